@@ -1,0 +1,10 @@
+# Sanitizer builds apply to every target of the tree, JUCE included.
+if(VANTOR_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VANTOR_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VANTOR_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "VANTOR_SANITIZER must be empty, 'address' or 'thread'")
+endif()

@@ -1,0 +1,42 @@
+include_guard(GLOBAL)
+
+# JUCE's modules are INTERFACE targets that carry their sources. They are compiled once, into
+# static libraries, and every other target links those, so no consumer compiles JUCE again.
+#   vj_add_juce_library(<target> [DEFINITIONS <defs...>])
+function(vj_add_juce_library target)
+    cmake_parse_arguments(ARG "" "" "DEFINITIONS" ${ARGN})
+    add_library(${target} STATIC)
+    set(modules
+        juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_cryptography
+        juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+        juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_processors)
+    target_link_libraries(${target}
+        PRIVATE ${modules} juce::juce_recommended_config_flags
+        INTERFACE juce::juce_recommended_config_flags)
+
+    set(definitions
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_STANDALONE_APPLICATION=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_CURL=0
+        JUCE_WEB_BROWSER=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        ${ARG_DEFINITIONS})
+    target_compile_definitions(${target} PUBLIC ${definitions})
+
+    # Re-export what consumers need to include the module headers: their include folders and the
+    # JUCE_MODULE_AVAILABLE_* definitions.
+    foreach(module IN LISTS modules)
+        target_include_directories(${target} SYSTEM PUBLIC
+            $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PUBLIC
+            $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    # Debian's JUCE decodes images with the system's libpng and libjpeg.
+    target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+vj_add_juce_library(vj_juce
+    DEFINITIONS JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0)
