@@ -1,0 +1,203 @@
+#include "vj/core/PreferencesSet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct RecordingListener : vj::PreferencesSet::Listener
+{
+    std::vector<int> ids;
+    void preferenceChanged(vj::PreferencesSet&, int id) override { ids.push_back(id); }
+};
+
+class PreferencesSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prefs.registerPreference(1, "meterCalibration", -14, false);
+        prefs.registerPreference(2, "oversamplingEnable", 1, false);
+        prefs.registerPreference(3, "lastFolder", "C:\\Users\\x", false);
+    }
+
+    juce::File writePropertiesFile(const juce::String& xmlText)
+    {
+        file.getFile().replaceWithText(xmlText);
+        return file.getFile();
+    }
+
+    juce::String storedText(const juce::String& key)
+    {
+        auto xml = juce::parseXML(file.getFile());
+        if (xml == nullptr)
+            return "<unreadable>";
+        if (auto* e = xml->getChildByAttribute("name", key))
+            return e->getStringAttribute("val");
+        return "<missing>";
+    }
+
+    juce::TemporaryFile file{".xml"};
+    vj::PreferencesSet prefs;
+};
+
+TEST_F(PreferencesSetTest, SettingTheStoredValueReturnsFalseAndNotifiesNobody)
+{
+    RecordingListener listener;
+    prefs.addListener(&listener);
+
+    EXPECT_FALSE(prefs.setValue(1, -14, false, true));
+    EXPECT_TRUE(prefs.setValue(1, -18, false, true));
+    EXPECT_EQ(listener.ids, std::vector<int>{1});
+    EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -18);
+
+    prefs.removeListener(&listener);
+}
+
+TEST_F(PreferencesSetTest, UnregisteredIdReadsVoidAndRejectsWrites)
+{
+    EXPECT_TRUE(prefs.getValue(99).isVoid());
+    EXPECT_FALSE(prefs.setValue(99, 5, false, true));
+    EXPECT_TRUE(prefs.getValue(99).isVoid());
+}
+
+TEST_F(PreferencesSetTest, SettingWithoutNotifyDoesNotRefreshACarer)
+{
+    int refreshes = 0;
+    vj::PreferencesSet::LambdaPreferenceCarer carer(prefs, 1, [&] { ++refreshes; });
+
+    prefs.setValue(1, -10, false, false);
+    EXPECT_EQ(refreshes, 0);
+    prefs.setValue(1, -12, false, true);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(PreferencesSetTest, SinglePreferenceCarerIgnoresOtherIds)
+{
+    int refreshes = 0;
+    vj::PreferencesSet::LambdaPreferenceCarer carer(prefs, 1, [&] { ++refreshes; });
+
+    prefs.setValue(2, 4, false, true);
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(PreferencesSetTest, CarerIsRemovedWhenDestroyed)
+{
+    int refreshes = 0;
+    {
+        vj::PreferencesSet::LambdaPreferenceCarer carer(prefs, 1, [&] { ++refreshes; });
+    }
+    prefs.setValue(1, 3, false, true); // must not call the dead carer
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(PreferencesSetTest, SaveWritesJsonTextsAndLoadReadsThemBack)
+{
+    prefs.setFile(file.getFile());
+    ASSERT_TRUE(prefs.setValue(1, -20, false, false));
+    ASSERT_TRUE(prefs.save());
+
+    EXPECT_EQ(storedText("meterCalibration"), "-20");
+    EXPECT_EQ(storedText("lastFolder"), "\"C:\\\\Users\\\\x\"");
+
+    vj::PreferencesSet other;
+    other.registerPreference(1, "meterCalibration", -14, false);
+    other.registerPreference(3, "lastFolder", "", false);
+    other.setFile(file.getFile());
+    other.load();
+    EXPECT_EQ(static_cast<int>(other.getValue(1)), -20);
+    EXPECT_EQ(other.getValue(3).toString(), "C:\\Users\\x");
+}
+
+TEST_F(PreferencesSetTest, SaveWithoutFileFails)
+{
+    EXPECT_FALSE(prefs.save());
+}
+
+struct LoadCase
+{
+    const char* storedVal;
+    juce::var expected;
+};
+
+class PreferencesLoadTest : public PreferencesSetTest, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P(PreferencesLoadTest, StoredTextLoadsAsItsJsonValue)
+{
+    writePropertiesFile(
+        juce::String("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"meterCalibration\" val=\"") +
+        GetParam().storedVal + "\"/></PROPERTIES>");
+    prefs.setFile(file.getFile());
+    prefs.load();
+
+    const auto& value = prefs.getValue(1);
+    EXPECT_TRUE(value.isVoid() == GetParam().expected.isVoid());
+    EXPECT_EQ(value, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PreferencesLoadTest,
+                         ::testing::Values(LoadCase{"true", true}, LoadCase{"100", 100},
+                                           LoadCase{"&quot;abc&quot;", "abc"}, LoadCase{"abc", juce::var()},
+                                           LoadCase{"", juce::var()}));
+
+TEST_F(PreferencesSetTest, KeysMissingFromAnOlderFileKeepDefaultsAndAreAddedOnSave)
+{
+    writePropertiesFile("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"meterCalibration\" val=\"-9\"/>"
+                        "<VALUE name=\"fromNewerVersion\" val=\"7\"/></PROPERTIES>");
+    prefs.setFile(file.getFile());
+    prefs.load();
+    EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -9);
+    EXPECT_EQ(static_cast<int>(prefs.getValue(2)), 1);
+
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(storedText("oversamplingEnable"), "1");
+    EXPECT_EQ(storedText("fromNewerVersion"), "7");
+}
+
+TEST_F(PreferencesSetTest, RegisteringAgainAfterLoadResetsToTheDefault)
+{
+    writePropertiesFile(
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"meterCalibration\" val=\"-9\"/></PROPERTIES>");
+    prefs.setFile(file.getFile());
+    prefs.load();
+    prefs.registerPreference(1, "meterCalibration", -14, false);
+    EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -14);
+}
+
+TEST_F(PreferencesSetTest, UnreadableFileLeavesDefaults)
+{
+    writePropertiesFile("this is not xml");
+    prefs.setFile(file.getFile());
+    prefs.load();
+    EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -14);
+}
+
+TEST_F(PreferencesSetTest, ComboBoxCarerFollowsBothWays)
+{
+    juce::ComboBox box;
+    box.addItem("Off", 10);
+    box.addItem("Standard", 20);
+    box.addItem("High", 30);
+
+    struct Case
+    {
+        bool useIndex;
+        int storedForHigh;
+    };
+    for (const auto c : {Case{false, 30}, Case{true, 2}})
+    {
+        SCOPED_TRACE(c.useIndex);
+        vj::PreferencesSet::ComboBoxCarer carer(prefs, 2, box);
+        carer.setUseItemIndex(c.useIndex);
+
+        box.setSelectedId(30, juce::sendNotificationSync);
+        EXPECT_EQ(static_cast<int>(prefs.getValue(2)), c.storedForHigh);
+
+        prefs.setValue(2, c.useIndex ? 0 : 10, false, true);
+        EXPECT_EQ(box.getSelectedId(), 10);
+    }
+}
+
+} // namespace
