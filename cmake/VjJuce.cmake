@@ -16,7 +16,6 @@ function(vj_add_juce_library target)
 
     set(definitions
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-        JUCE_STANDALONE_APPLICATION=0
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_USE_CURL=0
