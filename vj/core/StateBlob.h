@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace vj
+{
+
+/** Reading and writing of the plug-in state blob: JUCE's binary XML form,
+    "VC2!", a 32-bit little-endian byte count, the UTF-8 XML text and a
+    terminating zero.
+
+    The blob is outside input (hosts, preset databases, files), so the reader
+    trusts none of it: the stored length is limited to the bytes present, the
+    text must be valid UTF-8 (it is copied and terminated before decoding), and
+    elements nested deeper than kMaxNestingDepth are refused before the XML
+    parser, which recurses once per level, ever sees them. */
+class StateBlob
+{
+public:
+    static constexpr int kMaxNestingDepth = 256;
+
+    enum class Content
+    {
+        noState, ///< empty, or the "VJ_NODATA" marker: nothing to load
+        xml,     ///< a state element
+        invalid, ///< bytes that are not a state
+    };
+
+    struct ReadResult
+    {
+        Content content = Content::noState;
+        std::unique_ptr<juce::XmlElement> element;
+    };
+
+    /** Reads a blob. With skipVstHeader (the VST3 build), a blob beginning
+        "VstC" has a 76-byte foreign header in front of the state. */
+    static ReadResult read(const void* data, size_t size, bool skipVstHeader);
+
+    /** The binary form of the element, replacing the block's contents. */
+    static void write(const juce::XmlElement& element, juce::MemoryBlock& block);
+
+    /** Whether the text nests elements deeper than the limit. */
+    static bool isNestedTooDeeply(const char* text, size_t length, int limit);
+
+    static constexpr size_t kVstHeaderSize = 4 + 4 + 4 + 64;
+};
+
+} // namespace vj
