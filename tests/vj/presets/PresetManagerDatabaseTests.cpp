@@ -1,0 +1,328 @@
+#include "PresetTestSupport.h"
+
+using namespace vj;
+using namespace vj::test;
+
+namespace
+{
+using PresetDatabase = DatabaseTest;
+
+const char* const kOldBanksTable = "CREATE TABLE banks(bankid INTEGER PRIMARY KEY,bankindex INTEGER NOT NULL,"
+                                   "name VARCHAR(255) NOT NULL)";
+const char* const kContentsTable =
+    "CREATE TABLE presetcontents(contentid INTEGER PRIMARY KEY,content BLOB NOT NULL)";
+const char* const kPresetsTable =
+    "CREATE TABLE presets(presetid INTEGER PRIMARY KEY,bankid INTEGER NOT NULL,"
+    "presetindex INTEGER NOT NULL,name VARCHAR(255) NOT NULL,flag INTEGER DEFAULT 0,"
+    "contentid INTEGER)";
+} // namespace
+
+TEST_F(PresetDatabase, ANewDatabaseHoldsThreeEmptyTablesAndOpensWithNoBanks)
+{
+    createDatabase();
+
+    EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM sqlite_master WHERE type = 'table' AND name IN "
+                             "('banks', 'presets', 'presetcontents')"),
+              3);
+    EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM sqlite_master WHERE type = 'index'"), 0);
+    EXPECT_EQ(queryInt(file, "PRAGMA user_version"), 0);
+
+    auto manager = makeManager(0);
+    EXPECT_TRUE(manager->isOpen());
+    EXPECT_EQ(manager->getNumBanks(), 0);
+    EXPECT_EQ(manager->getUserVersion(), 0);
+}
+
+TEST_F(PresetDatabase, CreatingOverAFileThatIsNotADatabaseFailsAndKeepsTheFile)
+{
+    ASSERT_TRUE(file.replaceWithText("my notes"));
+    EXPECT_FALSE(PresetManager::createDatabase(file));
+    EXPECT_EQ(file.loadFileAsString(), "my notes");
+}
+
+TEST_F(PresetDatabase, OpeningAMissingFileFailsInBothModesAndCreatesNothing)
+{
+    for (const bool writable : {false, true})
+    {
+        PresetManager manager(kProduct, 0, file);
+        RecordingListener listener;
+        manager.addListener(&listener);
+
+        EXPECT_FALSE(manager.open(writable));
+        EXPECT_FALSE(manager.isOpen());
+        EXPECT_FALSE(manager.getLastError().isEmpty());
+        EXPECT_FALSE(manager.isDatabaseDamaged());
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(listener.calls.empty());
+        manager.removeListener(&listener);
+    }
+}
+
+TEST_F(PresetDatabase, AnOldBanksTableGainsItsColumnsWhenWritableAndFailsReadOnly)
+{
+    ASSERT_TRUE(file.create());
+    runSql(file, std::string(kOldBanksTable) + ";" + kContentsTable + ";" + kPresetsTable +
+                     "; INSERT INTO banks VALUES (1, 0, 'Old');");
+
+    {
+        PresetManager readOnly(kProduct, 0, file);
+        EXPECT_FALSE(readOnly.open(false));
+        EXPECT_FALSE(readOnly.isDatabaseDamaged());
+    }
+
+    auto manager = makeManager(0);
+    ASSERT_EQ(manager->getNumBanks(), 1);
+    EXPECT_EQ(manager->getBankCreatedWithVersionCode(0), 65537);
+    EXPECT_EQ(manager->getBankAllowCondition(0), "");
+}
+
+TEST_F(PresetDatabase, FixedSizeBanksAreRepairedWhenWritableAndRefusedReadOnly)
+{
+    createDatabase();
+    runSql(file, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                 "INSERT INTO presetcontents VALUES (1, x'01');"
+                 "INSERT INTO presets VALUES (10, 1, 0, 'zero', 0, 1), (11, 1, 1, 'first one', 0, 1),"
+                 "(12, 1, 1, 'second one', 0, 1), (13, 1, 200, 'far', 0, 1);");
+
+    {
+        PresetManager readOnly(kProduct, 128, file);
+        EXPECT_FALSE(readOnly.open(false));
+        EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets"), 4);
+    }
+
+    auto manager = makeManager(128);
+    EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets WHERE bankid = 1"), 128);
+    EXPECT_EQ(queryInts(file, "SELECT presetid FROM presets WHERE presetindex = 1"),
+              std::vector<juce::int64>{11});
+    EXPECT_TRUE(queryInts(file, "SELECT presetid FROM presets WHERE presetid IN (12, 13)").empty());
+    EXPECT_EQ(
+        queryInt(file,
+                 "SELECT COUNT(1) FROM presets WHERE presetindex BETWEEN 2 AND 127 AND contentid IS NULL"),
+        126);
+    EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presetcontents"), 1);
+
+    ASSERT_EQ(manager->getNumPresets(0), 128);
+    EXPECT_EQ(manager->getPresetName(0, 1), "first one");
+    EXPECT_TRUE(manager->isPresetEmpty(0, 127));
+}
+
+TEST_F(PresetDatabase, StoredBankPositionsAreMadeDenseAndWrittenBack)
+{
+    createDatabase();
+    runSql(file, "INSERT INTO banks VALUES (4, 0, 'A', 65537, ''), (2, 2, 'B', 65537, ''),"
+                 "(3, 2, 'C', 65537, ''), (1, 5, 'D', 65537, '');");
+
+    {
+        PresetManager readOnly(kProduct, 0, file);
+        ASSERT_TRUE(readOnly.open(false));
+        EXPECT_EQ(bankNames(readOnly), (std::vector<std::string>{"A", "B", "C", "D"}));
+    }
+    EXPECT_EQ(queryInts(file, "SELECT bankindex FROM banks ORDER BY bankid"),
+              (std::vector<juce::int64>{5, 2, 2, 0}));
+
+    auto manager = makeManager(0);
+    EXPECT_EQ(bankNames(*manager), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(queryInts(file, "SELECT bankid FROM banks ORDER BY bankindex"),
+              (std::vector<juce::int64>{4, 2, 3, 1}));
+    EXPECT_EQ(queryInts(file, "SELECT bankindex FROM banks ORDER BY bankindex"),
+              (std::vector<juce::int64>{0, 1, 2, 3}));
+}
+
+TEST_F(PresetDatabase, ASlotWithoutContentReadsEmptyWhateverItsNameAndFlag)
+{
+    createDatabase();
+    runSql(file, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                 "INSERT INTO presets VALUES (1, 1, 0, 'stale', 1, NULL), (2, 1, 1, 'zero', 1, 0);");
+
+    auto manager = makeManager(0);
+    for (int slot : {0, 1})
+    {
+        EXPECT_TRUE(manager->isPresetEmpty(0, slot));
+        EXPECT_EQ(manager->getPresetName(0, slot), "");
+        EXPECT_EQ(manager->getPresetFlag(0, slot), 0);
+    }
+}
+
+TEST_F(PresetDatabase, TheUserVersionOfAClosedManagerIsMinusOne)
+{
+    createDatabase();
+    PresetManager manager(kProduct, 0, file);
+    EXPECT_EQ(manager.getUserVersion(), -1);
+
+    ASSERT_TRUE(manager.open(true));
+    ASSERT_TRUE(manager.setUserVersion(7));
+    EXPECT_EQ(manager.readUserVersion(), 7);
+    EXPECT_EQ(manager.getUserVersion(), 0) << "the cached value stays until the next opening";
+
+    manager.close(false);
+    EXPECT_EQ(manager.getUserVersion(), -1);
+}
+
+TEST_F(PresetDatabase, OpeningAndClosingAreAnnouncedOnce)
+{
+    createDatabase();
+    PresetManager manager(kProduct, 0, file);
+    RecordingListener listener;
+    MessageRecorder messages(manager);
+    manager.addListener(&listener);
+
+    ASSERT_TRUE(manager.open(true));
+    manager.close(true);
+    manager.close(true);
+
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"databaseOpened", "databaseClosed"}));
+    EXPECT_EQ(messages.deliver(), (std::vector<std::string>{"pm_do", "pm_dc"}));
+    manager.removeListener(&listener);
+}
+
+//==============================================================================
+// Damaged and crafted databases: each fails to open with a reason, says whether SQLite itself
+// found the file damaged, and leaves the file exactly as it was.
+
+namespace
+{
+struct DamagedCase
+{
+    const char* name;
+    int presetsPerBank;
+    std::function<void(const juce::File&)> damage;
+    bool damagedPerSqlite;
+
+    friend void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void fillBanks(const juce::File& file, int numBanks, int slotsPerBank)
+{
+    std::string sql = "BEGIN;";
+    for (int b = 1; b <= numBanks; ++b)
+    {
+        sql += "INSERT INTO banks VALUES (" + std::to_string(b) + ", " + std::to_string(b - 1) +
+               ", 'bank with a "
+               "reasonably long name to take up some room in the table pages', 65537, '');";
+        for (int s = 0; s < slotsPerBank; ++s)
+            sql += "INSERT INTO presets (bankid, presetindex, name, flag, contentid) VALUES (" +
+                   std::to_string(b) + ", " + std::to_string(s) +
+                   ", 'a preset name that takes some room as well', 0, NULL);";
+    }
+    runSql(file, sql + "COMMIT;");
+}
+
+std::vector<DamagedCase> damagedCases()
+{
+    return {
+        {"NotSqlite", 0,
+         [](const juce::File& f) { f.replaceWithText(juce::String::repeatedString("not sqlite ", 500)); },
+         true},
+        {"Truncated", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             fillBanks(f, 40, 40);
+             juce::MemoryBlock data;
+             f.loadFileAsData(data);
+             data.setSize(data.getSize() / 3);
+             f.replaceWithData(data.getData(), data.getSize());
+         },
+         true},
+        {"HeaderOverwritten", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             fillBanks(f, 3, 3);
+             juce::MemoryBlock data;
+             f.loadFileAsData(data);
+             std::memset(static_cast<char*>(data.getData()) + 16, 0xff, 84);
+             f.replaceWithData(data.getData(), data.getSize());
+         },
+         true},
+        {"SlotIndexBeyondTheBank", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                       "INSERT INTO presets VALUES (1, 1, 0, 'a', 0, NULL), (2, 1, 7, 'b', 0, NULL);");
+         },
+         false},
+        {"HugeSlotIndex", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                       "INSERT INTO presets VALUES (1, 1, 9223372036854775807, 'a', 0, NULL);");
+         },
+         false},
+        {"NegativeSlotIndex", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                       "INSERT INTO presets VALUES (1, 1, -1, 'a', 0, NULL);");
+         },
+         false},
+        {"TwoSlotsWithOneIndex", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                       "INSERT INTO presets VALUES (1, 1, 0, 'a', 0, NULL), (2, 1, 0, 'b', 0, NULL);");
+         },
+         false},
+        {"SlotIndexAsText", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f,
+                    "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                    "INSERT INTO presets VALUES (1, 1, 'one', 'a', 0, NULL), (2, 1, 'two', 'b', 0, NULL);");
+         },
+         false},
+        {"MissingPresetsTable", 0,
+         [](const juce::File& f)
+         {
+             PresetManager::createDatabase(f);
+             runSql(f, "DROP TABLE presets;");
+         },
+         false},
+        {"EmptyFile", 0, [](const juce::File& f) { f.create(); }, false},
+    };
+}
+
+class DamagedDatabase : public ::testing::TestWithParam<DamagedCase>
+{
+};
+} // namespace
+
+TEST_P(DamagedDatabase, FailsToOpenWithAReasonAndLeavesTheFileUntouched)
+{
+    TemporaryFolder folder;
+    const auto file = folder.file("presets.db");
+    GetParam().damage(file);
+    juce::MemoryBlock before;
+    ASSERT_TRUE(file.loadFileAsData(before));
+
+    for (const bool writable : {false, true})
+    {
+        PresetManager manager(kProduct, GetParam().presetsPerBank, file);
+        EXPECT_FALSE(manager.open(writable));
+        EXPECT_FALSE(manager.isOpen());
+        EXPECT_FALSE(manager.getLastError().isEmpty());
+        EXPECT_EQ(manager.isDatabaseDamaged(), GetParam().damagedPerSqlite) << manager.getLastError();
+
+        EXPECT_EQ(manager.getNumBanks(), 0);
+        EXPECT_TRUE(manager.isPresetEmpty(0, 0));
+        EXPECT_FALSE(manager.insertBank(-1, "x", {}));
+    }
+
+    // A writable opening may rewrite the header's change counter, never the rows.
+    juce::MemoryBlock after;
+    ASSERT_TRUE(file.loadFileAsData(after));
+    EXPECT_EQ(before.getSize(), after.getSize());
+    if (before.getSize() > 100)
+    {
+        EXPECT_EQ(std::memcmp(before.begin() + 100, after.begin() + 100, before.getSize() - 100), 0);
+    }
+    EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFiles), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase, ::testing::ValuesIn(damagedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,276 @@
+// Construction, hooks, announcements and the queries answered from the cache.
+
+#include "vj/presets/PresetManager.h"
+#include "vj/presets/ScopedStatement.h"
+
+namespace vj
+{
+
+PresetManager::PresetManager(const juce::String& productNameToUse, int presetsPerBankToUse,
+                             const juce::File& databaseFileToUse)
+    : productName(productNameToUse), presetsPerBank(juce::jmax(0, presetsPerBankToUse)),
+      databaseFile(databaseFileToUse)
+{
+}
+
+PresetManager::~PresetManager()
+{
+    contentConverters.clear();
+    close(true);
+    bankConditionEvaluator.reset();
+    legacyFormatConverter.reset();
+}
+
+//==============================================================================
+void PresetManager::addListener(Listener* listener)
+{
+    listeners.add(listener);
+}
+
+void PresetManager::removeListener(Listener* listener)
+{
+    listeners.remove(listener);
+}
+
+bool PresetManager::setBankConditionEvaluator(std::unique_ptr<BankConditionEvaluator> evaluator)
+{
+    const juce::ScopedWriteLock sl(lock);
+    bankConditionEvaluator = std::move(evaluator);
+    return updateBanksAvailability();
+}
+
+void PresetManager::setLegacyFormatConverter(std::unique_ptr<LegacyFormatConverter> converter)
+{
+    legacyFormatConverter = std::move(converter);
+}
+
+void PresetManager::addPresetContentConverter(const juce::String& foreignProductName,
+                                              std::unique_ptr<PresetContentConverter> converter)
+{
+    contentConverters[foreignProductName] = std::move(converter);
+}
+
+bool PresetManager::updateBanksAvailability()
+{
+    const juce::ScopedWriteLock sl(lock);
+    bool changed = false;
+
+    for (auto& [bankId, record] : bankRecords)
+    {
+        const bool available =
+            bankConditionEvaluator == nullptr || bankConditionEvaluator->isAllowed(record.allowCondition);
+        changed = changed || available != record.available;
+        record.available = available;
+    }
+
+    if (changed)
+        listeners.call([](Listener& l) { l.banksAvailabilityChanged(); });
+    return changed;
+}
+
+void PresetManager::announce_(const juce::String& message)
+{
+    sendActionMessage(message);
+}
+
+//==============================================================================
+const PresetManager::BankRecord* PresetManager::bankAt_(int bank, juce::int64* bankId) const
+{
+    if (connection == nullptr || bank < 0 || (size_t)bank >= bankIdByIndex.size())
+        return nullptr;
+
+    const auto id = bankIdByIndex[(size_t)bank];
+    const auto found = bankRecords.find(id);
+    if (found == bankRecords.end())
+        return nullptr;
+
+    if (bankId != nullptr)
+        *bankId = id;
+    return &found->second;
+}
+
+std::optional<PresetManager::Slot> PresetManager::slotAt_(int bank, int preset) const
+{
+    Slot slot;
+    const auto* record = bankAt_(bank, &slot.bankId);
+    if (record == nullptr || preset < 0 || (size_t)preset >= record->presetIds.size())
+        return std::nullopt;
+
+    slot.presetId = record->presetIds[(size_t)preset];
+    const auto found = presetRecords.find(slot.presetId);
+    if (found == presetRecords.end())
+        return std::nullopt;
+
+    slot.record = &found->second;
+    return slot;
+}
+
+std::optional<std::pair<int, int>> PresetManager::findPresetById_(juce::int64 presetId) const
+{
+    if (connection == nullptr)
+        return std::nullopt;
+
+    for (size_t bank = 0; bank < bankIdByIndex.size(); ++bank)
+    {
+        const auto found = bankRecords.find(bankIdByIndex[bank]);
+        if (found == bankRecords.end())
+            continue;
+
+        const auto& ids = found->second.presetIds;
+        for (size_t preset = 0; preset < ids.size(); ++preset)
+            if (ids[preset] == presetId)
+                return std::make_pair((int)bank, (int)preset);
+    }
+    return std::nullopt;
+}
+
+//==============================================================================
+bool PresetManager::isOpen() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return connection != nullptr;
+}
+
+int PresetManager::getNumBanks() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return connection == nullptr ? 0 : (int)bankIdByIndex.size();
+}
+
+int PresetManager::getNumPresets(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    return record == nullptr ? 0 : (int)record->presetIds.size();
+}
+
+juce::String PresetManager::getBankName(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    return record == nullptr ? juce::String() : record->name;
+}
+
+juce::String PresetManager::getBankAllowCondition(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    return record == nullptr ? juce::String() : record->allowCondition;
+}
+
+int PresetManager::getBankCreatedWithVersionCode(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    return record == nullptr ? -1 : record->createdWithVersionCode;
+}
+
+bool PresetManager::isBankAvailable(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    return record != nullptr && record->available;
+}
+
+bool PresetManager::isBankEmpty(int bank) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto* record = bankAt_(bank);
+    if (record == nullptr)
+        return true;
+
+    if (presetsPerBank <= 0)
+        return record->presetIds.empty();
+
+    for (const auto presetId : record->presetIds)
+    {
+        const auto found = presetRecords.find(presetId);
+        if (found != presetRecords.end() && found->second.contentId != 0)
+            return false;
+    }
+    return true;
+}
+
+juce::int64 PresetManager::getPresetId(int bank, int preset) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto slot = slotAt_(bank, preset);
+    return slot ? slot->presetId : -1;
+}
+
+juce::String PresetManager::getPresetName(int bank, int preset) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto slot = slotAt_(bank, preset);
+    return slot ? slot->record->name : juce::String();
+}
+
+int PresetManager::getPresetFlag(int bank, int preset) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto slot = slotAt_(bank, preset);
+    return slot ? slot->record->flag : 0;
+}
+
+bool PresetManager::isPresetEmpty(int bank, int preset) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto slot = slotAt_(bank, preset);
+    return !slot || slot->record->contentId == 0;
+}
+
+bool PresetManager::findPresetById(juce::int64 presetId, int& bank, int& preset) const
+{
+    const auto found = findPresetById(presetId);
+    if (!found)
+        return false;
+
+    bank = found->first;
+    preset = found->second;
+    return true;
+}
+
+std::optional<std::pair<int, int>> PresetManager::findPresetById(juce::int64 presetId) const
+{
+    const juce::ScopedReadLock sl(lock);
+    return findPresetById_(presetId);
+}
+
+bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& block) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto slot = slotAt_(bank, preset);
+    return slot && readContent_(slot->record->contentId, block);
+}
+
+bool PresetManager::getPresetContentById(juce::int64 presetId, juce::MemoryBlock& block) const
+{
+    const juce::ScopedReadLock sl(lock);
+    if (connection == nullptr)
+        return false;
+
+    const auto found = presetRecords.find(presetId);
+    return found != presetRecords.end() && readContent_(found->second.contentId, block);
+}
+
+bool PresetManager::readContent_(juce::int64 contentId, juce::MemoryBlock& block) const
+{
+    if (contentId == 0 || connection == nullptr)
+        return false;
+
+    _ScopedStatement statement(connection, "SELECT content FROM presetcontents WHERE contentid = ?1");
+    statement.bindInt64(1, contentId);
+
+    if (statement.step())
+    {
+        statement.getBlob(block);
+        return true;
+    }
+    if (statement.failed())
+        return false;
+
+    block.reset();
+    return true;
+}
+
+} // namespace vj

@@ -1,0 +1,60 @@
+#include "vj/presets/ScopedTransaction.h"
+
+#include <juce_core/juce_core.h>
+#include <sqlite3.h>
+
+namespace vj
+{
+
+namespace
+{
+juce::CriticalSection& transactionSection()
+{
+    static juce::CriticalSection section;
+    return section;
+}
+} // namespace
+
+_ScopedTransaction::_ScopedTransaction(sqlite3* connectionToUse) : connection(connectionToUse)
+{
+    if (connection != nullptr)
+        active = execute_("BEGIN TRANSACTION");
+}
+
+_ScopedTransaction::~_ScopedTransaction()
+{
+    if (active)
+        rollback_();
+}
+
+bool _ScopedTransaction::commit()
+{
+    if (!active)
+        return false;
+
+    if (execute_("END TRANSACTION"))
+    {
+        active = false;
+        return true;
+    }
+
+    rollback_();
+    return false;
+}
+
+bool _ScopedTransaction::execute_(const char* sql)
+{
+    const juce::ScopedLock sl(transactionSection());
+    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void _ScopedTransaction::rollback_()
+{
+    active = false;
+
+    // SQLite may already have rolled back by itself (after an I/O error or a full disk).
+    if (sqlite3_get_autocommit(connection) == 0)
+        execute_("ROLLBACK TRANSACTION");
+}
+
+} // namespace vj
