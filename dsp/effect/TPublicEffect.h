@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/effect/SampleBlockSet.h"
+#include "dsp/effect/TEffect.h"
+
+#include <atomic>
+#include <memory>
+
+/** Drives one TEffect model from host buffers of any length.
+
+    The model processes exactly 32 samples at a time. While every host block is
+    a whole number of 32-sample blocks the wrapper feeds the model straight from
+    the host buffers (no added latency). From the first host block that is not
+    a multiple of 32 on, it re-blocks through input FIFOs with 32 samples of
+    latency until resetModel. The anti-denormal noise block is added to every
+    main input block.
+
+    Threads: prepare and resetModel run while the host does not process.
+    process runs on the audio thread. setParameter, setNormalisedParameter and
+    setEnabled may be called from any thread: each change is stored as a
+    pending value (the latest value of each parameter wins) and handed to the
+    model on the audio thread before its next 32-sample block, so a model never
+    sees a change in the middle of a block and needs no locks. prepare applies
+    the pending values at once. getMeter and getLatency read what the model
+    publishes.
+*/
+class TPublicEffect
+{
+public:
+    static constexpr int kFifoSize = 24576;
+    static constexpr int kMaxMainInputs = 2;
+    static constexpr int kMaxExtraInputs = 2;
+    static constexpr int kFifoCount = kMaxMainInputs + kMaxExtraInputs;
+    static constexpr int kMaxOutputs = SampleBlockSet::kOutputCount;
+    static constexpr int kFifoLatency = kBlockSize;
+
+    /** Takes ownership of the model, which must not be null. */
+    explicit TPublicEffect(std::unique_ptr<TEffect> model);
+    virtual ~TPublicEffect();
+
+    TPublicEffect(const TPublicEffect&) = delete;
+    TPublicEffect& operator=(const TPublicEffect&) = delete;
+
+    void prepare(float sampleRate, int numInputs, int numOutputs);
+    /** outputs: numOutputs channels; inputs: the main inputs, then the
+        side-chain inputs. Outputs may share storage with inputs. */
+    void process(float* const* outputs, const float* const* inputs, int numSamples) noexcept;
+    /** The model's latency plus 32 samples, unless the direct path is in use
+        and blockSize is a multiple of 32 (a negative blockSize counts as 32). */
+    int getLatency(int blockSize);
+
+    float setParameter(int index, float value);
+    float setNormalisedParameter(int index, float normalised, bool noApply);
+    void setEnabled(int on);
+    float getMeter(int index);
+    int getDisplayData(int kind, float* buffer, int count);
+    /** Resets the model and re-enables the direct path. */
+    void resetModel();
+
+    const ParameterDescriptor* getInfo(TEffectInfo& info);
+    void getTransferCurve(int curve, int skip, float* points);
+    float getMeterValueOfKind(int kind, int section, int channel);
+    void setAuxiliaryA(int value);
+    void reservedHookA() { model->reservedHookA(); }
+    void reservedHookB() { model->reservedHookB(); }
+    void reservedHookC() { model->reservedHookC(); }
+    void reservedHookD() { model->reservedHookD(); }
+    void reservedHookE() { model->reservedHookE(); }
+    void reservedHookF() { model->reservedHookF(); }
+
+    /** Side-chain channels passed to the model, limited to 0..2. */
+    void setExtraInputCount(int count);
+
+    TEffect& getModel() { return *model; }
+    int getNumInputs() const { return numInputs; }
+    int getNumOutputs() const { return numOutputs; }
+    int getExtraInputCount() const { return extraInputCount.load(std::memory_order_relaxed); }
+    bool isOnDirectPath() const { return alignedPath.load(std::memory_order_relaxed) != 0; }
+    int getFifoFill() const { return fifoFill; }
+    int getPendingOutput() const { return pendingOutput; }
+
+private:
+    struct PendingValue
+    {
+        std::atomic<float> value{0.0f};
+        std::atomic<bool> dirty{false};
+    };
+
+    static constexpr int kNoPendingPower = -1;
+    static constexpr int kMaxFifoChunk = kFifoSize - kFifoLatency;
+
+    void applyPendingChanges_() noexcept;
+    void runModel_(int mainInputs, int extraInputs) noexcept;
+    void processDirect_(float* const* outputs, const float* const* channels, int mainInputs, int extraInputs,
+                        int numSamples) noexcept;
+    void processFifo_(float* const* outputs, const float* const* channels, int mainInputs, int extraInputs,
+                      int numSamples) noexcept;
+
+    std::unique_ptr<TEffect> model;
+    int numInputs = 2;
+    int numOutputs = 2;
+    std::atomic<int> extraInputCount{0};
+    int fifoFill = kFifoLatency;
+    int pendingOutput = 0;
+    std::unique_ptr<float[]> inputFifos[kFifoCount];
+    std::unique_ptr<SampleBlockSet> blocks;
+    std::atomic<int> alignedPath{1};
+
+    int parameterCount = 0;
+    std::unique_ptr<PendingValue[]> pendingValues;
+    std::atomic<bool> anyPendingValue{false};
+    std::atomic<int> pendingPower{kNoPendingPower};
+};
