@@ -1,0 +1,159 @@
+#include "dsp/FilterDesigns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float kTwoPi = 6.2831855f;
+
+bool isUnityGain(float gain) noexcept
+{
+    return std::fabs(gain - 1.0f) < 0.01f;
+}
+
+bool isZeroDb(float gainDb) noexcept
+{
+    return std::fabs(gainDb) < 0.01f;
+}
+
+} // namespace
+
+void designFirstOrderHighpass(FirstOrderSection& section, float frequencyHz) noexcept
+{
+    const double w = static_cast<double>(kTwoPi * frequencyHz);
+    const double k = 2.0 * static_cast<double>(section.sampleRate);
+    section.b0 = static_cast<float>(k / (w + k));
+    section.b1 = -section.b0;
+    section.a1 = static_cast<float>((k - w) / (k + w));
+}
+
+void designFirstOrderLowpassMatched(FirstOrderSection& section, float frequencyHz) noexcept
+{
+    const float w = 6.283f * frequencyHz;
+    section.designMatched(0.0f, w, 1.0f, w);
+}
+
+void designFirstOrderLowShelf(FirstOrderSection& section, float frequencyHz, float gain) noexcept
+{
+    if (isUnityGain(gain))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w = kTwoPi * frequencyHz;
+    const float x = std::min(gain, 1.0f);
+    section.designMatched(x, w * gain, x, w);
+}
+
+void designFirstOrderHighShelf(FirstOrderSection& section, float frequencyHz, float gain) noexcept
+{
+    if (isUnityGain(gain))
+    {
+        section.setIdentity();
+        return;
+    }
+    float w = kTwoPi * frequencyHz;
+    if (gain <= 1.0f)
+        w *= gain;
+    section.designMatched(gain, w, 1.0f, w);
+}
+
+void designFirstOrderTilt(FirstOrderSection& section, float frequencyHz, float gain) noexcept
+{
+    if (isUnityGain(gain))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float r = std::sqrt(gain);
+    const float w = kTwoPi * frequencyHz;
+    section.designMatched(r, w, 1.0f, w * r);
+}
+
+void designPeak(BiquadSection& section, float gainDb, float frequencyHz, float q) noexcept
+{
+    if (isZeroDb(gainDb))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w = kTwoPi * frequencyHz;
+    if (gainDb > 0.0f)
+    {
+        const float g = std::pow(10.0f, gainDb / 20.0f);
+        section.designFromAnalog(1.0f, g * w / q, w * w, 1.0f, w / q, w * w);
+    }
+    else
+    {
+        const float g = std::pow(10.0f, -gainDb / 20.0f);
+        section.designFromAnalog(1.0f, w / q, w * w, 1.0f, g * w / q, w * w);
+    }
+}
+
+void designHighShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
+{
+    if (isZeroDb(gainDb))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w = kTwoPi * frequencyHz;
+    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float aa = a * a;
+    if (a > 1.0f)
+        section.designFromAnalog(aa, (a / q1) * w, w * w, 1.0f, w / q2, w * w);
+    else
+        section.designFromAnalog(aa, (aa / q2) * w, aa * w * w, 1.0f, (a / q1) * w, aa * w * w);
+}
+
+void designLowShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
+{
+    if (isZeroDb(gainDb))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w = kTwoPi * frequencyHz;
+    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float aa = a * a;
+    if (a > 1.0f)
+        section.designFromAnalog(1.0f, (a / q1) * w, aa * w * w, 1.0f, w / q2, w * w);
+    else
+        section.designFromAnalog(aa, (aa / q2) * w, aa * w * w, aa, (a / q1) * w, w * w);
+}
+
+void designTiltShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
+{
+    if (isZeroDb(gainDb))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w = kTwoPi * frequencyHz;
+    const float a = std::pow(10.0f, gainDb / 40.0f);
+    const float root = std::sqrt(a);
+    if (a > 1.0f)
+        section.designFromAnalog(a, root * w / q1, w * w, 1.0f, root * w / q2, a * w * w);
+    else
+        section.designFromAnalog(a, root * w / q2, w * w, 1.0f, root * w / q1, a * w * w);
+}
+
+void designBandShelf(BiquadSection& section, float f1, float g1, float f2, float g2) noexcept
+{
+    if (isUnityGain(g1) && isUnityGain(g2))
+    {
+        section.setIdentity();
+        return;
+    }
+    const float w2 = kTwoPi * f2;
+    const float upperPole = g2 >= 1.0f ? w2 : w2 * g2;
+    const float upperZero = g2 >= 1.0f ? w2 / g2 : w2;
+    const float w1 = kTwoPi * f1;
+    const float lowerPole = g1 >= 1.0f ? w1 : w1 / g1;
+    const float lowerZero = g1 >= 1.0f ? w1 * g1 : w1;
+    const float n = lowerPole * upperPole * g1 / (lowerZero * upperZero);
+    section.designFromAnalog(n, (lowerZero + upperZero) * n, n * upperZero * lowerZero, 1.0f,
+                             lowerPole + upperPole, lowerPole * upperPole);
+}
