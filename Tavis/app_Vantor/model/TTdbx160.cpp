@@ -1,0 +1,351 @@
+#include "Tavis/app_Vantor/model/TTdbx160.h"
+
+#include "dsp/FilterDesigns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kLogUnitsPerDb = 0.11513f; // ln 10 / 20
+
+const ParameterDescriptor kParameters[TTdbx160::kParameterCount] = {
+    {ParameterDescriptor::kLogarithmic, 0.01f, 3.0f, 0, "Threshold", "Volts"},
+    {ParameterDescriptor::kLogarithmic, 1.0f, 20.0f, 0, "Compression", nullptr},
+    {ParameterDescriptor::kLinear, -20.0f, 20.0f, 0, "Makeup", "dB"},
+    {ParameterDescriptor::kStepped, 0.0f, 1.0f, 0, "Overeasy", nullptr},
+};
+
+struct ModeTimes
+{
+    float detectorAttack; // factor of the attack base; 0 means instant
+    float gainAttack;
+    float detectorRelease; // factors of the release base
+    float gainRelease;
+};
+
+ModeTimes timesForMode(int mode)
+{
+    switch (mode)
+    {
+    case 1:
+        return {0.01f, 1.4f, 0.1f, 0.4f};
+    case 2:
+        return {0.02f, 1.8f, 0.16f, 0.5f};
+    case 3:
+        return {0.0f, 1.2f, 0.08f, 0.34f};
+    default:
+        return {1.0f, 0.5f, 1.0f, 0.5f};
+    }
+}
+} // namespace
+
+TTdbx160::TTdbx160()
+{
+    makeupGain.setValue(1.0f);
+    lfFilter.sampleRate = sampleRate;
+    lfFilter.setIdentity();
+    lfFilter.reset();
+    curve.update();
+    setRevisionMode(0);
+    prepare(44100.0f, 2, 2);
+}
+
+std::unique_ptr<TTdbx160> TTdbx160::create()
+{
+    return std::make_unique<TTdbx160>();
+}
+
+const ParameterDescriptor* TTdbx160::parameterTable()
+{
+    return kParameters;
+}
+
+void TTdbx160::reset()
+{
+    gainState = isLogDomain_() ? 0.0f : 1.0f;
+    detectorState = std::log(kKeyFloor);
+    lfFilter.reset();
+    reductionMeter = 1.0f;
+}
+
+void TTdbx160::prepare(float newSampleRate, int, int numOutputs)
+{
+    numChannels = numOutputs;
+    if (newSampleRate == sampleRate)
+        return;
+
+    sampleRate = newSampleRate;
+    updateAttackCoefficients_();
+    updateReleaseCoefficients_();
+    lfFilter.sampleRate = sampleRate;
+    updateLfFilter_();
+}
+
+const ParameterDescriptor* TTdbx160::getInfo(TEffectInfo& info)
+{
+    info.descriptors = kParameters;
+    info.parameterCount = kParameterCount;
+    info.classCode = 6;
+    info.tempoSynced = 0;
+    info.latencySamples = 0;
+    return kParameters;
+}
+
+float TTdbx160::setNormalisedParameter(int index, float normalised, bool noApply)
+{
+    if (index < 0 || index >= kParameterCount)
+        return -1.0f;
+    const float value = kParameters[index].fromNormalised(normalised);
+    if (!noApply)
+        setParameter(index, value, false);
+    return value;
+}
+
+float TTdbx160::setParameter(int index, float value, bool noApply)
+{
+    if (index < 0 || index >= kParameterCount)
+        return -1.0f;
+    const float normalised = kParameters[index].toNormalised(value);
+    if (noApply)
+        return normalised;
+
+    switch (index)
+    {
+    case kThreshold:
+        curve.thresholdDb = 20.0f * std::log10(value) - 7.0f;
+        curve.update();
+        break;
+    case kCompression:
+        ratio = value;
+        compressionNormalised = normalised;
+        updateSlope_();
+        break;
+    case kMakeup:
+        makeupGain.setValue(std::pow(10.0f, value / 20.0f));
+        break;
+    case kOvereasy:
+        overeasy = value > 0.5f;
+        setRevisionMode(revisionMode);
+        break;
+    default:
+        break;
+    }
+    return normalised;
+}
+
+void TTdbx160::setRevisionMode(int mode)
+{
+    const bool wasLogDomain = isLogDomain_();
+    revisionMode = mode;
+    // The gain state carries over a mode change; keep its meaning when the
+    // smoothing domain changes between linear and log units.
+    if (wasLogDomain && !isLogDomain_())
+        gainState = std::exp(gainState);
+    else if (!wasLogDomain && isLogDomain_())
+        gainState = std::log(std::max(gainState, 1.0e-6f));
+
+    updateAttackCoefficients_();
+    updateReleaseCoefficients_();
+    updateSlope_();
+    curve.softKnee = (mode == 2 || mode == 3) && overeasy;
+    curve.update();
+}
+
+void TTdbx160::setSoloFactor(bool on)
+{
+    makeupGain.setScale(on ? 1.0f : 0.0f);
+}
+
+void TTdbx160::setLfSens(float dB)
+{
+    lfSens = dB;
+    updateLfFilter_();
+}
+
+float TTdbx160::coefficient_(float factor, float base) const
+{
+    const float samples = sampleRate * factor * base;
+    // 1 - 10^(-2 / samples), without the cancellation of the direct form.
+    return -std::expm1(-2.0f * 2.30258509f / samples);
+}
+
+void TTdbx160::updateAttackCoefficients_()
+{
+    const ModeTimes t = timesForMode(revisionMode);
+    detectorAttack = t.detectorAttack > 0.0f ? coefficient_(t.detectorAttack, kAttackTimeBase) : 1.0f;
+    gainAttack = coefficient_(t.gainAttack, kAttackTimeBase);
+}
+
+void TTdbx160::updateReleaseCoefficients_()
+{
+    const ModeTimes t = timesForMode(revisionMode);
+    detectorRelease = coefficient_(t.detectorRelease, kReleaseTimeBase);
+    gainRelease = coefficient_(t.gainRelease, kReleaseTimeBase);
+}
+
+void TTdbx160::updateSlope_()
+{
+    const float x = compressionNormalised;
+    switch (revisionMode)
+    {
+    case 1:
+        curve.slope = x < 0.72f ? 1.0f / std::pow(20.0f, x / 0.72f) : 0.0f;
+        break;
+    case 2:
+    case 3:
+        curve.slope = x < 0.72f ? 1.0f / std::pow(20.0f, x / 0.72f)
+                                : -1.0f / (2.0f * std::pow(10.0f, (1.0f - x) / 0.28f));
+        break;
+    default:
+        curve.slope = ratio < 20.0f ? 1.0f / ratio : (ratio - 20.0f) * -0.02f;
+        break;
+    }
+    curve.update();
+}
+
+void TTdbx160::updateLfFilter_()
+{
+    if (lfSens == 0.0f)
+        lfFilter.setIdentity();
+    else
+        designFirstOrderLowShelf(lfFilter, kLfShelfHz, std::pow(10.0f, -lfSens / 20.0f));
+}
+
+void TTdbx160::detect_(float* key)
+{
+    float peak = keyPeak;
+    float state = detectorState;
+    const float attack = detectorAttack;
+    const float release = detectorRelease;
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        const float x = key[i];
+        peak = x > peak ? x : peak + (x - peak) * release;
+        const float l = std::log(x + kKeyFloor);
+        state += (l - state) * (l > state ? attack : release);
+        key[i] = state;
+    }
+    keyPeak = peak;
+    detectorState = state;
+}
+
+void TTdbx160::computeGain_(float* key, float makeup)
+{
+    float state = gainState;
+    if (isLogDomain_())
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            const float d = key[i];
+            const float target = curve.apply(d) - d;
+            float k = gainRelease;
+            if (state > target)
+            {
+                const float excess = state - target;
+                k = gainAttack * (excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f);
+            }
+            state += (target - state) * k;
+            key[i] = std::exp(state) * makeup;
+        }
+        gainState = state;
+        const float g = std::exp(state);
+        reductionMeter += (g - reductionMeter) * (reductionMeter > g ? 0.06f : 0.005f);
+    }
+    else
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            const float d = key[i];
+            const float g = std::exp(curve.apply(d) - d);
+            state += (g - state) * (state > g ? gainAttack : gainRelease);
+            key[i] = state * makeup;
+        }
+        gainState = state;
+        reductionMeter += (state - reductionMeter) * (reductionMeter > state ? 0.06f : 0.005f);
+    }
+}
+
+void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    if (numChannels <= 1)
+    {
+        blockCopy(keyBlock, extraInputs > 0 ? inputs[1] : inputs[0]);
+    }
+    else
+    {
+        const int a = extraInputs > 0 ? 2 : 0;
+        const int b = extraInputs == 0 ? 1 : (extraInputs == 1 ? 2 : 3);
+        keyBlock = inputs[a] + inputs[b];
+        keyBlock *= 0.5f;
+    }
+
+    lfFilter.processBlock(keyBlock);
+    blockAbs(keyBlock.data());
+
+    float* key = keyBlock.data();
+    detect_(key);
+
+    const float makeup = makeupGain.smoothTowards();
+
+    const int led = curve.compareLed(key[0]);
+    if (led == 1)
+        ledOn = true;
+    else if (led == -1)
+        ledOn = false;
+
+    computeGain_(key, makeup);
+
+    if (keyPeak < 0.00001f)
+        keyPeak = 0.0f;
+
+    for (int c = 0; c < numChannels; ++c)
+        outputs[c] = inputs[c] * keyBlock;
+}
+
+float TTdbx160::getMeterValue(int index)
+{
+    switch (index)
+    {
+    case kGainReductionMeter:
+        return 20.0f * std::log10(reductionMeter);
+    case kKeyPeakMeter:
+        if (keyPeak > 0.0f)
+        {
+            const float db = 20.0f * std::log10(keyPeak);
+            keyPeak = -1.0f;
+            return db;
+        }
+        return detectorState / kLogUnitsPerDb; // the detector level in dB
+    case kLedMeter:
+        return ledOn ? 1.0f : -1.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float TTdbx160::getCombinedMeterValue()
+{
+    return getMeterValue(kGainReductionMeter);
+}
+
+void TTdbx160::getTransferCurve(int, int skip, float* points)
+{
+    if (skip != 0)
+        return;
+
+    constexpr int kLowestDb = -97;
+    constexpr int kHighestDb = 24;
+    float v[kHighestDb - kLowestDb + 1];
+    const float makeupDb = 20.0f * std::log10(makeupGain.target());
+    for (int i = kLowestDb; i <= kHighestDb; ++i)
+        v[i - kLowestDb] = curve.apply(static_cast<float>(i) * kLogUnitsPerDb) / kLogUnitsPerDb + makeupDb;
+
+    for (int k = 0; k < 120; ++k)
+    {
+        const int x = -96 + k;
+        const int j = x - kLowestDb;
+        points[2 * k] = static_cast<float>(x);
+        points[2 * k + 1] = (v[j - 1] + v[j] + v[j + 1]) * 0.333333f;
+    }
+}
