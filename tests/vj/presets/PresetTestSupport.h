@@ -149,6 +149,22 @@ private:
     std::vector<std::string> messages;
 };
 
+inline std::vector<std::string> bankNames(const PresetManager& manager)
+{
+    std::vector<std::string> names;
+    for (int b = 0; b < manager.getNumBanks(); ++b)
+        names.push_back(manager.getBankName(b).toStdString());
+    return names;
+}
+
+inline std::vector<std::string> presetNames(const PresetManager& manager, int bank)
+{
+    std::vector<std::string> names;
+    for (int p = 0; p < manager.getNumPresets(bank); ++p)
+        names.push_back(manager.getPresetName(bank, p).toStdString());
+    return names;
+}
+
 /** A database file created with the schema, and helpers to fill it through a manager. */
 class DatabaseTest : public ::testing::Test
 {
@@ -180,22 +196,6 @@ protected:
                 ASSERT_TRUE(manager.storePresetData(!manager.hasFixedBankSize(), bank, slot, data));
             }
         }
-    }
-
-    static std::vector<std::string> bankNames(const PresetManager& manager)
-    {
-        std::vector<std::string> names;
-        for (int b = 0; b < manager.getNumBanks(); ++b)
-            names.push_back(manager.getBankName(b).toStdString());
-        return names;
-    }
-
-    static std::vector<std::string> presetNames(const PresetManager& manager, int bank)
-    {
-        std::vector<std::string> names;
-        for (int p = 0; p < manager.getNumPresets(bank); ++p)
-            names.push_back(manager.getPresetName(bank, p).toStdString());
-        return names;
     }
 };
 
