@@ -5,6 +5,8 @@
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/PresetStateBlob.h"
 
+#include "vj/core/base/Base64.h"
+
 namespace vj
 {
 
@@ -23,14 +25,16 @@ constexpr int kFormatVersionWritten = 1;
 
 juce::String encodeContent(const juce::MemoryBlock& content)
 {
-    return juce::Base64::toBase64(content.getData(), content.getSize());
+    return Base64::encode(content);
 }
 
-juce::MemoryBlock decodeContent(const juce::String& text)
+/** The bytes of a "content" attribute; none when the text is not Base64, so a damaged file is
+    refused instead of storing whatever its characters happen to decode to. */
+std::optional<juce::MemoryBlock> decodeContent(const juce::String& text)
 {
     juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    juce::Base64::convertFromBase64(out, text);
+    if (Base64::decode(text, block).failed())
+        return std::nullopt;
     return block;
 }
 
@@ -161,7 +165,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, 
 
 bool PresetManager::convertForeignPreset_(juce::XmlElement& preset, PresetContentConverter& converter)
 {
-    const auto converted = converter.convertContent(decodeContent(preset.getStringAttribute(kContent)));
+    const auto content = decodeContent(preset.getStringAttribute(kContent));
+    const auto converted = content ? converter.convertContent(*content) : std::nullopt;
     if (!converted)
         return false;
 
@@ -241,7 +246,12 @@ PresetManager::parsePresetXml(std::unique_ptr<juce::XmlElement> element, const j
         return std::nullopt;
 
     if (element->hasAttribute(kContent))
-        data.content = decodeContent(element->getStringAttribute(kContent));
+    {
+        auto content = decodeContent(element->getStringAttribute(kContent));
+        if (!content)
+            return std::nullopt;
+        data.content = std::move(*content);
+    }
     else if (const auto* state = firstElementChild(*element))
         data.content = PresetStateBlob::fromXml(*state);
 

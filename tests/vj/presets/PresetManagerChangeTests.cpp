@@ -134,8 +134,9 @@ TEST_F(PresetChanges, UnchangedNamesAndFlagsWriteAndAnnounceNothing)
 
     RecordingListener listener;
     manager->addListener(&listener);
-    runSql(file, "CREATE TRIGGER no_updates BEFORE UPDATE ON banks BEGIN SELECT RAISE(ABORT, 'no'); END;"
-                 "CREATE TRIGGER no_preset_updates BEFORE UPDATE ON presets BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    runSql(file,
+           "CREATE TRIGGER no_updates BEFORE UPDATE ON banks BEGIN SELECT RAISE(ABORT, 'no'); END;"
+           "CREATE TRIGGER no_preset_updates BEFORE UPDATE ON presets BEGIN SELECT RAISE(ABORT, 'no'); END;");
 
     EXPECT_TRUE(manager->renameBank(0, "A"));
     EXPECT_TRUE(manager->setBankAllowCondition(0, "", true));
@@ -246,7 +247,8 @@ std::vector<FailureCase> failureCases()
 {
     return {
         {"InsertBankSlotRows", 4,
-         "CREATE TRIGGER t BEFORE INSERT ON presets WHEN NEW.presetindex = 3 BEGIN SELECT RAISE(ABORT, 'x'); END",
+         "CREATE TRIGGER t BEFORE INSERT ON presets WHEN NEW.presetindex = 3 BEGIN SELECT RAISE(ABORT, 'x'); "
+         "END",
          [](PresetManager& m) { return m.insertBank(0, "new", {}); }},
         {"DeleteBankAfterItsContent", 0,
          "CREATE TRIGGER t BEFORE DELETE ON banks BEGIN SELECT RAISE(ABORT, 'x'); END",
@@ -257,7 +259,8 @@ std::vector<FailureCase> failureCases()
          [](PresetManager& m) { return m.moveBank(0, 2); }},
         {"ReplaceAfterDeletingTheOldContent", 0,
          "CREATE TRIGGER t BEFORE INSERT ON presetcontents BEGIN SELECT RAISE(ABORT, 'x'); END",
-         [](PresetManager& m) {
+         [](PresetManager& m)
+         {
              PresetManager::PresetData d;
              d.name = "new";
              return m.storePresetData(false, 0, 0, d);
@@ -266,16 +269,20 @@ std::vector<FailureCase> failureCases()
          "CREATE TRIGGER t BEFORE DELETE ON presetcontents WHEN (SELECT presetindex FROM presets WHERE "
          "contentid = OLD.contentid) = 0 BEGIN SELECT RAISE(ABORT, 'x'); END",
          [](PresetManager& m) { return m.clearBank(0, true); }},
-        {"DeletePresetShift", 0, "CREATE TRIGGER t BEFORE UPDATE OF presetindex ON presets BEGIN SELECT RAISE(ABORT, 'x'); END",
+        {"DeletePresetShift", 0,
+         "CREATE TRIGGER t BEFORE UPDATE OF presetindex ON presets BEGIN SELECT RAISE(ABORT, 'x'); END",
          [](PresetManager& m) { return m.deletePreset(0, 0); }},
         {"CommitRefusedByAForeignKey", 0,
-         "CREATE TRIGGER t AFTER UPDATE OF name ON banks BEGIN INSERT INTO presets (bankid, presetindex, name) "
+         "CREATE TRIGGER t AFTER UPDATE OF name ON banks BEGIN INSERT INTO presets (bankid, presetindex, "
+         "name) "
          "VALUES (999, 0, 'orphan'); END",
          [](PresetManager& m) { return m.renameBank(0, "renamed"); }},
         {"BankDataContent", 0,
-         "CREATE TRIGGER t BEFORE INSERT ON presetcontents WHEN length(NEW.content) = 2 BEGIN SELECT RAISE(ABORT, "
+         "CREATE TRIGGER t BEFORE INSERT ON presetcontents WHEN length(NEW.content) = 2 BEGIN SELECT "
+         "RAISE(ABORT, "
          "'x'); END",
-         [](PresetManager& m) {
+         [](PresetManager& m)
+         {
              PresetManager::BankData data;
              data.name = "bank";
              data.presets[0].content = bytes("1");
@@ -296,20 +303,25 @@ protected:
         std::vector<juce::int64> rows;
         std::vector<std::string> banks;
         std::vector<std::string> presets;
-        bool operator==(const Snapshot& o) const { return rows == o.rows && banks == o.banks && presets == o.presets; }
+        bool operator==(const Snapshot& o) const
+        {
+            return rows == o.rows && banks == o.banks && presets == o.presets;
+        }
     };
 
     Snapshot snapshot(const PresetManager& m)
     {
         Snapshot s;
-        s.rows = queryInts(file, "SELECT bankid * 1000000 + bankindex FROM banks UNION ALL SELECT presetid * 1000000 "
-                                 "+ presetindex * 1000 + IFNULL(contentid, 0) FROM presets UNION ALL SELECT "
-                                 "contentid FROM presetcontents");
+        s.rows = queryInts(
+            file, "SELECT bankid * 1000000 + bankindex FROM banks UNION ALL SELECT presetid * 1000000 "
+                  "+ presetindex * 1000 + IFNULL(contentid, 0) FROM presets UNION ALL SELECT "
+                  "contentid FROM presetcontents");
         for (int b = 0; b < m.getNumBanks(); ++b)
         {
             s.banks.push_back(m.getBankName(b).toStdString());
             for (int p = 0; p < m.getNumPresets(b); ++p)
-                s.presets.push_back(m.getPresetName(b, p).toStdString() + "#" + std::to_string(m.getPresetId(b, p)));
+                s.presets.push_back(m.getPresetName(b, p).toStdString() + "#" +
+                                    std::to_string(m.getPresetId(b, p)));
         }
         return s;
     }
@@ -329,7 +341,8 @@ TEST_P(FailedChange, LeavesDatabaseAndCacheAsTheyWere)
             PresetManager::PresetData d;
             d.name = juce::String(name) + juce::String(slot);
             d.content = stateBlob(d.name);
-            ASSERT_TRUE(manager.storePresetData(!manager.hasFixedBankSize(), manager.getNumBanks() - 1, slot, d));
+            ASSERT_TRUE(
+                manager.storePresetData(!manager.hasFixedBankSize(), manager.getNumBanks() - 1, slot, d));
         }
     }
 

@@ -29,8 +29,8 @@ protected:
     /** A preset element of this product with the given extra attributes. */
     static juce::String presetText(const juce::String& attributes, const juce::String& body = {})
     {
-        return "<preset manager_format_version=\"1\" name=\"P\" flag=\"2\" product_name=\"Tavi Vantor\" "
-               + attributes + ">" + body + "</preset>";
+        return "<preset manager_format_version=\"1\" name=\"P\" flag=\"2\" product_name=\"Tavi Vantor\" " +
+               attributes + ">" + body + "</preset>";
     }
 };
 
@@ -75,7 +75,8 @@ TEST_F(PresetFiles, ContentThatIsNoStateBlobIsWrittenAsBase64Even)
         const auto element = manager->presetToXml(0, 0, true);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->getNumChildElements(), 0);
-        EXPECT_EQ(element->getStringAttribute("content"), juce::Base64::toBase64(content.getData(), content.getSize()));
+        EXPECT_EQ(element->getStringAttribute("content"),
+                  juce::Base64::toBase64(content.getData(), content.getSize()));
 
         const auto data = manager->parsePresetXml(xml(element->toString()), {});
         ASSERT_TRUE(data.has_value());
@@ -95,15 +96,19 @@ TEST_F(PresetFiles, PresetElementsAreCheckedBeforeAnythingIsImported)
         {"current version", presetText({}), true},
         {"no version is version 0", "<preset name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", true},
         {"upper-case tag", "<PRESET name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", true},
-        {"newer version", "<preset manager_format_version=\"2\" name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>",
-         false},
+        {"newer version",
+         "<preset manager_format_version=\"2\" name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", false},
         {"huge version",
-         "<preset manager_format_version=\"99999999999\" name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", false},
+         "<preset manager_format_version=\"99999999999\" name=\"P\" flag=\"1\" product_name=\"Tavi "
+         "Vantor\"/>",
+         false},
         {"no flag", "<preset name=\"P\" product_name=\"Tavi Vantor\"/>", false},
         {"no name", "<preset flag=\"1\" product_name=\"Tavi Vantor\"/>", false},
         {"no product", "<preset name=\"P\" flag=\"1\"/>", false},
-        {"attribute names differ in case", "<preset Name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", false},
+        {"attribute names differ in case", "<preset Name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>",
+         false},
         {"other product", "<preset name=\"P\" flag=\"1\" product_name=\"Other\" content=\"YQ==\"/>", false},
+        {"content that is not Base64", presetText("content=\"YW Jj!\""), false},
         {"bank element", "<bank name=\"P\" flag=\"1\" product_name=\"Tavi Vantor\"/>", false},
     };
     for (const auto& c : cases)
@@ -134,13 +139,13 @@ TEST_F(PresetFiles, ContentComesFromTheAttributeBeforeTheChild)
 
 TEST_F(PresetFiles, ABankKeepsOnlyTheFirstValidChildOfEachIndex)
 {
-    const juce::String bank = "<bank manager_format_version=\"1\" name=\"Imported\" product_name=\"Tavi Vantor\">"
-                              + presetText("content=\"Zmlyc3Q=\" index=\"3\"")
-                              + presetText("content=\"c2Vjb25k\" index=\"3\"") + presetText("index=\"200\"")
-                              + presetText("index=\"-1\"") + presetText("index=\"99999999999999999999\"")
-                              + presetText("index=\"4x\"") + presetText({})
-                              + "<preset name=\"no flag\" product_name=\"Tavi Vantor\" index=\"5\"/>"
-                              + presetText("content=\"c2l4\" index=\"6\"") + "</bank>";
+    const juce::String bank =
+        "<bank manager_format_version=\"1\" name=\"Imported\" product_name=\"Tavi Vantor\">" +
+        presetText("content=\"Zmlyc3Q=\" index=\"3\"") + presetText("content=\"c2Vjb25k\" index=\"3\"") +
+        presetText("index=\"200\"") + presetText("index=\"-1\"") +
+        presetText("index=\"99999999999999999999\"") + presetText("index=\"4x\"") + presetText({}) +
+        "<preset name=\"no flag\" product_name=\"Tavi Vantor\" index=\"5\"/>" +
+        presetText("content=\"c2l4\" index=\"6\"") + presetText("content=\"%%\" index=\"7\"") + "</bank>";
 
     ASSERT_TRUE(manager->importBankXml(-1, xml(bank), {}));
     ASSERT_EQ(manager->getNumBanks(), 2);
@@ -162,8 +167,9 @@ TEST_F(PresetFiles, AVariableSizeBankCannotAskForBillionsOfSlots)
     ASSERT_TRUE(PresetManager::createDatabase(variable->getDatabaseFile()));
     ASSERT_TRUE(variable->open(true));
 
-    const juce::String bank = "<bank name=\"B\" product_name=\"Tavi Vantor\">" + presetText("index=\"2000000000\"")
-                              + presetText("index=\"16384\"") + presetText("index=\"2\"") + "</bank>";
+    const juce::String bank = "<bank name=\"B\" product_name=\"Tavi Vantor\">" +
+                              presetText("index=\"2000000000\"") + presetText("index=\"16384\"") +
+                              presetText("index=\"2\"") + "</bank>";
     ASSERT_TRUE(variable->importBankXml(-1, xml(bank), {}));
     EXPECT_EQ(variable->getNumPresets(0), 3);
     EXPECT_FALSE(variable->isPresetEmpty(0, 2));
@@ -171,7 +177,8 @@ TEST_F(PresetFiles, AVariableSizeBankCannotAskForBillionsOfSlots)
 
 TEST_F(PresetFiles, ElementsOfAnotherProductNeedAContentConverter)
 {
-    const juce::String foreignPreset = "<preset name=\"F\" flag=\"0\" product_name=\"Other\" content=\"YWJj\"/>";
+    const juce::String foreignPreset =
+        "<preset name=\"F\" flag=\"0\" product_name=\"Other\" content=\"YWJj\"/>";
     const juce::String foreignBank = "<bank name=\"FB\" product_name=\"Other\"><preset name=\"F\" flag=\"0\" "
                                      "product_name=\"Other\" content=\"YWJj\" index=\"1\"/></bank>";
 
@@ -190,9 +197,10 @@ TEST_F(PresetFiles, ElementsOfAnotherProductNeedAContentConverter)
     EXPECT_EQ(bank->presets.at(1).content, bytes("ABC"));
 
     // One preset the converter refuses rejects the whole bank.
-    const juce::String refusedBank = "<bank name=\"FB\" product_name=\"Other\"><preset name=\"F\" flag=\"0\" "
-                                     "product_name=\"Other\" content=\"YWJj\" index=\"1\"/><preset name=\"E\" "
-                                     "flag=\"0\" product_name=\"Other\" index=\"2\"/></bank>";
+    const juce::String refusedBank =
+        "<bank name=\"FB\" product_name=\"Other\"><preset name=\"F\" flag=\"0\" "
+        "product_name=\"Other\" content=\"YWJj\" index=\"1\"/><preset name=\"E\" "
+        "flag=\"0\" product_name=\"Other\" index=\"2\"/></bank>";
     EXPECT_FALSE(manager->importBankXml(-1, xml(refusedBank), {}));
     EXPECT_EQ(manager->getNumBanks(), 1);
 }
@@ -264,6 +272,8 @@ TEST_F(PresetFiles, LegacyElementsGoThroughTheConverter)
     ASSERT_TRUE(converted.has_value());
     EXPECT_EQ(converted->name, "from hint");
     EXPECT_FALSE(manager->parsePresetXml(xml("<other/>"), "hint").has_value());
-    EXPECT_TRUE(manager->parsePresetXml(xml(presetText({})), "hint").has_value()) << "versioned elements stay as they are";
-    EXPECT_FALSE(manager->parseBankXml(xml("<bank name=\"B\" product_name=\"Tavi Vantor\"/>"), {}).has_value());
+    EXPECT_TRUE(manager->parsePresetXml(xml(presetText({})), "hint").has_value())
+        << "versioned elements stay as they are";
+    EXPECT_FALSE(
+        manager->parseBankXml(xml("<bank name=\"B\" product_name=\"Tavi Vantor\"/>"), {}).has_value());
 }

@@ -107,7 +107,9 @@ TEST_F(FactoryMerge, AFailedMergeChangesNothingAndCanRunAgain)
 {
     makeFactory({65537, 65537, 65537});
     makeUser();
-    runSql(userFile, "CREATE TRIGGER t BEFORE INSERT ON banks WHEN NEW.name = 'F2' BEGIN SELECT RAISE(ABORT, 'x'); END");
+    runSql(
+        userFile,
+        "CREATE TRIGGER t BEFORE INSERT ON banks WHEN NEW.name = 'F2' BEGIN SELECT RAISE(ABORT, 'x'); END");
 
     EXPECT_EQ(user->mergeNewFactoryBanks(*factory), -1);
     EXPECT_EQ(user->getNumBanks(), 0);

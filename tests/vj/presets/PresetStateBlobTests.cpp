@@ -22,13 +22,15 @@ TEST(PresetStateBlob, WritesJuceXmlInBinaryAndReadsItBack)
 
 TEST(PresetStateBlob, DamagedBlobsReadAsNoElement)
 {
-    const auto header = [](juce::uint32 length) {
+    const auto header = [](juce::uint32 length)
+    {
         juce::MemoryBlock block("VC2!", 4);
         const auto le = juce::ByteOrder::swapIfBigEndian(length);
         block.append(&le, 4);
         return block;
     };
-    const auto with = [](juce::MemoryBlock block, const char* text, size_t size) {
+    const auto with = [](juce::MemoryBlock block, const char* text, size_t size)
+    {
         block.append(text, size);
         return block;
     };
