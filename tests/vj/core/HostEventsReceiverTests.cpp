@@ -1,0 +1,264 @@
+#include "vj/core/HostEventsReceiver.h"
+
+#include "vj/core/base/MessageLoopHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+
+using vj::HostEventsReceiver;
+
+/** Records what the receiver performs, as "m<first byte>@<time>" and "s<first byte>". */
+struct RecordingDelegate : HostEventsReceiver::Delegate
+{
+    std::vector<juce::String> events;
+    std::vector<std::thread::id> threads;
+    std::function<void()> onState;
+
+    void handleMidiFromHost(const juce::MidiMessage& m) override
+    {
+        events.push_back("m" + juce::String(m.getRawData()[1]) + "@" + juce::String(m.getTimeStamp()));
+        threads.push_back(std::this_thread::get_id());
+    }
+    void handleStateFromHost(const juce::MemoryBlock& b) override
+    {
+        events.push_back("s" +
+                         juce::String(static_cast<int>(static_cast<const juce::uint8*>(b.getData())[0])));
+        threads.push_back(std::this_thread::get_id());
+        if (onState)
+            onState();
+    }
+};
+
+juce::MidiBuffer noteBuffer(int note, std::initializer_list<int> positions = {0})
+{
+    juce::MidiBuffer buffer;
+    for (int p : positions)
+        buffer.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8)100), p);
+    return buffer;
+}
+
+void pushStateByte(HostEventsReceiver& receiver, int value)
+{
+    const auto byte = static_cast<juce::uint8>(value);
+    receiver.pushState(&byte, 1);
+}
+
+template <typename F> void onWorker(F&& f)
+{
+    std::thread worker(std::forward<F>(f));
+    worker.join();
+}
+
+class HostEventsReceiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { receiver.setDelegate(&delegate); }
+
+    std::vector<juce::String> drainedEvents()
+    {
+        receiver.drain();
+        return delegate.events;
+    }
+
+    RecordingDelegate delegate;
+    HostEventsReceiver receiver;
+};
+
+TEST_F(HostEventsReceiverTest, PushOnTheMessageThreadIsPerformedBeforeItReturnsAfterEarlierEvents)
+{
+    onWorker([this] { pushStateByte(receiver, 1); });
+    EXPECT_TRUE(delegate.events.empty());
+
+    auto midi = noteBuffer(60);
+    receiver.pushMidi(midi);
+    EXPECT_EQ(delegate.events, (std::vector<juce::String>{"s1", "m60@0"}));
+}
+
+TEST_F(HostEventsReceiverTest, EventsFromAnotherThreadReachTheMessageThreadInPushOrder)
+{
+    onWorker(
+        [this]
+        {
+            auto a = noteBuffer(60);
+            receiver.pushMidi(a);
+            pushStateByte(receiver, 7);
+            auto b = noteBuffer(61);
+            receiver.pushMidi(b);
+        });
+    ASSERT_TRUE(vj::test::pumpUntil([this] { return delegate.events.size() == 3; }));
+    EXPECT_EQ(delegate.events, (std::vector<juce::String>{"m60@0", "s7", "m61@0"}));
+    for (auto id : delegate.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(HostEventsReceiverTest, MidiBufferIsTakenAndEachMessageKeepsItsSamplePosition)
+{
+    auto midi = noteBuffer(62, {0, 10, 31});
+    onWorker([&] { receiver.pushMidi(midi); });
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_EQ(drainedEvents(), (std::vector<juce::String>{"m62@0", "m62@10", "m62@31"}));
+}
+
+TEST_F(HostEventsReceiverTest, FullMidiPoolDropsAndCountsThenAcceptsAgainAfterDrain)
+{
+    onWorker(
+        [this]
+        {
+            for (int i = 0; i < HostEventsReceiver::kMidiSlots + 1; ++i)
+            {
+                auto midi = noteBuffer(i % 128);
+                receiver.pushMidi(midi);
+            }
+        });
+    EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
+    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(HostEventsReceiver::kMidiSlots));
+
+    onWorker(
+        [this]
+        {
+            auto midi = noteBuffer(5);
+            receiver.pushMidi(midi);
+        });
+    EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
+    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(HostEventsReceiver::kMidiSlots) + 1);
+}
+
+TEST_F(HostEventsReceiverTest, StateBeyondTheSixteenSlotsSupersedesTheOldestWaitingState)
+{
+    onWorker(
+        [this]
+        {
+            for (int i = 1; i <= HostEventsReceiver::kStateSlots + 2; ++i)
+                pushStateByte(receiver, i);
+        });
+    EXPECT_EQ(receiver.getDroppedStateCount(), 2);
+
+    std::vector<juce::String> expected;
+    for (int i = 3; i <= HostEventsReceiver::kStateSlots + 2; ++i)
+        expected.push_back("s" + juce::String(i));
+    EXPECT_EQ(drainedEvents(), expected);
+}
+
+TEST_F(HostEventsReceiverTest, WithoutDelegateEventsAreDrainedAndSlotsFreed)
+{
+    receiver.setDelegate(nullptr);
+    onWorker(
+        [this]
+        {
+            for (int i = 0; i < HostEventsReceiver::kStateSlots; ++i)
+                pushStateByte(receiver, i);
+        });
+    receiver.drain();
+    receiver.setDelegate(&delegate);
+    onWorker([this] { pushStateByte(receiver, 99); });
+    EXPECT_EQ(receiver.getDroppedStateCount(), 0);
+    EXPECT_EQ(drainedEvents(), std::vector<juce::String>{"s99"});
+}
+
+TEST_F(HostEventsReceiverTest, EmptyInputIsIgnored)
+{
+    juce::MidiBuffer empty;
+    receiver.pushMidi(empty);
+    receiver.pushState(nullptr, 0);
+    const juce::uint8 byte = 1;
+    receiver.pushState(&byte, -5);
+    EXPECT_TRUE(drainedEvents().empty());
+}
+
+TEST_F(HostEventsReceiverTest, DelegatePushingFromInsideAHandlerIsPerformedInTheSameDrain)
+{
+    delegate.onState = [this]
+    {
+        delegate.onState = nullptr;
+        auto midi = noteBuffer(70);
+        receiver.pushMidi(midi);
+    };
+    pushStateByte(receiver, 1);
+    EXPECT_EQ(delegate.events, (std::vector<juce::String>{"s1", "m70@0"}));
+}
+
+struct OfflineProcessor : juce::AudioProcessor
+{
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+};
+
+TEST_F(HostEventsReceiverTest, OfflineRenderingPerformsOnThePushingThreadBeforeReturning)
+{
+    OfflineProcessor processor;
+    processor.setNonRealtime(true);
+    receiver.setProcessor(&processor);
+
+    std::thread::id workerId;
+    size_t seenInsidePush = 0;
+    onWorker(
+        [&]
+        {
+            workerId = std::this_thread::get_id();
+            pushStateByte(receiver, 4);
+            seenInsidePush = delegate.events.size();
+        });
+    EXPECT_EQ(seenInsidePush, 1u);
+    ASSERT_EQ(delegate.threads.size(), 1u);
+    EXPECT_EQ(delegate.threads[0], workerId);
+}
+
+TEST_F(HostEventsReceiverTest, ConcurrentProducersLoseNothingWhileTheMessageThreadDrains)
+{
+    constexpr int kBlocks = 3000;
+    constexpr int kStates = 200;
+    std::atomic<bool> done{false};
+
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                juce::MidiBuffer midi;
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, i % 128), i % 32);
+                receiver.pushMidi(midi);
+            }
+        });
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; i < kStates; ++i)
+                pushStateByte(receiver, i);
+            done = true;
+        });
+
+    ASSERT_TRUE(vj::test::pumpUntil([&] { return done.load(); }));
+    audio.join();
+    host.join();
+    receiver.drain();
+
+    size_t midi = 0, states = 0;
+    for (const auto& e : delegate.events)
+        (e.startsWith("m") ? midi : states)++;
+    EXPECT_EQ(midi + static_cast<size_t>(receiver.getDroppedMidiCount()), static_cast<size_t>(kBlocks));
+    EXPECT_EQ(states + static_cast<size_t>(receiver.getDroppedStateCount()), static_cast<size_t>(kStates));
+    // The newest state always survives.
+    EXPECT_EQ(std::find(delegate.events.begin(), delegate.events.end(), "s" + juce::String(kStates - 1)) !=
+                  delegate.events.end(),
+              true);
+}
+
+} // namespace
