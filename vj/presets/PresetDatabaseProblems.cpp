@@ -1,0 +1,95 @@
+#include "vj/presets/PresetDatabaseProblems.h"
+
+namespace vj
+{
+
+PresetDatabaseProblems& PresetDatabaseProblems::forProcess()
+{
+    static PresetDatabaseProblems problems;
+    return problems;
+}
+
+juce::File PresetDatabaseProblems::report(PresetManager* factory, PresetManager* user,
+                                          const juce::String& productName, const juce::String& makerName,
+                                          PresetProblemReporter& reporter)
+{
+    const auto title = productName + " error";
+
+    if (factory == nullptr || !factory->isOpen())
+    {
+        const bool exists = factory != nullptr && factory->getDatabaseFile().existsAsFile();
+        if (!factoryProblemShown.exchange(true))
+            reporter.showProblem(title,
+                                 juce::String("Installation corrupted! The database of factory presets is ") +
+                                     (exists ? "malformed" : "missing") +
+                                     ".\n\nRe-run the installer to fix the problem");
+    }
+
+    if (user == nullptr || user->isOpen())
+        return {};
+
+    const auto file = user->getDatabaseFile();
+    juce::File moved, shown;
+    juce::String message;
+
+    if (!file.existsAsFile())
+    {
+        shown = file.getParentDirectory();
+        message =
+            "The database of presets cannot be created.\n\nCheck that you have write permissions for the "
+            "following folder:\n" +
+            shown.getFullPathName();
+    }
+    else if (user->isDatabaseDamaged() && (moved = moveAside(file)) != juce::File())
+    {
+        shown = moved;
+        message = "The database of presets is malformed.\n\nPlease send the following file to " + makerName +
+                  " for investigation:\n" + moved.getFullPathName() + "\n\nRestart " + productName +
+                  " to rebuild a valid database";
+    }
+    else
+    {
+        shown = file;
+        message = "The database of presets cannot be opened:\n" + user->getLastError() +
+                  "\n\nThe file was left as it is:\n" + file.getFullPathName() +
+                  "\n\nClose any other program that uses it, check its permissions and restart " +
+                  productName;
+    }
+
+    if (!userProblemShown.exchange(true))
+    {
+        reporter.revealFile(shown);
+        reporter.showProblem(title, message);
+    }
+    return moved;
+}
+
+void PresetDatabaseProblems::reportNewFactoryBanks(int count, PresetProblemReporter& reporter)
+{
+    if (count > 0)
+        reporter.showProblem("New banks added!",
+                             juce::String(count) +
+                                 " new factory banks have been found and\nhave been added at "
+                                 "the bottom of your bank list");
+}
+
+juce::File PresetDatabaseProblems::moveAside(const juce::File& database)
+{
+    auto target = database.getSiblingFile("malformed_" + database.getFileName());
+    if (target.exists())
+        target = target.getNonexistentSibling(false);
+
+    if (!database.moveFileTo(target))
+        return {};
+
+    // A journal left behind would be played back into the new database of the same name.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+    {
+        const auto companion = database.getSiblingFile(database.getFileName() + suffix);
+        if (companion.existsAsFile())
+            companion.moveFileTo(target.getSiblingFile(target.getFileName() + suffix));
+    }
+    return target;
+}
+
+} // namespace vj
