@@ -157,3 +157,22 @@ void designBandShelf(BiquadSection& section, float f1, float g1, float f2, float
     section.designFromAnalog(n, (lowerZero + upperZero) * n, n * upperZero * lowerZero, 1.0f,
                              lowerPole + upperPole, lowerPole * upperPole);
 }
+
+void splitSecondOrder(FirstOrderSection& first, FirstOrderSection& second, float a, float b, float c, float d,
+                      float e, float f) noexcept
+{
+    const double h = std::sqrt(std::max(0.0, double(e) * e - 4.0 * double(d) * f));
+    const auto p1 = static_cast<float>((e + h) / (2.0 * d));
+    const auto p2 = static_cast<float>((e - h) / (2.0 * d));
+    if (a == 0.0f)
+    {
+        first.designFromAnalog(b, c, d, p1 * d);
+        second.designFromAnalog(0.0f, 1.0f, 1.0f, p2);
+        return;
+    }
+    const double r = std::sqrt(std::max(0.0, double(b) * b - 4.0 * double(a) * c));
+    const auto z1 = static_cast<float>((b + r) / (2.0 * a));
+    const auto z2 = static_cast<float>((b - r) / (2.0 * a));
+    first.designFromAnalog(a, z1 * a, d, p1 * d);
+    second.designFromAnalog(1.0f, z2, 1.0f, p2);
+}

@@ -32,3 +32,11 @@ void designTiltShelf(BiquadSection& section, float gainDb, float frequencyHz, fl
 // n (s + a)(s + c) / ((s + p)(s + e)): linear gain g1 at DC, g2 at high
 // frequencies, the lower transition starting at f1 and the upper ending at f2.
 void designBandShelf(BiquadSection& section, float f1, float g1, float f2, float g2) noexcept;
+
+// Splits (a s^2 + b s + c) / (d s^2 + e s + f) into two first-order analog
+// factors at the real parts of its roots (complex roots give the double
+// root of their real part) and designs each section by the bilinear
+// transform: first (a s + z1 a)/(d s + p1 d), second (s + z2)/(s + p2); with
+// a = 0 the first is (b s + c)/(d s + p1 d) and the second 1/(s + p2).
+void splitSecondOrder(FirstOrderSection& first, FirstOrderSection& second, float a, float b, float c, float d,
+                      float e, float f) noexcept;

@@ -265,3 +265,31 @@ TEST(BiquadSection, CoefficientSettersAndCopiesLeaveTheHistoryAlone)
     EXPECT_EQ(section.x1, 0.0f);
     EXPECT_EQ(section.y2, 0.0f);
 }
+
+TEST(BiquadSection, SilenceAfterALoudBurstWithTheNoiseBlockKeepsTheStateNormal)
+{
+    const struct
+    {
+        const char* name;
+        void (*design)(BiquadSection&);
+    } cases[] = {
+        {"low-pass 3 kHz", [](BiquadSection& s) { s.designLowpass(3000.0f, 1.42f); }},
+        {"high-pass 20 Hz", [](BiquadSection& s) { s.designHighpass(20.0f, 1.4f); }},
+        {"resonant peak", [](BiquadSection& s) { s.designBoostPeak(12.0f, 65.0f, 8.0f); }},
+    };
+    for (const auto& c : cases)
+    {
+        BiquadSection section = sectionAt(192000.0f);
+        c.design(section);
+        SampleBlock block;
+        for (int n = 0; n < 20000; ++n)
+        {
+            block.fill(n < 20 ? SampleBlock::kFillOnes : SampleBlock::kFillZeros);
+            block += denormalNoiseBlock;
+            section.processBlock(block);
+            ASSERT_FALSE(block.hasDenormal()) << c.name << ", block " << n;
+            for (float s : {section.x1, section.x2, section.y1, section.y2})
+                ASSERT_TRUE(std::isnormal(s)) << c.name << ", block " << n;
+        }
+    }
+}

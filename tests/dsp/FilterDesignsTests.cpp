@@ -154,3 +154,30 @@ TEST(FilterDesigns, BandShelfHasGainG1AtDcAndG2AtHighFrequencies)
         EXPECT_NEAR(section.magnitudeAt(24000.0f), c.g2, 1e-4f * c.g2) << c.g1 << " / " << c.g2;
     }
 }
+
+TEST(FilterDesigns, SplittingASecondOrderPrototypeKeepsItsResponse)
+{
+    const struct
+    {
+        const char* name;
+        float a, b, c, d, e, f;
+    } cases[] = {
+        {"real zeros and poles", 1.0f, 20100.0f, 2e6f, 1.0f, 50400.0f, 2e7f},
+        {"first-order numerator", 0.0f, 3.0f, 600.0f, 2.0f, 100800.0f, 4e7f},
+    };
+    for (const auto& c : cases)
+    {
+        FirstOrderSection first, second;
+        first.sampleRate = second.sampleRate = 48000.0f;
+        splitSecondOrder(first, second, c.a, c.b, c.c, c.d, c.e, c.f);
+        BiquadSection whole = sectionAt(48000.0f);
+        whole.designFromAnalog(c.a, c.b, c.c, c.d, c.e, c.f);
+        // The bilinear transform of a product is the product of the transforms.
+        for (float f : {0.0f, 100.0f, 1000.0f, 8000.0f, 23000.0f})
+        {
+            const float expected = whole.magnitudeAt(f);
+            EXPECT_NEAR(first.magnitudeAt(f) * second.magnitudeAt(f), expected, 2e-4f * expected)
+                << c.name << " at " << f;
+        }
+    }
+}

@@ -194,3 +194,22 @@ TEST(FirstOrderSection, ConsecutiveBlocksFormOneContinuousSignal)
     EXPECT_EQ(outOfPlace.x1, whole.x1);
     EXPECT_EQ(outOfPlace.y1, whole.y1);
 }
+
+TEST(FirstOrderSection, SilenceAfterALoudBurstWithTheNoiseBlockKeepsTheStateNormal)
+{
+    FirstOrderSection highpass = sectionAt(192000.0f), shelf = sectionAt(192000.0f);
+    designFirstOrderHighpass(highpass, 12.0f);
+    designFirstOrderLowShelf(shelf, 90.0f, 0.2f);
+    for (FirstOrderSection* section : {&highpass, &shelf})
+    {
+        SampleBlock block;
+        for (int n = 0; n < 20000; ++n)
+        {
+            block.fill(n < 20 ? SampleBlock::kFillOnes : SampleBlock::kFillZeros);
+            block += denormalNoiseBlock;
+            section->processBlock(block);
+            ASSERT_FALSE(block.hasDenormal()) << "block " << n;
+            ASSERT_TRUE(std::isnormal(section->x1) && std::isnormal(section->y1)) << "block " << n;
+        }
+    }
+}
