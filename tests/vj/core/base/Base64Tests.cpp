@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace
 {
 
 juce::MemoryBlock blockOf(const char* text)
 {
     return juce::MemoryBlock(text, strlen(text));
+}
+
+// Compared as texts: juce::MemoryBlock's operator== passes null to memcmp for empty blocks.
+std::string bytesOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()), block.getSize());
 }
 
 struct Vector
@@ -28,7 +37,7 @@ TEST_P(Base64Vectors, EncodeAndDecodeMatchRfc4648)
     juce::MemoryBlock decoded;
     const auto result = vj::Base64::decode(v.text, decoded);
     EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
-    EXPECT_EQ(decoded, blockOf(v.bytes)) << v.text;
+    EXPECT_EQ(bytesOf(decoded), v.bytes) << v.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
@@ -63,7 +72,7 @@ TEST(Base64, DecodingAcceptsMissingPaddingAndStopsAtTheFirstPad)
     {
         juce::MemoryBlock decoded;
         EXPECT_TRUE(vj::Base64::decode(text, decoded).wasOk()) << text;
-        EXPECT_EQ(decoded, blockOf(bytes)) << text;
+        EXPECT_EQ(bytesOf(decoded), bytes) << text;
     }
 }
 
