@@ -66,7 +66,9 @@ TEST_P(PluginHostingTest, DescribesTheProduct)
     EXPECT_EQ(description.numInputChannels, 2);
     EXPECT_EQ(description.numOutputChannels, 2);
     if (juce::String(GetParam().formatName) == "VST3")
+    {
         EXPECT_EQ(description.category, "Fx|Dynamics");
+    }
 }
 
 // JUCE's VST2 hosting has no layout negotiation to ask, so the rule is checked through VST3.

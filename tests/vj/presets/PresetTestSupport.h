@@ -24,7 +24,7 @@ class TemporaryFolder
 public:
     TemporaryFolder()
         : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("vj_presets_test", {}, false))
+                     .getChildFile("vj_presets_test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
