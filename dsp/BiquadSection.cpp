@@ -16,7 +16,7 @@ void BiquadSection::processBlock(float* samples) noexcept
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float x = samples[i];
-        const float y = b0 * x + b1 * xa + b2 * xb + a1 * ya + a2 * yb;
+        const float y = (b0 * x + b1 * xa + b2 * xb + a2 * yb) + a1 * ya;
         samples[i] = y;
         xb = xa;
         xa = x;
@@ -35,7 +35,7 @@ void BiquadSection::process(float* out, const float* in) noexcept
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float x = in[i];
-        const float y = b0 * x + b1 * xa + b2 * xb + a1 * ya + a2 * yb;
+        const float y = (b0 * x + b1 * xa + b2 * xb + a2 * yb) + a1 * ya;
         out[i] = y;
         xb = xa;
         xa = x;
@@ -255,7 +255,7 @@ void ResonantBandpass::processBlock(float* samples) noexcept
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float x = samples[i];
-        const float y = b0 * (x - xb) + a1 * ya + a2 * yb;
+        const float y = (b0 * (x - xb) + a2 * yb) + a1 * ya;
         samples[i] = y;
         xb = xa;
         xa = x;

@@ -19,7 +19,9 @@ struct BiquadCoefficients
     H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 
     Direct form I keeps the history in input and output samples, so a redesign
-    between blocks changes the response without a jump in the state. Designs
+    between blocks changes the response without a jump in the state. The
+    a1 y1 term is added last: it is the only one that waits for the previous
+    output, so the recursion's critical path is one multiply and one add. Designs
     read sampleRate and write only coefficients; the bilinear steps run in
     double precision with k = 2 * sampleRate and no prewarping. */
 struct BiquadSection
@@ -37,7 +39,7 @@ struct BiquadSection
 
     float processSample(float x) noexcept
     {
-        const float y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        const float y = (b0 * x + b1 * x1 + b2 * x2 + a2 * y2) + a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
