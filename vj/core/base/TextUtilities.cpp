@@ -7,8 +7,8 @@ namespace vj
 
 namespace
 {
-/** The part's leading decimal integer: blanks skipped, an optional "-", then digits. Saturates
-    instead of overflowing, as version texts may come from outside. */
+/** The part's leading decimal integer after any blanks (parts hold no "-": the text was cut there).
+    Saturates instead of overflowing, as version texts may come from outside. */
 juce::int64 leadingInteger(const juce::String& part)
 {
     constexpr juce::int64 limit = (juce::int64)1 << 50;
@@ -18,17 +18,12 @@ juce::int64 leadingInteger(const juce::String& part)
     while (*p == ' ')
         ++p;
 
-    const bool negative = *p == '-';
-
-    if (negative)
-        ++p;
-
     juce::int64 value = 0;
 
     for (; *p >= '0' && *p <= '9'; ++p)
         value = juce::jmin(limit, value * 10 + (juce::int64)(*p - '0'));
 
-    return negative ? -value : value;
+    return value;
 }
 
 juce::StringArray versionParts(const juce::String& version)
