@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTOR_BLOCK_SSE2 1
+#endif
+
 // Every block the DSP library processes holds exactly this many samples.
 constexpr int kBlockSize = 32;
 
@@ -186,14 +191,25 @@ inline void blockClampToUnit(float* x) noexcept
 }
 
 // The reductions run four independent lanes, combined at the end, so the
-// result does not depend on how the compiler vectorises the loop.
+// result does not depend on how the compiler vectorises the loop. A maximum
+// is not reassociated by the compiler without fast-math, so the peak spells
+// out its vector form.
 inline float blockPeak(const float* x) noexcept
 {
     x = blockdetail::aligned(x);
+#if defined(VANTOR_BLOCK_SSE2)
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peak = _mm_setzero_ps();
+    for (int i = 0; i < kBlockSize; i += 4)
+        peak = _mm_max_ps(peak, _mm_and_ps(_mm_load_ps(x + i), absMask));
+    alignas(16) float lane[4];
+    _mm_store_ps(lane, peak);
+#else
     float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < kBlockSize; i += 4)
         for (int j = 0; j < 4; ++j)
             lane[j] = std::max(lane[j], std::fabs(x[i + j]));
+#endif
     return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
 }
 

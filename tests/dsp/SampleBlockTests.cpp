@@ -41,8 +41,9 @@ private:
 
 TEST(SampleBlock, SamplesStartOnA16ByteBoundaryInsideTheObjectWhereverItIsPlaced)
 {
+    // Every placement the object's own alignment allows, modulo 16.
     alignas(16) unsigned char arena[sizeof(SampleBlock) + 16];
-    for (std::size_t offset : {0u, 4u, 8u, 12u})
+    for (std::size_t offset = 0; offset < 16; offset += alignof(SampleBlock))
     {
         auto* block = new (arena + offset) SampleBlock;
         const auto start = reinterpret_cast<std::uintptr_t>(block);
