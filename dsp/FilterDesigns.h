@@ -8,7 +8,7 @@
 // its coefficients and keeps its history. The equaliser designs give the
 // identity section inside their dead bands (0.01 dB, or 0.01 in linear gain).
 
-// First-order high-pass k / (s + w) * s, plain bilinear transform.
+// First-order high-pass s / (s + w), plain bilinear transform.
 void designFirstOrderHighpass(FirstOrderSection& section, float frequencyHz) noexcept;
 // First-order low-pass w / (s + w), Nyquist-matched.
 void designFirstOrderLowpassMatched(FirstOrderSection& section, float frequencyHz) noexcept;

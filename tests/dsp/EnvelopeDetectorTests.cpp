@@ -120,3 +120,20 @@ TEST(EnvelopeDetector, PrepareReappliesTheStoredTimesAndTheHold)
     EXPECT_FLOAT_EQ(detector.releaseCoefficient(), 1.0f - std::pow(2.7185f, -1.0f / (0.5f * 96000.0f)));
     EXPECT_EQ(detector.holdSamples(), 1008);
 }
+
+TEST(EnvelopeDetector, SilenceAfterALoudBurstWithTheNoiseBlockKeepsTheStateNormal)
+{
+    EnvelopeDetector perSample, blockRate;
+    SampleBlock block, out;
+    for (int n = 0; n < 20000; ++n)
+    {
+        block.fill(n < 20 ? SampleBlock::kFillOnes : SampleBlock::kFillZeros);
+        block += denormalNoiseBlock;
+        perSample.process(out, &block);
+        blockRate.processBlockRate(&block);
+        ASSERT_FALSE(out.hasDenormal()) << "block " << n;
+        ASSERT_TRUE(perSample.envelope() == 0.0f || std::isnormal(perSample.envelope())) << "block " << n;
+        ASSERT_TRUE(std::isnormal(blockRate.envelope())) << "block " << n;
+        ASSERT_TRUE(std::isnormal(blockRate.smoothedEnvelope())) << "block " << n;
+    }
+}
