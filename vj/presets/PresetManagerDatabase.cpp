@@ -11,6 +11,8 @@ namespace vj
 
 namespace
 {
+constexpr int kBusyTimeoutMs = 2000;
+
 bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -77,6 +79,10 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
 
     writable = shouldBeWritable;
     cachedUserVersion = -1;
+
+    // Plug-ins in other processes may be writing the same file: wait for their transactions a while
+    // instead of failing at once.
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
 
     if (getUserVersion() < 0)
         return fail_("Unable to read the preset database " + databaseFile.getFullPathName().quoted());

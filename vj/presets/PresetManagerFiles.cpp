@@ -339,7 +339,8 @@ bool PresetManager::PresetData::isSameAsStoredPreset(PresetManager& manager, int
 
     juce::MemoryBlock stored;
     manager.getPresetContent(bank, preset, stored);
-    return content == stored;
+    return content.getSize() == stored.getSize() &&
+           (content.isEmpty() || std::memcmp(content.getData(), stored.getData(), content.getSize()) == 0);
 }
 
 bool PresetManager::BankData::isSameAsStoredBank(PresetManager& manager, int bank,

@@ -333,18 +333,7 @@ TEST_P(FailedChange, LeavesDatabaseAndCacheAsTheyWere)
     ASSERT_TRUE(PresetManager::createDatabase(file));
     PresetManager manager(kProduct, GetParam().presetsPerBank, file);
     ASSERT_TRUE(manager.open(true));
-    for (const char* name : {"A", "B", "C"})
-    {
-        ASSERT_TRUE(manager.insertBank(-1, name, {}));
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            PresetManager::PresetData d;
-            d.name = juce::String(name) + juce::String(slot);
-            d.content = stateBlob(d.name);
-            ASSERT_TRUE(
-                manager.storePresetData(!manager.hasFixedBankSize(), manager.getNumBanks() - 1, slot, d));
-        }
-    }
+    addBanks(manager, {"A", "B", "C"}, 2);
 
     runSql(file, GetParam().trigger);
     const auto before = snapshot(manager);

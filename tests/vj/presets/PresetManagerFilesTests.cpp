@@ -19,10 +19,8 @@ protected:
 
     void store(int slot, const juce::MemoryBlock& content, const char* name = "Lead", int flag = 0)
     {
-        PresetManager::PresetData data;
-        data.name = name;
-        data.flag = flag;
-        data.content = content;
+        // Constructed, not assigned: JUCE's assignment of an empty block passes null to memcpy.
+        const PresetManager::PresetData data{name, flag, content, {}};
         ASSERT_TRUE(manager->storePresetData(false, 0, slot, data));
     }
 
@@ -69,7 +67,8 @@ TEST_F(PresetFiles, APresetWithInlineContentReadsBackTheSameState)
 TEST_F(PresetFiles, ContentThatIsNoStateBlobIsWrittenAsBase64Even)
 {
     const char raw[] = {'V', 'C', '2', '!', 6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', '\0'};
-    for (const auto& content : {bytes("plain bytes"), juce::MemoryBlock(raw, sizeof(raw))})
+    for (const auto& content :
+         {bytes("plain bytes"), juce::MemoryBlock(raw, sizeof(raw)), juce::MemoryBlock()})
     {
         store(0, content);
         const auto element = manager->presetToXml(0, 0, true);
@@ -80,7 +79,7 @@ TEST_F(PresetFiles, ContentThatIsNoStateBlobIsWrittenAsBase64Even)
 
         const auto data = manager->parsePresetXml(xml(element->toString()), {});
         ASSERT_TRUE(data.has_value());
-        EXPECT_EQ(data->content, content);
+        EXPECT_EQ(asString(data->content), asString(content));
     }
 }
 

@@ -88,6 +88,14 @@ inline juce::MemoryBlock bytes(const char* text)
     return juce::MemoryBlock(text, std::strlen(text));
 }
 
+/** The bytes as a string, for comparing blobs that may be empty (JUCE's own comparison then hands
+    null to memcmp). */
+inline std::string asString(const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string()
+                           : std::string(static_cast<const char*>(block.getData()), block.getSize());
+}
+
 inline std::unique_ptr<juce::XmlElement> xml(const juce::String& text)
 {
     return juce::parseXML(text);
@@ -149,6 +157,23 @@ private:
     std::vector<std::string> messages;
 };
 
+/** Appends banks named by the list, each with `presets` slots filled "<bank>/<slot>". */
+inline void addBanks(PresetManager& manager, std::initializer_list<const char*> names, int presets = 0)
+{
+    for (const char* name : names)
+    {
+        ASSERT_TRUE(manager.insertBank(-1, name, {}));
+        const int bank = manager.getNumBanks() - 1;
+        for (int slot = 0; slot < presets; ++slot)
+        {
+            PresetManager::PresetData data;
+            data.name = juce::String(name) + "/" + juce::String(slot);
+            data.content = stateBlob(data.name);
+            ASSERT_TRUE(manager.storePresetData(!manager.hasFixedBankSize(), bank, slot, data));
+        }
+    }
+}
+
 inline std::vector<std::string> bankNames(const PresetManager& manager)
 {
     std::vector<std::string> names;
@@ -180,23 +205,6 @@ protected:
     }
 
     void createDatabase() { ASSERT_TRUE(PresetManager::createDatabase(file)); }
-
-    /** Banks named by the list, each with `presets` slots filled "<bank>/<slot>". */
-    void addBanks(PresetManager& manager, std::initializer_list<const char*> names, int presets = 0)
-    {
-        for (const char* name : names)
-        {
-            ASSERT_TRUE(manager.insertBank(-1, name, {}));
-            const int bank = manager.getNumBanks() - 1;
-            for (int slot = 0; slot < presets; ++slot)
-            {
-                PresetManager::PresetData data;
-                data.name = juce::String(name) + "/" + juce::String(slot);
-                data.content = stateBlob(data.name);
-                ASSERT_TRUE(manager.storePresetData(!manager.hasFixedBankSize(), bank, slot, data));
-            }
-        }
-    }
 };
 
 } // namespace vj::test
