@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace
@@ -25,14 +26,14 @@ struct Record
     std::atomic<bool> destroyed{false};
 
     juce::WaitableEvent performEntered;
-    juce::WaitableEvent mayReturnAfterExitRequest;
 };
 
 class RecordingTask final : public vj::BackgroundTask
 {
 public:
-    RecordingTask(Record& r, bool waitForExitRequest)
-        : vj::BackgroundTask("recording task"), record(r), waitsForExitRequest(waitForExitRequest)
+    /** With `afterExitRequest` set, performTask waits for the exit request, then calls it. */
+    explicit RecordingTask(Record& r, std::function<void()> afterExitRequest = {})
+        : vj::BackgroundTask("recording task"), record(r), windDown(std::move(afterExitRequest))
     {
     }
 
@@ -51,13 +52,12 @@ private:
         performThread = juce::Thread::getCurrentThreadId();
         record.performEntered.signal();
 
-        if (waitsForExitRequest)
+        if (windDown)
         {
             while (!threadShouldExit())
                 wait(-1);
 
-            // Ends only once the message loop has handled a message posted by the test.
-            record.mayReturnAfterExitRequest.wait(20000);
+            windDown();
         }
 
         record.performReturned = true;
@@ -76,7 +76,7 @@ private:
     }
 
     Record& record;
-    const bool waitsForExitRequest;
+    const std::function<void()> windDown;
     juce::Thread::ThreadID performThread{};
 };
 
@@ -89,7 +89,7 @@ class BackgroundTaskShutdown : public ::testing::TestWithParam<int>
 TEST(BackgroundTask, PerformsOnItsThreadCompletesOnTheMessageThreadThenDeletesItself)
 {
     Record record;
-    (new RecordingTask(record, false))->start();
+    (new RecordingTask(record))->start();
 
     ASSERT_TRUE(pumpUntil([&] { return record.destroyed.load(); }));
 
@@ -103,7 +103,10 @@ TEST(BackgroundTask, PerformsOnItsThreadCompletesOnTheMessageThreadThenDeletesIt
 TEST_P(BackgroundTaskShutdown, WaitsForTheThreadWhileTheMessageLoopRunsAndSkipsTheCompletion)
 {
     Record record;
-    auto* task = new RecordingTask(record, true);
+    juce::WaitableEvent released;
+
+    // Ends only once the message loop has handled a message posted by the test.
+    auto* task = new RecordingTask(record, [&] { released.wait(20000); });
     task->shutdownTimeoutSeconds = GetParam();
     task->start();
     ASSERT_TRUE(record.performEntered.wait(20000));
@@ -113,7 +116,7 @@ TEST_P(BackgroundTaskShutdown, WaitsForTheThreadWhileTheMessageLoopRunsAndSkipsT
         [&]
         {
             otherMessageHandled = true;
-            record.mayReturnAfterExitRequest.signal();
+            released.signal();
         });
 
     // What JUCE does at shutdown. The thread posts its completion while the wait pumps messages.
@@ -132,3 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, BackgroundTaskShutdown, ::testing::Values(10,
                          [](const auto& info) {
                              return info.param < 0 ? std::string("WithoutLimit") : std::string("TenSeconds");
                          });
+
+TEST(BackgroundTask, AShutdownPastItsTimeoutStillWaitsForTheThreadBeforeDestroyingTheTask)
+{
+    Record record;
+    auto* task = new RecordingTask(record, [] { juce::Thread::sleep(30); });
+    task->shutdownTimeoutSeconds = 0;
+    task->start();
+    ASSERT_TRUE(record.performEntered.wait(20000));
+
+    juce::DeletedAtShutdown::deleteAll();
+
+    EXPECT_TRUE(record.destroyed.load());
+    EXPECT_TRUE(record.performHadReturnedWhenDestroyed);
+    EXPECT_TRUE(vj::test::flushMessages());
+    EXPECT_EQ(record.steps, (std::vector<juce::String>{"perform", "performed"}));
+}
