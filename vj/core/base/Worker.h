@@ -57,8 +57,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE(Worker)
 };
 
-/** The workers of one kind of job, which the message thread can wait for while the message loop
-    keeps running.
+/** A set of workers that the message thread can wait for while the message loop keeps running.
 
     Workers still running when the pool is destroyed (its wait timed out) are detached from it
     and complete on their own.
@@ -83,8 +82,6 @@ public:
     const int timeoutSeconds;
 
 private:
-    friend class Worker;
-
     int numWorkers_() const;
 
     juce::CriticalSection lock;
