@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,7 @@ namespace blockdetail
 
 inline float* aligned(float* p) noexcept
 {
+    assert((reinterpret_cast<std::uintptr_t>(p) & 15u) == 0 && "block kernels need 16-byte aligned samples");
 #if defined(__GNUC__)
     return static_cast<float*>(__builtin_assume_aligned(p, 16));
 #else
@@ -33,6 +35,7 @@ inline float* aligned(float* p) noexcept
 
 inline const float* aligned(const float* p) noexcept
 {
+    assert((reinterpret_cast<std::uintptr_t>(p) & 15u) == 0 && "block kernels need 16-byte aligned samples");
 #if defined(__GNUC__)
     return static_cast<const float*>(__builtin_assume_aligned(p, 16));
 #else
