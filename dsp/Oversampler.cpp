@@ -13,8 +13,17 @@ void UpsamplingChain::reset() noexcept
 
 void UpsamplingChain::upsample4x(float* out, const float* in, int count) noexcept
 {
-    first.upsampleFirst(upScratch, in, count);
-    second.upsampleSecond(out, upScratch, 2 * count);
+    // upScratch holds the 2x intermediate of one block; longer runs go
+    // through it a block at a time, which gives the same samples.
+    while (count > 0)
+    {
+        const int n = std::min(count, kBlockSize);
+        first.upsampleFirst(upScratch, in, n);
+        second.upsampleSecond(out, upScratch, 2 * n);
+        in += n;
+        out += 4 * n;
+        count -= n;
+    }
 }
 
 void UpsamplingChain::upsample2x(float* out, const float* in) noexcept

@@ -11,7 +11,7 @@ struct UpsamplingChain
     HalfbandUpsampler second;
 
     void reset() noexcept;
-    /** count (at most 32) input samples to 4 * count output samples. */
+    /** count input samples to 4 * count output samples. */
     void upsample4x(float* out, const float* in, int count) noexcept;
     void upsample4x(float* out, const SampleBlock& in) noexcept { upsample4x(out, in.data(), kBlockSize); }
     /** 32 input samples to 64 output samples. */

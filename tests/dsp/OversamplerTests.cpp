@@ -181,3 +181,18 @@ TEST(DownsamplingChain, DecimatorsKeepDcAndHalveOrQuarterTheBlock)
     EXPECT_NEAR(half[15], 1.0f, 1e-6f);
     EXPECT_NEAR(quarter[7], 1.0f, 1e-6f);
 }
+
+TEST(UpsamplingChain, FourTimesUpsamplingOfLongRunsMatchesBlockByBlock)
+{
+    float in[3 * kBlockSize + 5];
+    for (std::size_t i = 0; i < std::size(in); ++i)
+        in[i] = std::sin(0.07f * static_cast<float>(i));
+    const int count = static_cast<int>(std::size(in));
+
+    UpsamplingChain whole, blocks;
+    std::vector<float> a(4 * std::size(in)), b(4 * std::size(in));
+    whole.upsample4x(a.data(), in, count);
+    for (int done = 0; done < count; done += kBlockSize)
+        blocks.upsample4x(b.data() + 4 * done, in + done, std::min(kBlockSize, count - done));
+    EXPECT_EQ(a, b);
+}
