@@ -12,21 +12,7 @@ constexpr float kPi = 3.1415927f;
 
 void BiquadSection::processBlock(float* samples) noexcept
 {
-    float xa = x1, xb = x2, ya = y1, yb = y2;
-    for (int i = 0; i < kBlockSize; ++i)
-    {
-        const float x = samples[i];
-        const float y = (b0 * x + b1 * xa + b2 * xb + a2 * yb) + a1 * ya;
-        samples[i] = y;
-        xb = xa;
-        xa = x;
-        yb = ya;
-        ya = y;
-    }
-    x1 = xa;
-    x2 = xb;
-    y1 = ya;
-    y2 = yb;
+    process(samples, samples);
 }
 
 void BiquadSection::process(float* out, const float* in) noexcept

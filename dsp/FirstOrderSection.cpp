@@ -11,18 +11,7 @@ constexpr float kPi = 3.1415927f;
 
 void FirstOrderSection::processBlock(float* samples) noexcept
 {
-    float xPrev = x1;
-    float yPrev = y1;
-    for (int i = 0; i < kBlockSize; ++i)
-    {
-        const float x = samples[i];
-        const float y = b0 * x + b1 * xPrev + a1 * yPrev;
-        samples[i] = y;
-        xPrev = x;
-        yPrev = y;
-    }
-    x1 = xPrev;
-    y1 = yPrev;
+    process(samples, samples);
 }
 
 void FirstOrderSection::process(float* out, const float* in) noexcept

@@ -48,7 +48,8 @@ struct FirstOrderSection
     void processBlock(float* samples) noexcept;
     void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
 
-    /** Filters 32 samples from in to out; the history advances as in place. */
+    /** Filters 32 samples from in to out (which may be in); the history
+        advances as in place. */
     void process(float* out, const float* in) noexcept;
     void process(SampleBlock& out, const SampleBlock& in) noexcept { process(out.data(), in.data()); }
 

@@ -2,20 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBlocks.h"
+
 #include <cmath>
-
-namespace
-{
-
-SampleBlock constantBlock(float value)
-{
-    SampleBlock block;
-    block.fill(SampleBlock::kFillOnes);
-    block *= value;
-    return block;
-}
-
-} // namespace
 
 TEST(EnvelopeDetector, AttacksAndReleasesPerSampleAndSnapsToZeroBelow1eMinus8)
 {

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBlocks.h"
+
 #include <cmath>
 
 namespace
 {
-
-SampleBlock constantBlock(float value)
-{
-    SampleBlock block;
-    block.fill(SampleBlock::kFillOnes);
-    block *= value;
-    return block;
-}
 
 // The envelope after n samples of a step from 0 to target: the follower
 // covers 1 - 2.7185^(-n / (t fs)) of the distance.

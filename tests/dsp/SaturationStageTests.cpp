@@ -2,20 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestBlocks.h"
+
 #include "dsp/FilterDesigns.h"
 
 #include <cmath>
 
 namespace
 {
-
-SampleBlock constantBlock(float value)
-{
-    SampleBlock block;
-    block.fill(SampleBlock::kFillOnes);
-    block *= value;
-    return block;
-}
 
 // Runs a constant through the stage until its filters settle.
 float settledOutput(SaturationStage& stage, float input, SampleBlock* harmonicsOut = nullptr)
