@@ -41,8 +41,6 @@ public:
     /** In variable size, bank files may ask for slot indices below this bound only. */
     static constexpr int kMaxSlotsPerVariableBank = 16384;
 
-    struct PresetData;
-
     struct CompareOptions
     {
         bool compareFlag = true;
@@ -164,11 +162,13 @@ public:
     const juce::String& getProductName() const { return productName; }
     const juce::File& getDatabaseFile() const { return databaseFile; }
 
-    /** The reason of the last failed opening or change, empty after a success. */
+    /** Why the last opening or change failed in the database (refusals of a closed or read-only
+        manager and of positions out of range give no reason); empty after a success. */
     juce::String getLastError() const;
 
-    /** True when the last opening failed because SQLite found the file damaged or not a database
-        (SQLITE_CORRUPT or SQLITE_NOTADB), as opposed to a locked, unwritable or missing file. */
+    /** True when the last failure was SQLite finding the file damaged or not a database
+        (SQLITE_CORRUPT or SQLITE_NOTADB), as opposed to a locked, unwritable, missing or
+        inconsistent one. Only such a file may be moved aside. */
     bool isDatabaseDamaged() const;
 
     //==============================================================================
@@ -266,11 +266,13 @@ public:
         merged, -1 when the merge cannot run or fails (then nothing is changed). */
     int mergeNewFactoryBanks(PresetManager& factory);
 
+    /** Copies the whole database into the file with SQLite's online backup (the file is created when
+        missing); refuses the manager's own file. */
     bool copyDatabaseTo(const juce::File& file);
 
+private:
     class _ScopedStatement;
 
-private:
     struct Cache
     {
         std::map<juce::int64, BankRecord> bankRecords;
@@ -327,7 +329,8 @@ private:
     bool deleteContentRow(juce::int64 contentId);
     bool runRowStatement_(const char* sql, std::initializer_list<juce::int64> values);
 
-    // Slot steps shared by the changes; they run inside a transaction.
+    // Slot changes shared by the public ones (whole changes), and the row writes they share (run
+    // inside a change's transaction).
     bool insertPreset(int bank, int index, const juce::String& name, int flag, const juce::MemoryBlock* blob);
     bool replacePreset(int bank, int preset, const juce::String& name, int flag,
                        const juce::MemoryBlock* blob);
