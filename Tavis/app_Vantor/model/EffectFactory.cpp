@@ -1,0 +1,37 @@
+#include "Tavis/app_Vantor/model/EffectFactory.h"
+
+#include "Tavis/app_Vantor/model/VantorDSP.h"
+
+std::unique_ptr<TEffect> createEffect(int typeId)
+{
+    switch (typeId)
+    {
+    case VantorDSP::kTypeId:
+        return VantorDSP::create();
+    default:
+        return nullptr;
+    }
+}
+
+const ParameterDescriptor* getParameterDescriptors(int typeId)
+{
+    switch (typeId)
+    {
+    case VantorDSP::kTypeId:
+        return VantorDSP::parameterTable();
+    default:
+        return nullptr;
+    }
+}
+
+float effectParameterFromNormalised(int typeId, int index, float x)
+{
+    const ParameterDescriptor* table = getParameterDescriptors(typeId);
+    return table == nullptr ? ParameterDescriptor::kOffValue : table[index].fromNormalised(x);
+}
+
+float effectParameterToNormalised(int typeId, int index, float value)
+{
+    const ParameterDescriptor* table = getParameterDescriptors(typeId);
+    return table == nullptr ? ParameterDescriptor::kOffValue : table[index].toNormalised(value);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/BiquadSection.h"
+#include "dsp/Clipper.h"
+#include "dsp/FirstOrderSection.h"
+#include "dsp/SampleBlock.h"
+
+/** Low-order, mostly even harmonics of the compressor model.
+
+    Per channel: x = pre(x); t = lowpass(drive·x); t = S(t) - t, where S is a
+    quadratic soft clipper (S(t) = t - t²/64 up to +32, then 16; t + t²/48
+    down to -24, then -12); t = highpass16Hz(t); x = post(x + t). Within the
+    knees the residual is -t²/64 on the positive side and +t²/48 on the
+    negative side: second harmonic plus DC, the DC removed by the high-pass.
+    The pre and post filters of a voicing emphasise and de-emphasise the bass.
+*/
+class HarmonicsStage
+{
+public:
+    static constexpr int kMaxChannels = 2;
+    static constexpr float kDcHighpassHz = 16.0f;
+
+    HarmonicsStage();
+
+    void prepare(float sampleRate, int channels);
+    /** 1, 2 and 4 select the emphasis filters; any other voicing is flat. */
+    void setVoicing(int voicing);
+    void reset();
+    /** Processes one block of each channel in place. */
+    void process(SampleBlock* channelBlocks, float drive);
+
+    int getVoicing() const { return voicing; }
+
+private:
+    int channels = kMaxChannels;
+    float sampleRate = 44100.0f;
+    BiquadSection preFilter[kMaxChannels];
+    BiquadSection postFilter[kMaxChannels];
+    BiquadSection driveLowpass[kMaxChannels];
+    FirstOrderSection dcHighpass[kMaxChannels];
+    Clipper clipper;
+    SampleBlock work;
+    int voicing = 0;
+};
