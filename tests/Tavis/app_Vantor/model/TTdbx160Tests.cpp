@@ -129,6 +129,11 @@ struct TimingCase
     float releaseSeconds; // gain release factor x 0.75 s
 };
 
+std::ostream& operator<<(std::ostream& os, const TimingCase& c)
+{
+    return os << "mode " << c.mode;
+}
+
 class TimeConstants : public ::testing::TestWithParam<TimingCase>
 {
 };
@@ -204,6 +209,11 @@ struct KeyCase
     int loudBlock; // the only input block that carries signal
     bool reduced;
 };
+
+std::ostream& operator<<(std::ostream& os, const KeyCase& c)
+{
+    return os << c.channels << " channels, " << c.extraInputs << " side-chain, loud block " << c.loudBlock;
+}
 
 class KeySelection : public ::testing::TestWithParam<KeyCase>
 {

@@ -341,6 +341,11 @@ struct MeterCase
     float values[10];
 };
 
+std::ostream& operator<<(std::ostream& os, const MeterCase& c)
+{
+    return os << (c.midSide ? "mid/side" : "left/right");
+}
+
 class Meters : public ::testing::TestWithParam<MeterCase>
 {
 };
