@@ -1,0 +1,132 @@
+#include "Tavis/app_Vantor/Setup.h"
+
+#include "Tavis/app_Vantor/Catalog.h"
+#include "Tavis/app_Vantor/model/EffectFactory.h"
+
+namespace
+{
+constexpr int kMeterFullScaleParameter = 11;
+constexpr float kMeterFullScaleDb = 20.0f;
+
+bool isEditorOnlyParameter(const juce::String& name)
+{
+    return name.startsWith("link_") || name == "meter_mode" || name == "side_meter_mode" ||
+           name == "vu_meter_mode" || name == "side_vu_meter_mode";
+}
+} // namespace
+
+Setup::Setup(const vj::PluginCatalog& catalog, vj::PreferencesSet* preferences)
+{
+    effectInstance = catalog.createEffect(Catalog::kClassId);
+    publicEffect = std::make_unique<TPublicEffect>(createEffect(effectInstance->getType()));
+
+    TavisSetup::prepare(44100.0f, 2, 2);
+    TavisSetup::setTempo(120.0);
+    publicEffect->setParameter(kMeterFullScaleParameter, kMeterFullScaleDb);
+    publicEffect->resetModel();
+
+    if (preferences != nullptr)
+    {
+        meterCalibrationCarer = std::make_unique<MeterCalibrationCarer>(*preferences, publicEffect.get());
+        meterCalibrationCarer->refresh();
+        oversamplingActuator =
+            std::make_unique<TPublicEffectDiscretePreferenceActuator>(*preferences, publicEffect.get());
+        oversamplingActuator->refresh();
+    }
+
+    pushAllParameters();
+}
+
+Setup::~Setup()
+{
+    meterCalibrationCarer.reset();
+    oversamplingActuator.reset();
+}
+
+vj::Parameter* Setup::findParameter(const vj::ParameterRef& ref, bool)
+{
+    return effectInstance->findParameter(ref.name);
+}
+
+void Setup::applyParameter(const vj::ParameterRef& ref)
+{
+    if (!isEditorOnlyParameter(ref.name))
+        vj::PluginSetup::applyParameter(ref);
+}
+
+std::unique_ptr<juce::XmlElement> Setup::createXml()
+{
+    auto setup = createScribblesXml();
+    setup->setAttribute("version", kStateVersion);
+    setup->setAttribute("setup_bpm", (double)getTempo());
+    setup->addChildElement(effectInstance->createXml().release());
+    return setup;
+}
+
+juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
+{
+    if (!element.hasTagName("setup"))
+        return "Wrong tag: \"setup\" expected, got \"" + element.getTagName() + "\" instead";
+
+    juce::XmlElement copy(element);
+    const int version = copy.getIntAttribute("version");
+    if (version <= 0)
+        return "The preset has been created with a version too old to be loaded";
+    if (version == 1)
+        upgradeClipperParameter(copy);
+    else if (version > kStateVersion)
+        return "The preset has been created with a newer version and cannot be loaded";
+
+    const auto* effectElement = copy.getChildByName("effect");
+    if (effectElement == nullptr)
+        return "The preset seems to be malformed";
+    if (effectElement->getStringAttribute("id") != effectInstance->getClassId())
+        return "This is not a preset for " + effectInstance->getName();
+
+    const int flags = loadMode == 1 ? vj::Effect::loadingPreset : 0;
+    if (auto error = effectInstance->loadXml(*effectElement, flags); error.isNotEmpty())
+        return error;
+
+    loadScribblesXml(copy);
+    vj::PluginSetup::setTempo((float)copy.getDoubleAttribute("setup_bpm", 120.0));
+    pushAllParameters();
+    return {};
+}
+
+void Setup::upgradeClipperParameter(juce::XmlElement& setupElement)
+{
+    auto* effect = setupElement.getChildByName("effect");
+    if (auto* parameters = effect != nullptr ? effect->getChildByName("parameters") : nullptr)
+    {
+        for (auto* child : parameters->getChildIterator())
+            if (child->getStringAttribute("name") == "clipper")
+            {
+                if (child->hasTagName("parameter"))
+                {
+                    const double v = child->getDoubleAttribute("user_value");
+                    child->setAttribute("user_value", v < 0.5 ? 1.0 : -0.5);
+                    child->setAttribute("name", "clip_level");
+                }
+                break;
+            }
+    }
+    setupElement.setAttribute("version", kStateVersion);
+}
+
+void Setup::pushAllParameters()
+{
+    for (int i = 0; i < effectInstance->getNumParameters(); ++i)
+        applyParameter(vj::ParameterRef(0, effectInstance->getParameter(i)->getName()));
+}
+
+void Setup::getMeterSnapshot(MeterSnapshot& snapshot)
+{
+    static constexpr int positionOfMeter[10] = {0, 5, 1, 6, 2, 7, 3, 4, 8, 9};
+    for (int meter = 0; meter < 10; ++meter)
+        snapshot[(size_t)positionOfMeter[meter]] = publicEffect->getMeter(meter);
+}
+
+int Setup::getDisplayData(int kind, float* buffer, int count)
+{
+    return publicEffect->getDisplayData(kind, buffer, count);
+}

@@ -1,0 +1,206 @@
+#include "Tavis/app_Vantor/Catalog.h"
+#include "Tavis/app_Vantor/Setup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Records what reaches the engine, then lets the product's setup handle it.
+class RecordingSetup : public Setup
+{
+public:
+    using Setup::Setup;
+
+    float setParameter(const vj::ParameterRef& ref, int engineIndex, float value) override
+    {
+        sent.push_back({ref.name, engineIndex, value});
+        return Setup::setParameter(ref, engineIndex, value);
+    }
+
+    struct Sent
+    {
+        juce::String name;
+        int engineIndex;
+        float value;
+    };
+    std::vector<Sent> sent;
+};
+
+class SetupTest : public ::testing::Test
+{
+protected:
+    SetupTest()
+    {
+        preferences.registerPreference(1, "meterCalibration", 986000, false);
+        preferences.registerPreference(2, "oversamplingEnable", 1, false);
+    }
+
+    std::unique_ptr<juce::XmlElement> parse(const char* xml) { return juce::parseXML(juce::String(xml)); }
+
+    Catalog catalog;
+    vj::PreferencesSet preferences;
+    RecordingSetup setup{catalog, &preferences};
+};
+
+TEST_F(SetupTest, ANewSetupWritesVersionTwoWithEveryParameterAtItsDefault)
+{
+    auto xml = setup.createXml();
+    EXPECT_EQ(xml->getTagName(), "setup");
+    EXPECT_EQ(xml->getIntAttribute("version"), 2);
+    EXPECT_DOUBLE_EQ(xml->getDoubleAttribute("setup_bpm"), 120.0);
+    ASSERT_NE(xml->getChildByName("scribbles"), nullptr);
+    EXPECT_EQ(xml->getChildByName("scribbles")->getNumChildElements(), 0);
+
+    auto* effect = xml->getChildByName("effect");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getStringAttribute("id"), "TA_TAVI_VANTOR");
+    ASSERT_NE(effect->getChildByName("parameters"), nullptr);
+    EXPECT_EQ(effect->getChildByName("parameters")->getNumChildElements(), 22);
+}
+
+TEST_F(SetupTest, ARefusedElementChangesNothing)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"(<preset version="2"><scribbles><scribble id="3" text="x"/></scribbles></preset>)",
+         "Wrong tag: \"setup\" expected, got \"preset\" instead"},
+        {R"(<setup setup_bpm="90"><effect id="TA_TAVI_VANTOR"/></setup>)",
+         "The preset has been created with a version too old to be loaded"},
+        {R"(<setup version="0"/>)", "The preset has been created with a version too old to be loaded"},
+        {R"(<setup version="3"/>)", "The preset has been created with a newer version and cannot be loaded"},
+        {R"(<setup version="2" setup_bpm="90"/>)", "The preset seems to be malformed"},
+        {R"(<setup version="2"><effect id="OTHER"/></setup>)", "This is not a preset for Vantix"},
+        {R"(<setup version="2" setup_bpm="90"><scribbles><scribble id="3"/></scribbles>
+              <effect id="TA_TAVI_VANTOR"><parameters><parameter name="threshold" user_value="1.5"/>
+              <parameter user_value="2"/></parameters></effect></setup>)",
+         nullptr},
+    };
+
+    setup.addScribble("keep me", {1, 2}, 3.0f);
+    const auto before = setup.createXml()->toString();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        const auto error = setup.loadXml(*parse(c.xml), 0);
+        EXPECT_TRUE(error.isNotEmpty());
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(setup.createXml()->toString(), before);
+    }
+}
+
+TEST_F(SetupTest, LoadsScribblesTempoAndParametersAndIgnoresUnknownNames)
+{
+    auto xml = parse(R"(<setup version="2" setup_bpm="95.5">
+        <scribbles><scribble id="4" text="a" x="10" y="20" height="1.5"/><scribble id="9" text="b"/>
+          <scribble id="9" text="c"/><scribble text="no id"/></scribbles>
+        <effect id="TA_TAVI_VANTOR"><parameters>
+          <parameter name="threshold" user_value="1.5"/><parameter name="revision" user_value="2"/>
+          <parameter name="clip_level" user_value="1"/></parameters></effect></setup>)");
+
+    setup.sent.clear();
+    EXPECT_EQ(setup.loadXml(*xml, 0), "");
+    EXPECT_FLOAT_EQ(setup.getTempo(), 95.5f);
+    EXPECT_EQ(setup.getScribbleIds(), juce::Array<int>({4, 9}));
+    EXPECT_EQ(setup.getScribbles().at(9)->text, "c");
+    EXPECT_EQ(setup.getScribbles().at(4)->position, juce::Point<int>(10, 20));
+    EXPECT_EQ(setup.addScribble({}, {}, 0.0f), 10);
+    EXPECT_NEAR(setup.getParameterValue({0, "threshold"}), 1.5f, 1e-5);
+
+    bool revisionSent = false;
+    for (const auto& s : setup.sent)
+        if (s.name == "revision")
+            revisionSent = s.engineIndex == 14 && s.value == 2.0f;
+    EXPECT_TRUE(revisionSent);
+}
+
+TEST_F(SetupTest, VersionOneClipperIsRewrittenAsClipLevel)
+{
+    struct Case
+    {
+        double clipper;
+        double clipLevel;
+    };
+    for (const auto c : {Case{0.2, 1.0}, Case{0.7, -0.5}})
+    {
+        auto xml = juce::XmlElement("setup");
+        xml.setAttribute("version", 1);
+        auto* parameter = xml.createNewChildElement("effect")
+                              ->createNewChildElement("parameters")
+                              ->createNewChildElement("parameter");
+        parameter->setAttribute("name", "clipper");
+        parameter->setAttribute("user_value", c.clipper);
+
+        Setup::upgradeClipperParameter(xml);
+        EXPECT_EQ(xml.getIntAttribute("version"), 2);
+        EXPECT_EQ(parameter->getStringAttribute("name"), "clip_level");
+        EXPECT_DOUBLE_EQ(parameter->getDoubleAttribute("user_value"), c.clipLevel);
+    }
+}
+
+TEST_F(SetupTest, PresetLoadsLeaveThePowerAloneAndHostLoadsSwitchIt)
+{
+    auto poweredOff = setup.createXml();
+    for (auto* p : poweredOff->getChildByName("effect")->getChildByName("parameters")->getChildIterator())
+        if (p->getStringAttribute("name") == "power")
+            p->setAttribute("user_value", 0.0);
+
+    EXPECT_EQ(setup.loadXml(*poweredOff, 1), "");
+    EXPECT_TRUE(setup.getParameterBool({0, "power"}));
+    EXPECT_EQ(setup.loadXml(*poweredOff, 0), "");
+    EXPECT_FALSE(setup.getParameterBool({0, "power"}));
+}
+
+TEST_F(SetupTest, EditorOnlyParametersNeverReachTheEngine)
+{
+    setup.sent.clear();
+    setup.setParameterBool({0, "meter_mode"}, true);
+    setup.setParameterIndex({0, "vu_meter_mode"}, 2);
+    setup.setParameterNormalised({0, "threshold"}, 0.25f);
+    ASSERT_EQ(setup.sent.size(), 1u);
+    EXPECT_EQ(setup.sent[0].name, "threshold");
+    EXPECT_EQ(setup.sent[0].engineIndex, 0);
+    EXPECT_TRUE(setup.createXml()->toString().contains("name=\"meter_mode\" user_value=\"1"));
+}
+
+TEST_F(SetupTest, ThePowerSwitchAnswersItsNewState)
+{
+    EXPECT_EQ(setup.Setup::setParameter({0, "power"}, 10000, 0.49f), 0.0f);
+    EXPECT_EQ(setup.Setup::setParameter({0, "power"}, 10000, 0.5f), 1.0f);
+}
+
+TEST_F(SetupTest, OversamplingFollowsThePreference)
+{
+    struct Case
+    {
+        int preference;
+        int latency;
+    };
+    for (const auto c : {Case{0, 0}, Case{1, 3}, Case{2, 4}})
+    {
+        preferences.setValue(2, c.preference, false, true);
+        setup.prepare(48000.0f, 2, 2);
+        EXPECT_EQ(setup.getLatency(64), c.latency) << "oversampling preference " << c.preference;
+    }
+}
+
+TEST_F(SetupTest, ScribbleSettersReportOnlyRealChanges)
+{
+    const int id = setup.addScribble("note", {5, 6}, 2.0f);
+    EXPECT_FALSE(setup.setScribbleText(id, "note"));
+    EXPECT_TRUE(setup.setScribbleText(id, "other"));
+    EXPECT_FALSE(setup.setScribbleHeight(id, 2.0f));
+    EXPECT_TRUE(setup.setScribblePosition(id, {7, 8}));
+    EXPECT_FALSE(setup.removeScribble(id + 1));
+    EXPECT_TRUE(setup.removeScribble(id));
+    EXPECT_TRUE(setup.getScribbleIds().isEmpty());
+}
+} // namespace
