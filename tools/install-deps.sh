@@ -7,6 +7,7 @@ packages=(
     juce-modules-source juce-modules-source-data juce-tools
     fst-dev lv2-dev
     libsqlite3-dev sqlite3
+    libpng-dev libfreetype-dev fonts-open-sans fonts-comic-neue
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth
 )
