@@ -1,5 +1,7 @@
 #include "Tavis/app_Vantor/model/TTdbx160.h"
 
+#include "Tavis/app_Vantor/model/BlockLogExp.h"
+
 #include "dsp/FilterDesigns.h"
 
 #include <algorithm>
@@ -215,49 +217,56 @@ void TTdbx160::updateLfFilter_()
 void TTdbx160::detect_(float* key)
 {
     float peak = keyPeak;
-    float state = detectorState;
-    const float attack = detectorAttack;
     const float release = detectorRelease;
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float x = key[i];
         peak = x > peak ? x : peak + (x - peak) * release;
-        const float l = std::log(x + kKeyFloor);
+    }
+    keyPeak = peak;
+
+    blockLogOffset(key, kKeyFloor);
+
+    float state = detectorState;
+    const float attack = detectorAttack;
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        const float l = key[i];
         state += (l - state) * (l > state ? attack : release);
         key[i] = state;
     }
-    keyPeak = peak;
     detectorState = state;
 }
 
 void TTdbx160::computeGain_(float* key, float makeup)
 {
+    // the curve's target gain for each detector value, in log units
+    for (int i = 0; i < kBlockSize; ++i)
+        key[i] = curve.apply(key[i]) - key[i];
+
     float state = gainState;
     if (isLogDomain_())
     {
         for (int i = 0; i < kBlockSize; ++i)
         {
-            const float d = key[i];
-            const float target = curve.apply(d) - d;
-            float k = gainRelease;
-            if (state > target)
-            {
-                const float excess = state - target;
-                k = gainAttack * (excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f);
-            }
+            const float target = key[i];
+            const float excess = state - target;
+            const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
+            const float k = state > target ? gainAttack * speedUp : gainRelease;
             state += (target - state) * k;
-            key[i] = std::exp(state) * makeup;
+            key[i] = state;
         }
         gainState = state;
         const float g = std::exp(state);
         reductionMeter += (g - reductionMeter) * (reductionMeter > g ? 0.06f : 0.005f);
+        blockExpScale(key, makeup);
     }
     else
     {
+        blockExpScale(key, 1.0f);
         for (int i = 0; i < kBlockSize; ++i)
         {
-            const float d = key[i];
-            const float g = std::exp(curve.apply(d) - d);
+            const float g = key[i];
             state += (g - state) * (state > g ? gainAttack : gainRelease);
             key[i] = state * makeup;
         }

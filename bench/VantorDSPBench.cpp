@@ -1,0 +1,66 @@
+// Cost of the product's sound: stereo 48 kHz audio through TPublicEffect and
+// VantorDSP, reported per stereo frame for each oversampling mode.
+#include "Tavis/app_Vantor/model/EffectFactory.h"
+#include "Tavis/app_Vantor/model/VantorDSP.h"
+
+#include "dsp/effect/TPublicEffect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int kHostBlock = 512;
+
+void renderStereo(benchmark::State& state)
+{
+    const float oversampling = static_cast<float>(state.range(0));
+    const bool midSide = state.range(1) != 0;
+
+    TPublicEffect effect(createEffect(VantorDSP::kTypeId));
+    effect.prepare(48000.0f, 2, 2);
+    effect.resetModel();
+    // a working setting: compressing, half parallel, Rev. XT, some harmonics
+    effect.setParameter(VantorDSP::kThreshold, 0.3f);
+    effect.setParameter(VantorDSP::kCompression, 0.5f);
+    effect.setParameter(VantorDSP::kSideThreshold, 0.3f);
+    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
+    effect.setParameter(VantorDSP::kParallel, 50.0f);
+    effect.setParameter(VantorDSP::kRevision, 1.0f);
+    effect.setParameter(VantorDSP::kHarmonics, 3.0f);
+    effect.setParameter(VantorDSP::kLfSens, 6.0f);
+    effect.setParameter(VantorDSP::kMode, midSide ? 1.0f : 0.0f);
+    effect.setParameter(VantorDSP::kOversampling, oversampling);
+    effect.prepare(48000.0f, 2, 2);
+
+    // one second of two detuned tones, streamed in host blocks
+    std::vector<float> left(48000), right(48000);
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        left[n] = 0.5f * std::sin(0.0411f * static_cast<float>(n));
+        right[n] = 0.4f * std::sin(0.0173f * static_cast<float>(n) + 1.0f);
+    }
+    std::vector<float> outLeft(kHostBlock), outRight(kHostBlock);
+    float* outputs[] = {outLeft.data(), outRight.data()};
+
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        const float* inputs[] = {left.data() + pos, right.data() + pos};
+        effect.process(outputs, inputs, kHostBlock);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::ClobberMemory();
+        pos = pos + 2 * kHostBlock <= left.size() ? pos + kHostBlock : 0;
+    }
+    const double frames = static_cast<double>(state.iterations()) * kHostBlock;
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    // seconds per stereo frame (printed with an SI prefix: "20n" is 20 ns)
+    state.counters["per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+// Arguments: oversampling parameter (0 off, 1 2x, 2 4x), mid/side mode.
+BENCHMARK(renderStereo)->ArgNames({"oversampling", "midside"})->ArgsProduct({{0, 1, 2}, {0, 1}});
