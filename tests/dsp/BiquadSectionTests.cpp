@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockContinuity.h"
 #include "FilterResponse.h"
 
 #include <cmath>
@@ -206,28 +207,13 @@ TEST(BiquadSection, ConsecutiveBlocksFormOneContinuousSignalInAndOutOfPlace)
 {
     BiquadSection whole = sectionAt(48000.0f);
     whole.designLowpass(3000.0f, 1.42f);
-    BiquadSection inPlace, outOfPlace;
-    inPlace.copySettings(whole);
-    outOfPlace.copySettings(whole);
 
     float signal[2 * kBlockSize];
     for (int i = 0; i < 2 * kBlockSize; ++i)
         signal[i] = std::sin(0.91f * static_cast<float>(i)) * (i < 40 ? 1.0f : -0.5f);
 
-    for (int block = 0; block < 2; ++block)
-    {
-        SampleBlock a, in, out;
-        blockCopyFrom(a, signal + block * kBlockSize);
-        blockCopy(in, a);
-        inPlace.processBlock(a);
-        outOfPlace.process(out, in);
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const float expected = whole.processSample(signal[block * kBlockSize + i]);
-            ASSERT_EQ(a[i], expected) << "block " << block << " sample " << i;
-            ASSERT_EQ(out[i], expected) << "block " << block << " sample " << i;
-        }
-    }
+    BiquadSection outOfPlace;
+    expectBlocksMatchSampleBySample(whole, signal, outOfPlace);
     EXPECT_EQ(outOfPlace.x2, whole.x2);
     EXPECT_EQ(outOfPlace.y2, whole.y2);
 }

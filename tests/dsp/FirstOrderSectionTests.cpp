@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockContinuity.h"
 #include "FilterResponse.h"
 #include "dsp/FilterDesigns.h"
 
@@ -169,28 +170,13 @@ TEST(FirstOrderSection, ConsecutiveBlocksFormOneContinuousSignal)
 {
     FirstOrderSection whole = sectionAt(44100.0f);
     designFirstOrderLowShelf(whole, 90.0f, 0.3f);
-    FirstOrderSection inPlace, outOfPlace;
-    inPlace.copySettings(whole);
-    outOfPlace.copySettings(whole);
 
     float signal[2 * kBlockSize];
     for (int i = 0; i < 2 * kBlockSize; ++i)
         signal[i] = std::sin(0.37f * static_cast<float>(i)) + (i == 5 ? 1.0f : 0.0f);
 
-    for (int block = 0; block < 2; ++block)
-    {
-        SampleBlock a, in, out;
-        blockCopyFrom(a, signal + block * kBlockSize);
-        blockCopy(in, a);
-        inPlace.processBlock(a);
-        outOfPlace.process(out, in);
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const float expected = whole.processSample(signal[block * kBlockSize + i]);
-            ASSERT_EQ(a[i], expected) << "block " << block << " sample " << i;
-            ASSERT_EQ(out[i], expected) << "block " << block << " sample " << i;
-        }
-    }
+    FirstOrderSection outOfPlace;
+    expectBlocksMatchSampleBySample(whole, signal, outOfPlace);
     EXPECT_EQ(outOfPlace.x1, whole.x1);
     EXPECT_EQ(outOfPlace.y1, whole.y1);
 }

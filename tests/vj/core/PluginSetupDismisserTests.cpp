@@ -6,16 +6,7 @@ namespace vj::test
 {
 namespace
 {
-using Layout = juce::AudioProcessor::BusesLayout;
 constexpr float rate = 48000.0f;
-
-Layout stereoLayout()
-{
-    Layout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
-}
 
 class DismisserTest : public ::testing::Test
 {
@@ -30,9 +21,7 @@ protected:
     /** Dismisses a stereo 48 kHz setup that adds its offset; answers it while it lives. */
     TestSetup* dismiss(float offset, bool retirable, float sampleRate = rate)
     {
-        auto setup = std::make_unique<TestSetup>(offset);
-        setup->setBusesLayout(stereoLayout());
-        setup->setSampleRate(sampleRate);
+        auto setup = makeStereoSetup(offset, sampleRate);
         setup->retirable = retirable;
         auto* raw = setup.get();
         dismisser->dismiss(std::move(setup));

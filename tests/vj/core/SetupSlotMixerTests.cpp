@@ -1,3 +1,4 @@
+#include "StubAudioProcessor.h"
 #include "TestSetup.h"
 
 #include "vj/core/SetupSlotMixer.h"
@@ -12,36 +13,6 @@ namespace
 using Layout = juce::AudioProcessor::BusesLayout;
 
 constexpr float rate = 48000.0f;
-
-Layout stereoLayout()
-{
-    Layout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
-}
-
-/** A processor that only lends its callback lock to the swap call. */
-class TestProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 /** Records the swap hooks; they may run on the audio thread, hence the atomics. */
 struct RecordingHooks : SetupSlotMixer::SwapHooks
@@ -61,15 +32,6 @@ struct RecordingHooks : SetupSlotMixer::SwapHooks
     std::atomic<int> willSwap{0}, swapped{0}, lastMode{0};
     std::atomic<PluginSetup*> lastNew{nullptr}, lastOld{nullptr};
 };
-
-/** A test setup prepared for the stereo layout at the test rate, adding its offset to the output. */
-std::unique_ptr<TestSetup> makeSetup(float offset, float sampleRate = rate)
-{
-    auto setup = std::make_unique<TestSetup>(offset);
-    setup->setBusesLayout(stereoLayout());
-    setup->setSampleRate(sampleRate);
-    return setup;
-}
 
 /** Lets the message loop run, so that garbage notifications raised off the message thread fire. */
 void drainMessages()
@@ -91,7 +53,7 @@ protected:
     void makeMixer(int spilloverSlots)
     {
         mixer = std::make_unique<SetupSlotMixer>(&hooks, spilloverSlots);
-        auto first = makeSetup(1.0f);
+        auto first = makeStereoSetup(1.0f, rate);
         firstSetup = first.get();
         mixer->setPendingSetup(std::move(first));
         mixer->installPendingSetup(nullptr);
@@ -100,7 +62,7 @@ protected:
     /** Installs a setup as the audio thread would, with the hooks. */
     TestSetup* replace(float offset, float sampleRate = rate)
     {
-        auto setup = makeSetup(offset, sampleRate);
+        auto setup = makeStereoSetup(offset, sampleRate);
         auto* raw = setup.get();
         mixer->setPendingSetup(std::move(setup));
         mixer->installPendingSetup(&hooks);
@@ -364,19 +326,19 @@ TEST(SetupSlotMixer, DestructionDeletesEverySetupItHolds)
     RecordingHooks hooks;
     {
         SetupSlotMixer mixer(&hooks, 2);
-        mixer.setPendingSetup(makeSetup(1.0f));
+        mixer.setPendingSetup(makeStereoSetup(1.0f, rate));
         mixer.installPendingSetup(nullptr);
         std::thread audio(
             [&mixer, &hooks]
             {
                 for (int i = 0; i < 5; ++i)
                 {
-                    mixer.setPendingSetup(makeSetup((float)i));
+                    mixer.setPendingSetup(makeStereoSetup((float)i, rate));
                     mixer.installPendingSetup(&hooks);
                 }
             });
         audio.join();
-        mixer.setPendingSetup(makeSetup(9.0f));
+        mixer.setPendingSetup(makeStereoSetup(9.0f, rate));
         EXPECT_GT(mixer.getGarbage().getNumQueued(), 0);
     }
     EXPECT_EQ(SetupLifetimes::get().numAlive(), 0u);
@@ -386,7 +348,7 @@ TEST(SetupSlotMixer, DestructionDeletesEverySetupItHolds)
 //==============================================================================
 TEST(AudioThreadCall, RunsOnTheAudioThreadWhileBlocksArrive)
 {
-    TestProcessor processor;
+    StubAudioProcessor processor;
     SetupSlotMixer::AudioThreadCall call;
     std::atomic<bool> stop{false};
     std::thread::id ranOn;
@@ -415,7 +377,7 @@ TEST(AudioThreadCall, RunsOnTheAudioThreadWhileBlocksArrive)
 
 TEST(AudioThreadCall, WithoutBlocksTheMessageThreadRunsItAfterTheTimeoutAndThenAtOnce)
 {
-    TestProcessor processor, other;
+    StubAudioProcessor processor, other;
     SetupSlotMixer::AudioThreadCall call;
     int runs = 0;
     call.callback = [&runs](juce::AudioProcessor*) { ++runs; };
@@ -437,10 +399,10 @@ TEST(AudioThreadCall, WithoutBlocksTheMessageThreadRunsItAfterTheTimeoutAndThenA
 //==============================================================================
 TEST(SetupSlotMixerStress, SwapsAndParameterWritesWhileTheAudioThreadRuns)
 {
-    TestProcessor processor;
+    StubAudioProcessor processor;
     RecordingHooks hooks;
     auto mixer = std::make_unique<SetupSlotMixer>(&hooks, 4);
-    mixer->setPendingSetup(makeSetup(0.0f));
+    mixer->setPendingSetup(makeStereoSetup(0.0f, rate));
     mixer->installPendingSetup(nullptr);
     mixer->prepare(2, 512);
     mixer->getSwapCall().callback = [&mixer, &hooks](juce::AudioProcessor*)
@@ -474,7 +436,7 @@ TEST(SetupSlotMixerStress, SwapsAndParameterWritesWhileTheAudioThreadRuns)
     const int swaps = 120;
     for (int i = 0; i < swaps; ++i)
     {
-        mixer->setPendingSetup(makeSetup(0.01f * (float)(i % 10)));
+        mixer->setPendingSetup(makeStereoSetup(0.01f * (float)(i % 10), rate));
         mixer->getSwapCall().callAndWait(&processor);
 
         // In-place parameter writes to the running current setup.

@@ -184,4 +184,22 @@ public:
     std::atomic<int> dismissals{0};
 };
 
+/** One stereo input bus and one stereo output bus. */
+inline juce::AudioProcessor::BusesLayout stereoLayout()
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    return layout;
+}
+
+/** A test setup prepared for stereoLayout() at the rate, adding its offset to the output. */
+inline std::unique_ptr<TestSetup> makeStereoSetup(float offset, float sampleRate)
+{
+    auto setup = std::make_unique<TestSetup>(offset);
+    setup->setBusesLayout(stereoLayout());
+    setup->setSampleRate(sampleRate);
+    return setup;
+}
+
 } // namespace vj::test

@@ -1,5 +1,6 @@
 #include "vj/core/base/AsapUpdater.h"
 
+#include "StubAudioProcessor.h"
 #include "vj/core/base/MessageLoopHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,28 +15,7 @@ namespace
 
 using vj::test::flushMessages;
 using vj::test::pumpUntil;
-
-/** The least processor that can carry the offline flag. */
-class NullProcessor final : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "null"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
+using vj::test::StubAudioProcessor;
 
 enum class Attached
 {
@@ -67,7 +47,7 @@ TEST_P(AsapUpdaterTrigger, RunsTheUpdateAtOnceOnlyWhereThatIsSafe)
 {
     const auto& c = GetParam();
 
-    NullProcessor processor;
+    StubAudioProcessor processor;
     processor.setNonRealtime(c.attached == Attached::offlineProcessor);
 
     vj::AsapUpdater updater;
