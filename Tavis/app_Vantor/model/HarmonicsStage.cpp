@@ -1,5 +1,7 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
+#include "Tavis/app_Vantor/model/BiquadPair.h"
+
 #include "dsp/FilterDesigns.h"
 
 #include <algorithm>
@@ -88,15 +90,33 @@ void HarmonicsStage::reset()
 
 void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
 {
+    if (channels == 2)
+    {
+        // both channels share one voicing: run each pair of sections together
+        SampleBlock& left = channelBlocks[0];
+        SampleBlock& right = channelBlocks[1];
+        processBiquadPair(preFilter[0], preFilter[1], left, right);
+        work[0] = left * drive;
+        work[1] = right * drive;
+        processBiquadPair(driveLowpass[0], driveLowpass[1], work[0], work[1]);
+        clipper.processBlock(work[0]);
+        clipper.processBlock(work[1]);
+        processFirstOrderPair(dcHighpass[0], dcHighpass[1], work[0].data(), work[1].data());
+        left += work[0];
+        right += work[1];
+        processBiquadPair(postFilter[0], postFilter[1], left, right);
+        return;
+    }
+
     for (int c = 0; c < channels; ++c)
     {
         SampleBlock& x = channelBlocks[c];
         preFilter[c].processBlock(x);
-        work = x * drive;
-        driveLowpass[c].processBlock(work);
-        clipper.processBlock(work);
-        dcHighpass[c].processBlock(work);
-        x += work;
+        work[c] = x * drive;
+        driveLowpass[c].processBlock(work[c]);
+        clipper.processBlock(work[c]);
+        dcHighpass[c].processBlock(work[c]);
+        x += work[c];
         postFilter[c].processBlock(x);
     }
 }

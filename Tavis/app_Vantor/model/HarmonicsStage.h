@@ -39,6 +39,6 @@ private:
     BiquadSection driveLowpass[kMaxChannels];
     FirstOrderSection dcHighpass[kMaxChannels];
     Clipper clipper;
-    SampleBlock work;
+    SampleBlock work[kMaxChannels];
     int voicing = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -216,25 +217,24 @@ void TTdbx160::updateLfFilter_()
 
 void TTdbx160::detect_(float* key)
 {
+    float* logKey = logKeyBlock.data();
+    std::memcpy(logKey, key, sizeof(float) * kBlockSize);
+    blockLogOffset(logKey, kKeyFloor);
+
+    // the held peak and the log-domain detector, two independent recursions
     float peak = keyPeak;
+    float state = detectorState;
+    const float attack = detectorAttack;
     const float release = detectorRelease;
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float x = key[i];
         peak = x > peak ? x : peak + (x - peak) * release;
-    }
-    keyPeak = peak;
-
-    blockLogOffset(key, kKeyFloor);
-
-    float state = detectorState;
-    const float attack = detectorAttack;
-    for (int i = 0; i < kBlockSize; ++i)
-    {
-        const float l = key[i];
+        const float l = logKey[i];
         state += (l - state) * (l > state ? attack : release);
         key[i] = state;
     }
+    keyPeak = peak;
     detectorState = state;
 }
 

@@ -86,6 +86,7 @@ private:
     int numChannels = 2;
     float sampleRate = 44100.0f;
     SampleBlock keyBlock;
+    SampleBlock logKeyBlock; // ln of the rectified key, before the detector
     SmoothedGain makeupGain;
     float gainState = 1.0f;
     float detectorAttack = 0.0f;

@@ -1,5 +1,7 @@
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
+#include "Tavis/app_Vantor/model/BiquadPair.h"
+
 #include "dsp/FilterDesigns.h"
 #include "dsp/LevelConversions.h"
 
@@ -405,10 +407,8 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     midOutput *= wet;
     sideOutput *= wet;
-    revisionEqA[0].processBlock(midOutput);
-    revisionEqB[0].processBlock(midOutput);
-    revisionEqA[1].processBlock(sideOutput);
-    revisionEqB[1].processBlock(sideOutput);
+    processBiquadPair(revisionEqA[0], revisionEqA[1], midOutput, sideOutput);
+    processBiquadPair(revisionEqB[0], revisionEqB[1], midOutput, sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
     outputMeterA.processBlock(midOutput);
@@ -427,10 +427,18 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
 
     coreStereo.process(outputs, inputs, extraInputs);
 
+    if (numChannels == 2)
+    {
+        processBiquadPair(revisionEqA[0], revisionEqA[1], outputs[0], outputs[1]);
+        processBiquadPair(revisionEqB[0], revisionEqB[1], outputs[0], outputs[1]);
+    }
+    else
+    {
+        revisionEqA[0].processBlock(outputs[0]);
+        revisionEqB[0].processBlock(outputs[0]);
+    }
     for (int c = 0; c < numChannels; ++c)
     {
-        revisionEqA[c].processBlock(outputs[c]);
-        revisionEqB[c].processBlock(outputs[c]);
         outputs[c] *= wet;
         outputs[c] += inputs[c] * dry;
         outputMeter_(c).processBlock(outputs[c]);
