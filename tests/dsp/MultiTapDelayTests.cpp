@@ -13,7 +13,7 @@ SampleBlock ramp(float start)
 }
 
 // Sample n of the stream fed block by block is n + 1.
-struct DelayFixture : ::testing::Test
+struct MultiTapDelayFixture : ::testing::Test
 {
     void SetUp() override
     {
@@ -31,7 +31,7 @@ struct DelayFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(DelayFixture, TapsSumDelayedCopiesOfTheStream)
+TEST_F(MultiTapDelayFixture, TapsSumDelayedCopiesOfTheStream)
 {
     struct Case
     {
@@ -60,7 +60,7 @@ TEST_F(DelayFixture, TapsSumDelayedCopiesOfTheStream)
     EXPECT_FLOAT_EQ(out[0], n + 0.5f * (n - 32) - 0.25f * (n - 45) + 2.0f * (n - 96));
 }
 
-TEST_F(DelayFixture, ATapWindowCrossingTheRingEndWrapsToItsStart)
+TEST_F(MultiTapDelayFixture, ATapWindowCrossingTheRingEndWrapsToItsStart)
 {
     const int d = 16;
     const float g = 1.0f;
@@ -71,7 +71,7 @@ TEST_F(DelayFixture, ATapWindowCrossingTheRingEndWrapsToItsStart)
         EXPECT_FLOAT_EQ(out[k], 113.0f + k);
 }
 
-TEST_F(DelayFixture, WithoutTapsTheOutputIsSilentWhileTheRingRecords)
+TEST_F(MultiTapDelayFixture, WithoutTapsTheOutputIsSilentWhileTheRingRecords)
 {
     delay.setTaps(0, nullptr, nullptr);
     feed(2);
@@ -83,7 +83,7 @@ TEST_F(DelayFixture, WithoutTapsTheOutputIsSilentWhileTheRingRecords)
     EXPECT_EQ(delay.writePosition(), 64);
 }
 
-TEST_F(DelayFixture, ClampsTapCountsAndDelaysToWhatTheRingHolds)
+TEST_F(MultiTapDelayFixture, ClampsTapCountsAndDelaysToWhatTheRingHolds)
 {
     int delays[40];
     float gains[40];
