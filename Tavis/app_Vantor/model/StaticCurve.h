@@ -41,6 +41,10 @@ struct StaticCurve
         return thresholdLn + (x - thresholdLn) * slope;
     }
 
+    /** For 32 detector values d (in place): the gain the curve asks for,
+        apply(d) - d, in log units (0 below the knee, negative above it). */
+    void targetGainBlock(float* d) const noexcept;
+
     /** -1 well below the threshold, 1 well above it, 0 inside the hysteresis band. */
     int compareLed(float x) const
     {

@@ -240,9 +240,7 @@ void TTdbx160::detect_(float* key)
 
 void TTdbx160::computeGain_(float* key, float makeup)
 {
-    // the curve's target gain for each detector value, in log units
-    for (int i = 0; i < kBlockSize; ++i)
-        key[i] = curve.apply(key[i]) - key[i];
+    curve.targetGainBlock(key);
 
     float state = gainState;
     if (isLogDomain_())

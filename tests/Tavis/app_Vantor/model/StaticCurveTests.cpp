@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/BlockOperations.h"
+
 #include <cmath>
 
 namespace
@@ -50,6 +52,23 @@ TEST(StaticCurve, TheKneeJoinsBothLinesWithMatchingValueAndSlope)
             const float above = c.upperKnee + 1.0f;
             EXPECT_NEAR(c.apply(above), c.thresholdLn + (above - c.thresholdLn) * slope, 1e-5f);
         }
+}
+
+TEST(StaticCurve, BlockTargetGainIsTheCurveMinusItsInput)
+{
+    for (bool soft : {false, true})
+    {
+        const StaticCurve c = makeCurve(-7.0f, 0.3f, soft);
+        alignas(16) float d[kBlockSize];
+        for (int i = 0; i < kBlockSize; ++i)
+            d[i] = -3.0f + 0.12f * static_cast<float>(i); // across both knee edges
+        float expected[kBlockSize];
+        for (int i = 0; i < kBlockSize; ++i)
+            expected[i] = c.apply(d[i]) - d[i];
+        c.targetGainBlock(d);
+        for (int i = 0; i < kBlockSize; ++i)
+            ASSERT_EQ(d[i], expected[i]) << i;
+    }
 }
 
 TEST(StaticCurve, LedComparisonHasAHysteresisBandAroundTheThreshold)
