@@ -3,6 +3,8 @@
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 
+#include "vj/core/base/TokenList.h"
+
 namespace vj
 {
 
@@ -68,9 +70,13 @@ bool PresetManager::updateBanksAvailability()
     return changed;
 }
 
-void PresetManager::announce_(const juce::String& message)
+void PresetManager::announce_(const juce::String& action, std::initializer_list<int> arguments)
 {
-    sendActionMessage(message);
+    TokenList message;
+    message.add(action);
+    for (const int argument : arguments)
+        message.add(argument);
+    sendActionMessage(message.toString());
 }
 
 //==============================================================================

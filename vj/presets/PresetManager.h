@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -305,7 +306,8 @@ private:
         only after the commit. The caller holds the write lock. */
     bool change_(const char* what, const std::function<bool()>& writeRows);
 
-    void announce_(const juce::String& message);
+    /** Sends the action message: the action name followed by its arguments as TokenList tokens. */
+    void announce_(const juce::String& action, std::initializer_list<int> arguments = {});
 
     // Row statements: run inside a change; each reports whether it succeeded.
     bool shiftBankIndices(bool increment, int from, bool fromInclusive, int to, bool toInclusive);

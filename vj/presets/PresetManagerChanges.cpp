@@ -3,21 +3,12 @@
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 
+#include "vj/core/base/Identifiers.h"
+
 #include <sqlite3.h>
 
 namespace vj
 {
-
-namespace
-{
-juce::String message(const char* name, std::initializer_list<int> arguments)
-{
-    juce::String text(name);
-    for (const int argument : arguments)
-        text << ";" << argument;
-    return text;
-}
-} // namespace
 
 bool PresetManager::canChange_() const
 {
@@ -191,7 +182,7 @@ bool PresetManager::insertBankData(int position, const BankData& data)
     if (!change_("insert the bank", [&] { return writeBankData_(position, data); }))
         return false;
 
-    announce_(message("pm_bi", {position}));
+    announce_(PresetActions::bankInserted, {position});
     listeners.call([position](Listener& l) { l.bankInserted(position); });
     return true;
 }
@@ -243,7 +234,7 @@ bool PresetManager::renameBank(int bank, const juce::String& name)
     if (!change_("rename the bank", [&] { return setBankNameRow(bankId, name); }))
         return false;
 
-    announce_(message("pm_bh", {bank}));
+    announce_(PresetActions::bankChanged, {bank});
     listeners.call([bank](Listener& l) { l.bankChanged(bank); });
     return true;
 }
@@ -264,7 +255,7 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
 
     if (notify)
     {
-        announce_(message("pm_bh", {bank}));
+        announce_(PresetActions::bankChanged, {bank});
         listeners.call([bank](Listener& l) { l.bankChanged(bank); });
     }
     return true;
@@ -288,7 +279,7 @@ bool PresetManager::moveBank(int from, int to)
     if (!moved)
         return false;
 
-    announce_(message("pm_bm", {from, to}));
+    announce_(PresetActions::bankMoved, {from, to});
     listeners.call([from, to](Listener& l) { l.bankMoved(from, to); });
     return true;
 }
@@ -330,7 +321,7 @@ bool PresetManager::clearBank(int bank, bool notify)
 
     if (notify)
     {
-        announce_(message("pm_be", {bank}));
+        announce_(PresetActions::bankCleared, {bank});
         listeners.call([bank](Listener& l) { l.bankCleared(bank); });
     }
     return true;
@@ -365,7 +356,7 @@ bool PresetManager::deleteBank(int bank)
     if (!deleted)
         return false;
 
-    announce_(message("pm_bd", {bank}));
+    announce_(PresetActions::bankDeleted, {bank});
     listeners.call([bank](Listener& l) { l.bankDeleted(bank); });
     return true;
 }
@@ -421,7 +412,7 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     if (!inserted)
         return false;
 
-    announce_(message("pm_pi", {bank, index}));
+    announce_(PresetActions::presetInserted, {bank, index});
     listeners.call([bank, index](Listener& l) { l.presetInserted(bank, index); });
     return true;
 }
@@ -433,7 +424,7 @@ bool PresetManager::replacePreset(int bank, int preset, const juce::String& name
     if (!slot || !change_("replace the preset", [&] { return writeReplacePreset_(*slot, name, flag, blob); }))
         return false;
 
-    announce_(message("pm_ph", {bank, preset}));
+    announce_(PresetActions::presetChanged, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetChanged(bank, preset); });
     return true;
 }
@@ -463,7 +454,7 @@ bool PresetManager::deletePreset(int bank, int preset)
     if (!slot || !change_("delete the preset", [&] { return writeDeletePreset_(*slot, preset); }))
         return false;
 
-    announce_(message("pm_pd", {bank, preset}));
+    announce_(PresetActions::presetDeleted, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetDeleted(bank, preset); });
     return true;
 }
@@ -481,7 +472,7 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag)
     if (!change_("flag the preset", [&] { return setPresetFlagRow(slot->presetId, flag); }))
         return false;
 
-    announce_(message("pm_ph", {bank, preset}));
+    announce_(PresetActions::presetChanged, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetChanged(bank, preset); });
     return true;
 }
@@ -505,7 +496,7 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
     if (!stored)
         return false;
 
-    announce_(message("pm_ph", {bank, preset}));
+    announce_(PresetActions::presetChanged, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetChanged(bank, preset); });
     return true;
 }
@@ -523,7 +514,7 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name)
     if (!change_("rename the preset", [&] { return setPresetNameRow(slot->presetId, name); }))
         return false;
 
-    announce_(message("pm_ph", {bank, preset}));
+    announce_(PresetActions::presetChanged, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetChanged(bank, preset); });
     return true;
 }
@@ -541,7 +532,7 @@ bool PresetManager::clearPreset(int bank, int preset)
     if (!change_("clear the preset", [&] { return writeReplacePreset_(*slot, {}, 0, nullptr); }))
         return false;
 
-    announce_(message("pm_ph", {bank, preset}));
+    announce_(PresetActions::presetChanged, {bank, preset});
     listeners.call([bank, preset](Listener& l) { l.presetChanged(bank, preset); });
     return true;
 }
@@ -565,7 +556,7 @@ bool PresetManager::movePreset(int bank, int from, int to)
     if (!moved)
         return false;
 
-    announce_(message("pm_pm", {bank, from, to}));
+    announce_(PresetActions::presetMoved, {bank, from, to});
     listeners.call([bank, from, to](Listener& l) { l.presetMoved(bank, from, to); });
     return true;
 }

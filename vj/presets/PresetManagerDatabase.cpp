@@ -4,6 +4,8 @@
 #include "vj/presets/ScopedStatement.h"
 #include "vj/presets/ScopedTransaction.h"
 
+#include "vj/core/base/Identifiers.h"
+
 #include <sqlite3.h>
 
 namespace vj
@@ -62,7 +64,7 @@ bool PresetManager::open(bool shouldBeWritable)
     }
 
     succeed_();
-    announce_("pm_do");
+    announce_(PresetActions::databaseOpened);
     listeners.call([](Listener& l) { l.databaseOpened(); });
     return true;
 }
@@ -216,7 +218,7 @@ void PresetManager::close(bool notify)
 
     if (notify)
     {
-        announce_("pm_dc");
+        announce_(PresetActions::databaseClosed);
         listeners.call([](Listener& l) { l.databaseClosed(); });
     }
 }

@@ -6,20 +6,21 @@
 #include "vj/presets/PresetStateBlob.h"
 
 #include "vj/core/base/Base64.h"
+#include "vj/core/base/Identifiers.h"
 
 namespace vj
 {
 
 namespace
 {
-const juce::Identifier kFormatVersion("manager_format_version");
-const juce::Identifier kName("name");
-const juce::Identifier kFlag("flag");
-const juce::Identifier kProductName("product_name");
-const juce::Identifier kContent("content");
-const juce::Identifier kIndex("index");
-const juce::Identifier kCreatedWith("created_with");
-const juce::Identifier kAllowCondition("allow_condition");
+const juce::Identifier kFormatVersion(PresetXml::managerFormatVersion);
+const juce::Identifier kName(PresetXml::name);
+const juce::Identifier kFlag(PresetXml::flag);
+const juce::Identifier kProductName(PresetXml::productName);
+const juce::Identifier kContent(PresetXml::content);
+const juce::Identifier kIndex(PresetXml::index);
+const juce::Identifier kCreatedWith(PresetXml::createdWith);
+const juce::Identifier kAllowCondition(PresetXml::allowCondition);
 
 constexpr int kFormatVersionWritten = 1;
 
@@ -56,7 +57,7 @@ const juce::XmlElement* firstElementChild(const juce::XmlElement& element)
     return nullptr;
 }
 
-bool isTag(const juce::XmlElement& element, const char* tag)
+bool isTag(const juce::XmlElement& element, const juce::String& tag)
 {
     return element.getTagName().equalsIgnoreCase(tag);
 }
@@ -67,7 +68,7 @@ bool isTag(const juce::XmlElement& element, const char* tag)
 
 std::unique_ptr<juce::XmlElement> PresetManager::PresetData::toXml(bool inlineContent) const
 {
-    auto element = std::make_unique<juce::XmlElement>("preset");
+    auto element = std::make_unique<juce::XmlElement>(PresetXml::preset);
     element->setAttribute(kFormatVersion, kFormatVersionWritten);
     element->setAttribute(kName, name);
     element->setAttribute(kFlag, flag);
@@ -131,7 +132,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, 
         return nullptr;
 
     const auto& record = found->second;
-    auto element = std::make_unique<juce::XmlElement>("bank");
+    auto element = std::make_unique<juce::XmlElement>(PresetXml::bank);
     element->setAttribute(kFormatVersion, kFormatVersionWritten);
     element->setAttribute(kName, record.name);
     element->setAttribute(kProductName, productName);
@@ -193,7 +194,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::upgradeXml_(std::unique_ptr<juc
     if (element->getStringAttribute(kFormatVersion).getLargeIntValue() > kFormatVersionWritten)
         return nullptr;
 
-    if (!isTag(*element, isBank ? "bank" : "preset"))
+    if (!isTag(*element, isBank ? PresetXml::bank : PresetXml::preset))
         return nullptr;
 
     if (!element->hasAttribute(kName) || !element->hasAttribute(kProductName) ||
@@ -212,7 +213,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::upgradeXml_(std::unique_ptr<juc
         return convertForeignPreset_(*element, *converter->second) ? std::move(element) : nullptr;
 
     for (auto* child : element->getChildIterator())
-        if (isTag(*child, "preset") && !convertForeignPreset_(*child, *converter->second))
+        if (isTag(*child, PresetXml::preset) && !convertForeignPreset_(*child, *converter->second))
             return nullptr;
 
     element->setAttribute(kProductName, productName);
@@ -296,7 +297,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::takeNextPresetChild(juce::XmlEl
 {
     for (auto* child : bankElement.getChildIterator())
     {
-        if (isTag(*child, "preset"))
+        if (isTag(*child, PresetXml::preset))
         {
             bankElement.removeChildElement(child, false);
             return std::unique_ptr<juce::XmlElement>(child);
@@ -405,7 +406,7 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
     cachedUserVersion = kVersionCode;
     for (int position = firstPosition; position < firstPosition + (int)banks.size(); ++position)
     {
-        announce_("pm_bi;" + juce::String(position));
+        announce_(PresetActions::bankInserted, {position});
         listeners.call([position](Listener& l) { l.bankInserted(position); });
     }
     return found;
