@@ -1,5 +1,7 @@
 #include "PluginSetupDismisser.h"
 
+#include "vj/core/base/AudioUtilities.h"
+
 #include <algorithm>
 
 namespace vj
@@ -9,14 +11,6 @@ namespace
 constexpr int initialChannels = 8;
 constexpr int initialSamples = 16384;
 constexpr double maxSecondsDismissed = 30.0;
-
-int countChannels(const juce::Array<juce::AudioChannelSet>& buses) noexcept
-{
-    int total = 0;
-    for (const auto& bus : buses)
-        total += bus.size();
-    return total;
-}
 } // namespace
 
 PluginSetupDismisser::PluginSetupDismisser(int numEntries)
@@ -111,8 +105,8 @@ bool PluginSetupDismisser::processPiece(const float* const* inputs, float* const
                                         int numSamples, const juce::AudioProcessor::BusesLayout& layout,
                                         float sampleRate) noexcept
 {
-    const int numIn = countChannels(layout.inputBuses);
-    const int numOut = countChannels(layout.outputBuses);
+    const int numIn = countBusChannels(layout, true);
+    const int numOut = countBusChannels(layout, false);
     if (juce::jmax(numIn, numOut) > bufferChannels)
         return false; // not prepared for this layout: the dismissed setups wait for a block they fit
 
@@ -129,11 +123,7 @@ bool PluginSetupDismisser::processPiece(const float* const* inputs, float* const
     {
         if (entry.setup == nullptr || entry.finished)
             continue;
-        const auto& setupLayout = entry.setup->getBusesLayout();
-        const bool matches = setupLayout.inputBuses == layout.inputBuses &&
-                             setupLayout.outputBuses == layout.outputBuses &&
-                             entry.setup->getSampleRate() == sampleRate;
-        if (!matches)
+        if (entry.setup->getBusesLayout() != layout || entry.setup->getSampleRate() != sampleRate)
         {
             entry.finished = newlyFinished = true;
             continue;

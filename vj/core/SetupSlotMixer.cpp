@@ -1,5 +1,7 @@
 #include "SetupSlotMixer.h"
 
+#include "vj/core/base/AudioUtilities.h"
+
 namespace vj
 {
 namespace
@@ -21,19 +23,6 @@ void growTo(juce::AudioBuffer<float>& buffer, int channels, int samples)
     buffer.clear();
 }
 
-int countChannels(const juce::Array<juce::AudioChannelSet>& buses) noexcept
-{
-    int total = 0;
-    for (const auto& bus : buses)
-        total += bus.size();
-    return total;
-}
-
-bool sameBuses(const juce::AudioProcessor::BusesLayout& a,
-               const juce::AudioProcessor::BusesLayout& b) noexcept
-{
-    return a.inputBuses == b.inputBuses && a.outputBuses == b.outputBuses;
-}
 } // namespace
 
 //==============================================================================
@@ -226,8 +215,8 @@ void SetupSlotMixer::process(float* const* channels, int numChannels, int numSam
 {
     flushWaitingSetups();
 
-    const int numIn = countChannels(layout.inputBuses);
-    const int numOut = countChannels(layout.outputBuses);
+    const int numIn = countBusChannels(layout, true);
+    const int numOut = countBusChannels(layout, false);
     if (numIn > numChannels || numOut > numChannels || juce::jmax(numIn, numOut) > bufferChannels)
     {
         // A layout the buffers were not prepared for: running the setups would need allocation.
@@ -269,7 +258,7 @@ void SetupSlotMixer::processPiece(float* const* channels, int offset, int numSam
         if (!slot->isActive())
             continue;
         auto& setup = *slot->setup;
-        if (!sameBuses(setup.getBusesLayout(), layout) || setup.getSampleRate() != sampleRate)
+        if (setup.getBusesLayout() != layout || setup.getSampleRate() != sampleRate)
         {
             retire(*slot);
             continue;

@@ -15,7 +15,7 @@ juce::String busesText(const juce::Array<juce::AudioChannelSet>& buses)
     return text;
 }
 
-int channelCount(const juce::Array<juce::AudioChannelSet>& buses)
+int channelCount(const juce::Array<juce::AudioChannelSet>& buses) noexcept
 {
     int count = 0;
 
@@ -124,7 +124,7 @@ juce::String busesLayoutToText(const juce::AudioProcessor::BusesLayout& layout)
     return "IN = { " + busesText(layout.inputBuses) + "}, OUT = { " + busesText(layout.outputBuses) + "}";
 }
 
-int countBusChannels(const juce::AudioProcessor::BusesLayout& layout, bool inputs)
+int countBusChannels(const juce::AudioProcessor::BusesLayout& layout, bool inputs) noexcept
 {
     return channelCount(inputs ? layout.inputBuses : layout.outputBuses);
 }

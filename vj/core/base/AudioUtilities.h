@@ -10,7 +10,7 @@ namespace vj
 juce::String busesLayoutToText(const juce::AudioProcessor::BusesLayout& layout);
 
 /** Total channels of all input buses (inputs true) or of all output buses. */
-int countBusChannels(const juce::AudioProcessor::BusesLayout& layout, bool inputs);
+int countBusChannels(const juce::AudioProcessor::BusesLayout& layout, bool inputs) noexcept;
 
 /** Zeroes channels first to end - 1 (clipped to the buffer) unless the buffer is marked clear.
     Real-time safe. */
