@@ -352,7 +352,7 @@ const vj::ScaledImage& findImage(const std::vector<BoxSpec>& boxes, const juce::
 }
 
 /** The panels stacked as the editor shows them, with every widget drawn at its place. */
-juce::Image editorPreview(const std::vector<BoxSpec>& boxes)
+juce::Image editorPreview(const std::vector<BoxSpec>& boxes, const Fonts& fonts)
 {
     using namespace layout;
     const int height = vuPanelHeight + 2 * stripPanelHeight + masterPanelHeight;
@@ -404,6 +404,28 @@ juce::Image editorPreview(const std::vector<BoxSpec>& boxes)
     at("master_button_001_splitted/vu", "on", revisionButtons[0], y);
     at("master_button_001_splitted/xt", "off", revisionButtons[1], y);
     at("master_button_001_splitted/a", "off", revisionButtons[2], y);
+
+    // A scribble note as the notes draw it: start, overlapping middle pieces, end, text.
+    const auto& start = findImage(boxes, "scribble", "tape_start");
+    const auto& middle = findImage(boxes, "scribble", "tape_mid");
+    const auto& end = findImage(boxes, "scribble", "tape_end");
+    const juce::String note("Check the attack here!");
+    const auto font = juce::Font(fonts.hand).withHeight(0.75f * start.getFloatBounds().getHeight());
+    const int width = font.getStringWidth(note) + start.getWidth() + end.getWidth();
+    const juce::Point<int> origin(560, y + 40);
+    start.drawAt(*g, origin.x, origin.y);
+    int x = origin.x + start.getWidth() - 1;
+    for (int fill = juce::jmax(0, width - start.getWidth() + 1 - end.getWidth() + 1); fill > 0;)
+    {
+        const int piece = juce::jmin(fill, middle.getWidth() - 1);
+        middle.drawRegion(*g, x, origin.y, piece + 1, start.getHeight(), 0, 0, piece + 1, start.getHeight());
+        x += piece;
+        fill -= piece;
+    }
+    end.drawAt(*g, x - 1, origin.y);
+    g->setColour(juce::Colour(0xcc000000));
+    g->setFont(font);
+    g->drawText(note, origin.x, origin.y, width, start.getHeight(), juce::Justification::centred);
     return preview.getImage();
 }
 
@@ -465,7 +487,7 @@ int main(int argc, char* argv[])
 
     if (vj::writePngFile(contactSheet(boxes, fonts), assetDir.getChildFile("contact-sheet.png")).failed())
         return fail("cannot write the contact sheet");
-    if (vj::writePngFile(editorPreview(boxes), assetDir.getChildFile("editor-preview.png")).failed())
+    if (vj::writePngFile(editorPreview(boxes, fonts), assetDir.getChildFile("editor-preview.png")).failed())
         return fail("cannot write the editor preview");
     return 0;
 }

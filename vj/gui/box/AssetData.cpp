@@ -82,6 +82,8 @@ public:
 
     bool readString()
     {
+        if (data_ == nullptr || pos_ >= size_)
+            return false;
         const auto* end = static_cast<const juce::uint8*>(std::memchr(data_ + pos_, 0, size_ - pos_));
         if (end == nullptr)
             return false;
@@ -223,6 +225,50 @@ bool readBounded(juce::InputStream& stream, juce::MemoryBlock& block, size_t max
     }
 }
 
+bool isWellFormedUtf8(const char* text, size_t size)
+{
+    const auto* p = reinterpret_cast<const juce::uint8*>(text);
+    size_t i = 0;
+    while (i < size)
+    {
+        const juce::uint8 c = p[i];
+        if (c < 0x80)
+        {
+            if (c == 0)
+                return false;
+            ++i;
+            continue;
+        }
+        const int extra = c >= 0xc2 && c <= 0xdf   ? 1
+                          : c >= 0xe0 && c <= 0xef ? 2
+                          : c >= 0xf0 && c <= 0xf4 ? 3
+                                                   : -1;
+        if (extra < 0 || size - i <= (size_t)extra)
+            return false;
+        juce::uint32 code = c & (0x3fu >> extra);
+        for (int k = 1; k <= extra; ++k)
+        {
+            if ((p[i + (size_t)k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + (size_t)k] & 0x3fu);
+        }
+        const juce::uint32 lowest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < lowest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += (size_t)extra + 1;
+    }
+    return true;
+}
+
+juce::String getZipEntryName(const juce::ZipFile& zip, int index)
+{
+    const auto* entry = zip.getEntry(index);
+    if (entry == nullptr)
+        return {};
+    const char* raw = entry->filename.toRawUTF8();
+    return isWellFormedUtf8(raw, std::strlen(raw)) ? entry->filename : juce::String();
+}
+
 bool readZipEntry(juce::ZipFile& zip, int index, juce::MemoryBlock& block)
 {
     const auto* entry = zip.getEntry(index);
@@ -305,6 +351,18 @@ juce::Image decodeImage(const void* data, size_t size)
     if (!hasAcceptableImageSize(data, size))
         return {};
     return juce::ImageFileFormat::loadFrom(data, size);
+}
+
+juce::Image decodeImage(juce::InputStream& stream)
+{
+    juce::MemoryBlock block;
+    return readBounded(stream, block) ? decodeImage(block.getData(), block.getSize()) : juce::Image();
+}
+
+juce::Image decodeImageFile(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    return in.openedOk() ? decodeImage(in) : juce::Image();
 }
 
 bool isValidSerialisedTypeface(const void* data, size_t size)

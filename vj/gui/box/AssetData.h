@@ -21,6 +21,14 @@ constexpr juce::int64 kMaxImagePixels = 64 * 1024 * 1024;
 /** Appends the rest of the stream to the block; false when it holds more than maxBytes. */
 bool readBounded(juce::InputStream& stream, juce::MemoryBlock& block, size_t maxBytes = kMaxEntryBytes);
 
+/** Strict UTF-8 (no overlong forms, surrogates or codes above U+10FFFF). JUCE's text code
+    can read past the end of strings that hold malformed sequences. */
+bool isWellFormedUtf8(const char* text, size_t size);
+
+/** The archive name of an entry, or an empty text when the entry is missing or its name is not
+    well-formed UTF-8 (such entries are skipped). */
+juce::String getZipEntryName(const juce::ZipFile& zip, int index);
+
 /** Reads entry index of the archive; false for a bad index, an unreadable or oversized entry. */
 bool readZipEntry(juce::ZipFile& zip, int index, juce::MemoryBlock& block);
 
@@ -37,6 +45,10 @@ juce::Image decodePng(const void* data, size_t size);
 /** Decodes PNG data as decodePng does, and JPEG or GIF data (whose header passes the size
     check) with JUCE's decoders. */
 juce::Image decodeImage(const void* data, size_t size);
+
+/** decodeImage of the rest of a stream (bounded), or of a whole file. */
+juce::Image decodeImage(juce::InputStream& stream);
+juce::Image decodeImageFile(const juce::File& file);
 
 /** Whether data is a complete, well-formed serialised juce::CustomTypeface. */
 bool isValidSerialisedTypeface(const void* data, size_t size);

@@ -102,10 +102,8 @@ Box::~Box()
 
 juce::String Box::getEntryName(int entryIndex) const
 {
-    if (zip_ == nullptr)
-        return {};
-    const auto* entry = zip_->getEntry(entryIndex);
-    return entry != nullptr ? withoutCipherSuffix(entry->filename) : juce::String();
+    return zip_ != nullptr ? withoutCipherSuffix(assetdata::getZipEntryName(*zip_, entryIndex))
+                           : juce::String();
 }
 
 juce::MemoryBlock Box::readEntry(int entryIndex)
@@ -113,7 +111,7 @@ juce::MemoryBlock Box::readEntry(int entryIndex)
     juce::MemoryBlock block;
     if (zip_ == nullptr || !assetdata::readZipEntry(*zip_, entryIndex, block))
         return {};
-    if (isEnciphered(zip_->getEntry(entryIndex)->filename))
+    if (isEnciphered(assetdata::getZipEntryName(*zip_, entryIndex)))
         applyCipher(block.getData(), block.getSize());
     return block;
 }

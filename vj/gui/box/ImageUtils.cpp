@@ -1,5 +1,7 @@
 #include "vj/gui/box/ImageUtils.h"
 
+#include "vj/gui/box/AssetData.h"
+
 #include <cmath>
 
 namespace vj
@@ -209,7 +211,7 @@ bool makeHalfSizePng(const juce::File& source, const juce::File& destination)
 {
     if (!source.existsAsFile())
         return false;
-    const auto image = juce::ImageFileFormat::loadFrom(source);
+    const auto image = assetdata::decodeImageFile(source);
     if (image.isNull())
         return false;
 

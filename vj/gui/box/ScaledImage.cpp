@@ -1,5 +1,6 @@
 #include "vj/gui/box/ScaledImage.h"
 
+#include "vj/gui/box/AssetData.h"
 #include "vj/gui/box/ImageUtils.h"
 
 #include <juce_events/juce_events.h>
@@ -152,12 +153,12 @@ ScaledImage ScaledImage::createBlankAtDisplayScale(int width, int height)
 
 ScaledImage ScaledImage::loadFromStream(juce::InputStream& stream, int scale)
 {
-    return {juce::ImageFileFormat::loadFrom(stream), scale};
+    return {assetdata::decodeImage(stream), scale};
 }
 
 ScaledImage ScaledImage::loadFromFile(const juce::File& file)
 {
-    return {juce::ImageFileFormat::loadFrom(file), getScaleFromName(file.getFileName())};
+    return {assetdata::decodeImageFile(file), getScaleFromName(file.getFileName())};
 }
 
 ScaledImage ScaledImage::loadScaledFile(const juce::File& file)
@@ -165,7 +166,7 @@ ScaledImage ScaledImage::loadScaledFile(const juce::File& file)
     const int scale = getScaleFromName(file.getFileName());
     if (scale == 0 || !file.existsAsFile())
         return {};
-    return {juce::ImageFileFormat::loadFrom(file), scale};
+    return {assetdata::decodeImageFile(file), scale};
 }
 
 const ScaledImage& ScaledImage::getEmpty()

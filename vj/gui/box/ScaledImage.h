@@ -50,6 +50,7 @@ public:
     static ScaledImage createBlankOrAtDisplayScale(int width, int height, int scale);
     static ScaledImage createBlankAtDisplayScale(int width, int height);
 
+    /** Decodes PNG, JPEG or GIF data; damaged or oversized pictures give a null image. */
     static ScaledImage loadFromStream(juce::InputStream& stream, int scale);
     /** Decodes the file; its scale comes from the file name and may be 0. */
     static ScaledImage loadFromFile(const juce::File& file);

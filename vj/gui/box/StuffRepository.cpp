@@ -270,8 +270,9 @@ void StuffRepository::addArchiveEntries(juce::ZipFile& zip)
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        const auto path = zip.getEntry(i)->filename;
-        if (path.endsWithChar('/') || path.fromLastOccurrenceOf("/", false, false).startsWithChar('.'))
+        const auto path = assetdata::getZipEntryName(zip, i);
+        if (path.isEmpty() || path.endsWithChar('/') ||
+            path.fromLastOccurrenceOf("/", false, false).startsWithChar('.'))
             continue;
 
         const auto base = beforeLast(path, ".");
@@ -286,7 +287,7 @@ void StuffRepository::addArchiveEntries(juce::ZipFile& zip)
 
     for (const int index : order)
     {
-        const auto path = zip.getEntry(index)->filename;
+        const auto path = assetdata::getZipEntryName(zip, index);
         auto name = beforeLast(path, ".");
         if (!name.startsWithChar('/'))
             name = "/" + name;

@@ -43,8 +43,12 @@ inline juce::MemoryBlock zipData(const std::vector<ZipEntry>& entries, int compr
 {
     juce::ZipFile::Builder builder;
     for (const auto& e : entries)
-        builder.addEntry(new juce::MemoryInputStream(e.data, true), compression, e.name,
-                         juce::Time(2024, 0, 1, 0, 0));
+    {
+        // An empty block is not copied: JUCE's MemoryBlock copy passes a null pointer to memcpy.
+        auto* stream = e.data.isEmpty() ? new juce::MemoryInputStream(nullptr, 0, false)
+                                        : new juce::MemoryInputStream(e.data, true);
+        builder.addEntry(stream, compression, e.name, juce::Time(2024, 0, 1, 0, 0));
+    }
     juce::MemoryOutputStream out;
     builder.writeToStream(out, nullptr);
     return out.getMemoryBlock();

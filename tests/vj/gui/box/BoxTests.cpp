@@ -278,3 +278,46 @@ TEST(Box, DamagedArchivesNeverCrashTheReader)
         exercise(damaged, variant++);
     }
 }
+
+TEST(Box, PreloadAndPaintingDecodeEachFrameOnce)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 64; ++i)
+        entries.push_back({juce::String(i) + "@2x.png", pngData(8 + i, 8)});
+    Box box(boxFile(entries));
+
+    std::vector<const vj::ScaledImage*> seen((size_t)box.getNumFrames(), nullptr);
+    box.preloadFrames(Box::PreloadFrames::immediately);
+    for (int i = box.getNumFrames() - 1; i >= 0; --i)
+        seen[(size_t)i] = &box.getFrame(i);
+
+    ASSERT_TRUE(waitUntil([&] { return box.isDecoded("0"); }));
+    for (int i = 0; i < box.getNumFrames(); ++i)
+    {
+        EXPECT_EQ(&box.getFrame(i), seen[(size_t)i]) << "one record per frame";
+        EXPECT_EQ(box.getFrame(i).getImage().getWidth(), 8 + i);
+    }
+}
+
+TEST(Box, AWaitingPreloadEndsWhenTheBoxIsDestroyed)
+{
+    auto box = std::make_unique<Box>(boxFile({{"0.png", pngData(4, 4)}, {"1.png", pngData(4, 4)}}));
+    box->preloadFrames(Box::PreloadFrames::onFirstFrameRequest);
+    box.reset();
+}
+
+TEST(Box, EntriesWithMalformedNamesAreSkipped)
+{
+    auto archive = zipData({{"1QQ.png", pngData(3, 3)}, {"2.png", pngData(5, 5)}});
+    auto* data = static_cast<char*>(archive.getData());
+    for (size_t i = 0; i + 2 < archive.getSize(); ++i)
+        if (data[i] == 'Q' && data[i + 1] == 'Q')
+        {
+            data[i] = (char)0xc0;
+            data[i + 1] = (char)0x80;
+        }
+
+    Box box(writeFile(freshFolder("names").getChildFile("names.box"), archive));
+    ASSERT_EQ(box.getNumFrames(), 1);
+    EXPECT_EQ(box.getFrame(0).getImage().getWidth(), 5);
+}
