@@ -1,5 +1,7 @@
 #include "Effect.h"
 
+#include "vj/core/base/Identifiers.h"
+
 namespace vj
 {
 bool ParameterGroupList::add(const juce::String& name, const juce::String& title)
@@ -117,12 +119,12 @@ juce::String Effect::loadParameters(const juce::XmlElement& element, int flags)
     if (list == nullptr)
         return {};
 
-    for (const auto* child : list->getChildWithTagNameIterator("parameter"))
+    for (const auto* child : list->getChildWithTagNameIterator(ParameterXml::tag))
     {
-        if (!child->hasAttribute("name"))
+        if (!child->hasAttribute(ParameterXml::nameAttribute))
             return "Parameter is missing its \"name\" attribute, which is required";
 
-        auto* parameter = findParameter(child->getStringAttribute("name"));
+        auto* parameter = findParameter(child->getStringAttribute(ParameterXml::nameAttribute));
         if (parameter == nullptr)
             continue;
 

@@ -1,5 +1,7 @@
 #include "EngineParameters.h"
 
+#include "vj/core/base/Identifiers.h"
+
 namespace vj
 {
 namespace
@@ -208,8 +210,8 @@ void EngineSyncableParameter::effectAttached()
 
 std::unique_ptr<juce::XmlElement> EngineSyncableParameter::writeXml() const
 {
-    auto element = std::make_unique<juce::XmlElement>("parameter");
-    element->setAttribute("name", getName());
+    auto element = std::make_unique<juce::XmlElement>(ParameterXml::tag);
+    element->setAttribute(ParameterXml::nameAttribute, getName());
     element->setAttribute("unsynced_user_value", (double)freeValue->getValue());
     element->setAttribute("synced_user_value", (double)syncedValue->getValue());
     element->setAttribute("sync_user_value", (double)syncSwitch->getValue());

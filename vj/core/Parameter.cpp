@@ -1,6 +1,7 @@
 #include "Parameter.h"
 
 #include "Effect.h"
+#include "vj/core/base/Identifiers.h"
 
 #include <cmath>
 #include <limits>
@@ -24,15 +25,15 @@ Parameter::~Parameter() = default;
 
 std::unique_ptr<juce::XmlElement> Parameter::writeXml() const
 {
-    auto element = std::make_unique<juce::XmlElement>("parameter");
-    element->setAttribute("name", name);
+    auto element = std::make_unique<juce::XmlElement>(ParameterXml::tag);
+    element->setAttribute(ParameterXml::nameAttribute, name);
     element->setAttribute("user_value", (double)getValue());
     return element;
 }
 
 juce::String Parameter::readXml(const juce::XmlElement& element)
 {
-    if (!element.hasTagName("parameter"))
+    if (!element.hasTagName(ParameterXml::tag))
         return "wrong parameter tag";
 
     if (auto error = checkNameAttribute(element); error.isNotEmpty())
@@ -225,7 +226,7 @@ float Parameter::readNumberAttribute(const juce::XmlElement& element, const juce
 
 juce::String Parameter::checkNameAttribute(const juce::XmlElement& element) const
 {
-    const auto given = element.getStringAttribute("name");
+    const auto given = element.getStringAttribute(ParameterXml::nameAttribute);
     if (given == name)
         return {};
     return "wrong name: expected \"" + name + "\", got \"" + given + "\"";

@@ -1,6 +1,7 @@
 #include "PlainParameters.h"
 
 #include "ParameterFormatting.h"
+#include "vj/core/base/Identifiers.h"
 
 #include <cmath>
 
@@ -179,8 +180,8 @@ bool StringParameter::setString(const juce::String& newText)
 
 std::unique_ptr<juce::XmlElement> StringParameter::writeXml() const
 {
-    auto element = std::make_unique<juce::XmlElement>("parameter");
-    element->setAttribute("name", getName());
+    auto element = std::make_unique<juce::XmlElement>(ParameterXml::tag);
+    element->setAttribute(ParameterXml::nameAttribute, getName());
     element->setAttribute("value", text);
     return element;
 }
