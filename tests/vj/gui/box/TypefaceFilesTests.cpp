@@ -146,3 +146,12 @@ TEST(TypefaceFiles, MalformedDataIsRefusedBeforeJuceReadsIt)
         EXPECT_EQ(vj::loadCustomTypeface(data.getData(), data.getSize()), nullptr) << name;
     }
 }
+
+TEST(TypefaceFiles, AFontThatIsNotInstalledWritesNothing)
+{
+    const auto file = vj::testing::freshFolder("system").getChildFile("Absent.bin");
+    EXPECT_FALSE(vj::isSystemFontInstalled("No Such Font Family 7f3a", "Regular"));
+    EXPECT_FALSE(
+        vj::serialiseSystemFont("No Such Font Family 7f3a", "Regular", 0, file, vj::getLatin1GlyphRanges()));
+    EXPECT_FALSE(file.exists());
+}
