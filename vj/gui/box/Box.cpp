@@ -4,8 +4,6 @@
 #include "vj/gui/box/AssetData.h"
 #include "vj/gui/box/BoxCipher.h"
 
-#include <thread>
-
 namespace vj::box
 {
 
@@ -36,16 +34,19 @@ bool isFrameKey(const juce::String& key)
 
 void warmUpGraphics()
 {
+    // JUCE builds its image, drawable and font singletons on first use; doing it once here,
+    // before the first box is indexed, keeps that work off the preload threads.
     static const bool done = []
     {
         juce::Image pixel(juce::Image::ARGB, 1, 1, true);
-        ScaledImage empty;
-        juce::DrawableComposite composite;
-        juce::DrawablePath path;
-        auto typeface = juce::Font().getTypefacePtr();
+        const ScaledImage empty;
+        const juce::DrawableComposite composite;
+        const juce::DrawablePath path;
+        const auto typeface = juce::Font().getTypefacePtr();
         juce::CustomTypeface custom;
         custom.addGlyph(' ', juce::Path(), 10.0f);
-        return typeface != nullptr || true;
+        juce::ignoreUnused(pixel, empty, composite, path, typeface);
+        return true;
     }();
     juce::ignoreUnused(done);
 }
