@@ -308,8 +308,10 @@ bool PartitionedConvolution::configure(int firstPartition, int segments, const i
     const int firstLag = firstPartition == blockSize ? 0 : 2 * firstPartition;
     size_[0] = firstPartition;
     start_[0] = 0;
-    int end =
-        firstPartition == blockSize ? 2 * factors[0] * firstPartition : (2 * factors[0] - 2) * firstPartition;
+    int end = 0;
+    if (segments > 1)
+        end = firstPartition == blockSize ? 2 * factors[0] * firstPartition
+                                          : (2 * factors[0] - 2) * firstPartition;
     int count = 1;
     if (segments == 1 || length_ <= end)
         sliceLength_[0] = roundUp(length_, firstPartition);

@@ -134,7 +134,7 @@ TEST_P(SampleTableRoundTrip, DecodesWhatTheEncoderWroteBitExactly)
     {
         std::int32_t l = left[i], r = c.stereo ? right[i] : left[i];
         if (c.stereo)
-            l = r + (((l - r) >> 1) << 1); // the mid/side form keeps L - R even
+            l = r + ((l - r) >> 1) * 2; // the mid/side form keeps L - R even
         ASSERT_EQ(outLeft[i], static_cast<float>(l) * kScale) << "sample " << i;
         ASSERT_EQ(outRight[i], static_cast<float>(r) * kScale) << "sample " << i;
     }
@@ -255,7 +255,7 @@ TEST(SampleTableCodec, ResidualWiderThanTheLookAheadIsRejected)
     auto put = [&](std::uint32_t value, int count)
     {
         for (int i = 0; i < count; ++i, ++bit)
-            if ((value >> i) & 1u)
+            if (i < 32 && ((value >> i) & 1u))
                 block[static_cast<size_t>(bit / 32)] |= 1u << (bit % 32);
     };
     put(39, 9); // W = 40
