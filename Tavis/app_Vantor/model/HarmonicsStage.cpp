@@ -1,15 +1,18 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
 #include "Tavis/app_Vantor/model/BiquadPair.h"
+#include "Tavis/app_Vantor/model/DoubleDesigns.h"
 
 #include "dsp/FilterDesigns.h"
 
 #include <algorithm>
 
+#include <cmath>
+
 namespace
 {
 constexpr float kDriveLowpassDamping = 1.42f; // about Q 0.7
-}
+} // namespace
 
 HarmonicsStage::HarmonicsStage()
 {
@@ -32,8 +35,8 @@ void HarmonicsStage::prepare(float newSampleRate, int newChannels)
 {
     sampleRate = newSampleRate;
     channels = std::clamp(newChannels, 0, kMaxChannels);
-    preFilter[0].sampleRate = sampleRate;
-    postFilter[0].sampleRate = sampleRate;
+    preFilter[0].setSampleRate(sampleRate);
+    postFilter[0].setSampleRate(sampleRate);
     driveLowpass[0].sampleRate = sampleRate;
     for (auto& hp : dcHighpass)
     {
@@ -50,16 +53,16 @@ void HarmonicsStage::setVoicing(int newVoicing)
     switch (voicing)
     {
     case 1:
-        designLowShelf(preFilter[0], 4.0f, 120.0f, 0.7f, 0.7f);
-        designLowShelf(postFilter[0], -4.0f, 120.0f, 0.7f, 0.7f);
+        designLowShelfD(preFilter[0], 4.0, 120.0, 0.7, 0.7);
+        designLowShelfD(postFilter[0], -4.0, 120.0, 0.7, 0.7);
         break;
     case 2:
-        designPeak(preFilter[0], 2.5f, 65.0f, 0.7f);
-        designPeak(postFilter[0], -3.2f, 63.0f, 0.6f);
+        designPeakD(preFilter[0], 2.5, 65.0, 0.7);
+        designPeakD(postFilter[0], -3.2, 63.0, 0.6);
         break;
     case 4:
-        designLowShelf(preFilter[0], 5.0f, 120.0f, 0.7f, 0.7f);
-        designLowShelf(postFilter[0], -5.0f, 120.0f, 0.7f, 0.7f);
+        designLowShelfD(preFilter[0], 5.0, 120.0, 0.7, 0.7);
+        designLowShelfD(postFilter[0], -5.0, 120.0, 0.7, 0.7);
         lowpassHz = 2000.0f;
         break;
     default:
@@ -71,8 +74,8 @@ void HarmonicsStage::setVoicing(int newVoicing)
 
     for (int c = 1; c < kMaxChannels; ++c)
     {
-        preFilter[c].copySettings(preFilter[0]);
-        postFilter[c].copySettings(postFilter[0]);
+        copySettings(preFilter[c], preFilter[0]);
+        copySettings(postFilter[c], postFilter[0]);
         driveLowpass[c].copySettings(driveLowpass[0]);
     }
 }
@@ -111,12 +114,12 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
     for (int c = 0; c < channels; ++c)
     {
         SampleBlock& x = channelBlocks[c];
-        preFilter[c].processBlock(x);
+        processInPlace(preFilter[c], x.data());
         work[c] = x * drive;
         driveLowpass[c].processBlock(work[c]);
         clipper.processBlock(work[c]);
         dcHighpass[c].processBlock(work[c]);
         x += work[c];
-        postFilter[c].processBlock(x);
+        processInPlace(postFilter[c], x.data());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadSection.h"
 #include "dsp/Clipper.h"
+#include "dsp/DoubleSections.h"
 #include "dsp/FirstOrderSection.h"
 #include "dsp/SampleBlock.h"
 
@@ -13,6 +14,9 @@
     knees the residual is -t²/64 on the positive side and +t²/48 on the
     negative side: second harmonic plus DC, the DC removed by the high-pass.
     The pre and post filters of a voicing emphasise and de-emphasise the bass.
+    Voicing 1: low shelves +4/-4 dB at 120 Hz; 2: peaks +2.5 dB at 65 Hz and
+    -3.2 dB at 63 Hz; 4: low shelves +5/-5 dB at 120 Hz with a 2 kHz drive
+    low-pass (3 kHz otherwise); any other voicing: flat.
 */
 class HarmonicsStage
 {
@@ -34,8 +38,11 @@ public:
 private:
     int channels = kMaxChannels;
     float sampleRate = 44100.0f;
-    BiquadSection preFilter[kMaxChannels];
-    BiquadSection postFilter[kMaxChannels];
+    // The emphasis sections sit at 65 to 120 Hz and run at up to 4x the host
+    // rate, where single-precision sections drift by tenths of a dB; they
+    // are computed in double precision.
+    BiquadSectionD preFilter[kMaxChannels];
+    BiquadSectionD postFilter[kMaxChannels];
     BiquadSection driveLowpass[kMaxChannels];
     FirstOrderSection dcHighpass[kMaxChannels];
     Clipper clipper;

@@ -1,6 +1,7 @@
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
 #include "Tavis/app_Vantor/model/BiquadPair.h"
+#include "Tavis/app_Vantor/model/DoubleDesigns.h"
 
 #include "dsp/FilterDesigns.h"
 #include "dsp/LevelConversions.h"
@@ -252,8 +253,8 @@ void VantorDSP::applyRevision_()
     switch (revision)
     {
     case 1: // Rev. XT
-        designPeak(revisionEqA[0], 1.5f, 80.0f, 0.6f);
-        designHighShelf(revisionEqB[0], -1.0f, 6000.0f, 0.46f, 0.46f);
+        designPeakD(revisionEqA[0], 1.5, 80.0, 0.6);
+        designHighShelfD(revisionEqB[0], -1.0, 6000.0, 0.46, 0.46);
         revisionFactor = 1.2f;
         voicing = 1;
         break;
@@ -263,15 +264,15 @@ void VantorDSP::applyRevision_()
         revisionFactor = 0.2f;
         break;
     default: // Rev. VU
-        designPeak(revisionEqA[0], -0.8f, 450.0f, 0.4f);
-        designPeak(revisionEqB[0], -0.8f, 6000.0f, 0.4f);
+        designPeakD(revisionEqA[0], -0.8, 450.0, 0.4);
+        designPeakD(revisionEqB[0], -0.8, 6000.0, 0.4);
         revisionFactor = 0.8f;
         break;
     }
     for (int c = 1; c < kMaxChannels; ++c)
     {
-        revisionEqA[c].copySettings(revisionEqA[0]);
-        revisionEqB[c].copySettings(revisionEqB[0]);
+        copySettings(revisionEqA[c], revisionEqA[0]);
+        copySettings(revisionEqB[c], revisionEqB[0]);
     }
     harmonics.setVoicing(voicing);
 
@@ -434,8 +435,8 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
     }
     else
     {
-        revisionEqA[0].processBlock(outputs[0]);
-        revisionEqB[0].processBlock(outputs[0]);
+        processInPlace(revisionEqA[0], outputs[0].data());
+        processInPlace(revisionEqB[0], outputs[0].data());
     }
     for (int c = 0; c < numChannels; ++c)
     {

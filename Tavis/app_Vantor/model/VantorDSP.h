@@ -3,8 +3,8 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 #include "Tavis/app_Vantor/model/TTdbx160.h"
 
-#include "dsp/BiquadSection.h"
 #include "dsp/BlockRateValues.h"
+#include "dsp/DoubleSections.h"
 #include "dsp/MeterDetector.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleBlock.h"
@@ -95,8 +95,8 @@ public:
     int getOversamplingFactor() const { return oversamplingFactor.load(std::memory_order_relaxed); }
     int getRevision() const { return revision; }
     float getHarmonicsDrive() const { return harmonicsGain * revisionFactor; }
-    const BiquadSection& getRevisionEqA() const { return revisionEqA[0]; }
-    const BiquadSection& getRevisionEqB() const { return revisionEqB[0]; }
+    const BiquadSectionD& getRevisionEqA() const { return revisionEqA[0]; }
+    const BiquadSectionD& getRevisionEqB() const { return revisionEqB[0]; }
 
 private:
     /** Readings the audio thread leaves for the meter readers. */
@@ -147,8 +147,9 @@ private:
     SampleBlock scratchOutputs[kMaxChannels];
     HarmonicsStage harmonics;
     int revision = 0;
-    BiquadSection revisionEqA[kMaxChannels];
-    BiquadSection revisionEqB[kMaxChannels];
+    // Double precision: the Rev. XT peak sits at 80 Hz and runs at up to 4x.
+    BiquadSectionD revisionEqA[kMaxChannels];
+    BiquadSectionD revisionEqB[kMaxChannels];
     float revisionFactor = 1.0f;
     float harmonicsGain = 1.0f;
     std::atomic<int> oversamplingFactor{1};

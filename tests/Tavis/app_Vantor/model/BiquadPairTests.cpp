@@ -35,6 +35,38 @@ TEST(BiquadPair, GivesExactlyWhatTwoSeparateSectionsGive)
     EXPECT_EQ(right.x2, refRight.x2);
     EXPECT_EQ(right.y2, refRight.y2);
 }
+TEST(BiquadPair, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
+{
+    BiquadSectionD left, right;
+    left.setSampleRate(192000.0f);
+    right.setSampleRate(192000.0f);
+    left.designBilinear(1.0, 500.0, 1.6e5, 1.0, 400.0, 1.6e5);
+    right.designBilinear(0.0, 0.0, 1.0e6, 1.0, 1500.0, 1.0e6);
+    BiquadSectionD refLeft = left, refRight = right;
+
+    SampleBlock l, r;
+    double refL[kBlockSize], refR[kBlockSize];
+    for (int b = 0; b < 20; ++b)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = static_cast<float>((b * 32 + i) % 11) * 0.2f - 1.0f;
+            r[i] = static_cast<float>((b * 32 + i) % 4) * 0.3f;
+        }
+        SampleBlock inL = l, inR = r;
+        processBiquadPair(left, right, l, r);
+        refLeft.processDoubleFromFloat(refL, inL.data());
+        refRight.processDoubleFromFloat(refR, inR.data());
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], static_cast<float>(refL[i]));
+            ASSERT_EQ(r[i], static_cast<float>(refR[i]));
+        }
+    }
+    EXPECT_EQ(left.y1, refLeft.y1);
+    EXPECT_EQ(right.y2, refRight.y2);
+}
+
 TEST(BiquadPair, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
 {
     FirstOrderSection left, right;

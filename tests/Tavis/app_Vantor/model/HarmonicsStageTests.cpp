@@ -116,6 +116,37 @@ TEST(HarmonicsStage, ZeroDriveLeavesOnlyTheEmphasisFilters)
     }
 }
 
+TEST(HarmonicsStage, EmphasisKeepsTheLevelAtLowFrequenciesAndHighRates)
+{
+    // the bass emphasis and de-emphasis cancel at DC; at 4x 48 kHz their
+    // corners are below 1/1000 of the rate, where rounding could add up
+    for (int voicing : {1, 2, 4})
+        for (float rate : {48000.0f, 192000.0f})
+            for (float level : {0.25f, 0.6f, 1.0f})
+            {
+                HarmonicsStage stage;
+                stage.prepare(rate, 1);
+                stage.setVoicing(voicing);
+                SampleBlock block;
+                float lowest = 10.0f, highest = 0.0f;
+                for (int b = 0; b < static_cast<int>(3.0f * rate) / kBlockSize; ++b)
+                {
+                    for (int i = 0; i < kBlockSize; ++i)
+                        block[i] = level;
+                    stage.process(&block, 0.0f);
+                    if (b * kBlockSize > rate)
+                    {
+                        lowest = std::min(lowest, block.peak());
+                        highest = std::max(highest, block.peak());
+                    }
+                }
+                EXPECT_NEAR(20.0f * std::log10(lowest / level), 0.0f, 1e-4f)
+                    << "voicing " << voicing << " rate " << rate << " level " << level;
+                EXPECT_NEAR(20.0f * std::log10(highest / level), 0.0f, 1e-4f)
+                    << "voicing " << voicing << " rate " << rate << " level " << level;
+            }
+}
+
 TEST(HarmonicsStage, BothChannelsShareOneVoicing)
 {
     HarmonicsStage stage = makeStage(1);

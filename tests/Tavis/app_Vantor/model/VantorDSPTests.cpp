@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <ostream>
 #include <utility>
@@ -106,10 +107,6 @@ TEST_P(CompressionCurve, GainReductionAndOutputFollowTheRevisionsSlopeLaw)
                          {VantorDSP::kThreshold, c.thresholdVolts},
                          {VantorDSP::kCompression, c.compression}};
     settings.insert(settings.end(), c.extra.begin(), c.extra.end());
-    // The harmonics stage's single-precision bass emphasis sections leave a
-    // small level error on DC that grows with the rate: the output is checked
-    // at 1x and 2x, the reduction at every factor.
-    const float outputToleranceDb[] = {0.04f, 0.06f, -1.0f};
     for (int oversampling : {0, 1, 2})
     {
         settings.push_back({VantorDSP::kOversampling, static_cast<float>(oversampling)});
@@ -118,11 +115,7 @@ TEST_P(CompressionCurve, GainReductionAndOutputFollowTheRevisionsSlopeLaw)
         // at 4x the single-precision gain smoother settles to within 0.02 dB
         EXPECT_NEAR(model->getMeterValue(VantorDSP::kMainReduction), c.expectedReductionDb, 0.02f)
             << "oversampling " << oversampling;
-        if (outputToleranceDb[oversampling] > 0.0f)
-        {
-            EXPECT_NEAR(toDb(out[0].back()), c.expectedOutputDb, outputToleranceDb[oversampling])
-                << "oversampling " << oversampling;
-        }
+        EXPECT_NEAR(toDb(out[0].back()), c.expectedOutputDb, 0.02f) << "oversampling " << oversampling;
     }
 }
 
@@ -159,20 +152,16 @@ TEST(VantorDSP, OversamplingKeepsTheTimeConstantsInSeconds)
                                    {VantorDSP::kCompression, 0.36f},
                                    {VantorDSP::kOversampling, static_cast<float>(oversampling)}});
         render(*model, 1, dc(1.0f), 1.0f);
-        const auto out = render(*model, 1, dc(0.05f), 1.5f);
-        // measured against the settled output, which carries the harmonics
-        // stage's small DC error at high rates
-        const float settled = out[0].back();
+        const auto out = render(*model, 1, dc(0.05f), 1.0f);
         for (size_t i = out[0].size(); i-- > 0;)
-            if (std::fabs(toDb(out[0][i] / settled)) > 0.1f * 5.4361f)
+            if (std::fabs(toDb(out[0][i] / 0.05f)) > 0.1f * 5.4361f)
                 return static_cast<float>(i) / kRate;
         return -1.0f;
     };
     const float plain = releaseSeconds(0);
     EXPECT_NEAR(plain, 0.5f * 0.4f * 0.75f, 0.01f);
     EXPECT_NEAR(releaseSeconds(1), plain, 0.003f);
-    // at 4x the emphasis sections' rounding wanders by about 0.1 dB on DC
-    EXPECT_NEAR(releaseSeconds(2), plain, 0.02f);
+    EXPECT_NEAR(releaseSeconds(2), plain, 0.003f);
 }
 
 struct MidSideCase
@@ -204,9 +193,8 @@ TEST_P(MidSide, EncodingAndSolosGiveTheExpectedChannels)
                                {VantorDSP::kParallel, c.parallel}});
     // left 0.6 and right 0.2: mid 0.4, side 0.2
     const auto out = render(*model, 2, dc(0.6f, 0.2f), 1.0f);
-    // within the DC error of the harmonics stage's bass emphasis (< 0.5 %)
-    EXPECT_NEAR(out[0].back(), c.expectedLeft, 0.005f * 0.6f);
-    EXPECT_NEAR(out[1].back(), c.expectedRight, 0.005f * 0.6f);
+    EXPECT_NEAR(out[0].back(), c.expectedLeft, 1e-4f);
+    EXPECT_NEAR(out[1].back(), c.expectedRight, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solos, MidSide,
@@ -229,7 +217,7 @@ TEST(VantorDSP, MonoInputWithMidSideModeRunsLeftRight)
     EXPECT_EQ(model->getMeterValue(VantorDSP::kOutputB), 0.0f);
     EXPECT_EQ(model->getMeterValue(VantorDSP::kInputA), -1000.0f) << "silence reads -1000 on a mono meter";
     const auto out = render(*model, 1, dc(0.25f), 0.5f);
-    EXPECT_NEAR(out[0].back(), 0.25f, 0.005f * 0.25f);
+    EXPECT_NEAR(out[0].back(), 0.25f, 1e-4f);
 }
 
 TEST(VantorDSP, RevisionEqualiserActsOnTheWetPathOnly)
@@ -243,7 +231,8 @@ TEST(VantorDSP, RevisionEqualiserActsOnTheWetPathOnly)
     };
     const float flatWet = levelAt(2, 100);
     auto vu = makeModel(1, {{VantorDSP::kRevision, 0.0f}});
-    const float eq = vu->getRevisionEqA().magnitudeAt(450.0f) * vu->getRevisionEqB().magnitudeAt(450.0f);
+    const float eq = static_cast<float>(std::abs(vu->getRevisionEqA().responseAt(450.0f)) *
+                                        std::abs(vu->getRevisionEqB().responseAt(450.0f)));
     EXPECT_NEAR(toDb(eq), -0.8f, 0.1f);
     EXPECT_NEAR(levelAt(0, 100) / flatWet, eq, 2e-3f);
     EXPECT_NEAR(levelAt(0, 0) / flatWet, 1.0f, 2e-3f) << "the dry share bypasses the EQ";
@@ -263,16 +252,17 @@ TEST(VantorDSP, RevisionsSetEqualiserHarmonicsFactorAndVoicing)
     {
         model->setParameter(VantorDSP::kRevision, e.revision, false);
         EXPECT_NEAR(model->getHarmonicsDrive(), e.drive, 1e-6f) << e.revision;
-        const BiquadSection& a = model->getRevisionEqA();
-        const BiquadSection& b = model->getRevisionEqB();
+        const BiquadSectionD& a = model->getRevisionEqA();
+        const BiquadSectionD& b = model->getRevisionEqB();
         const bool flat = a.b0 == 1.0f && a.b1 == 0.0f && a.b2 == 0.0f && a.a1 == 0.0f && a.a2 == 0.0f &&
                           b.b0 == 1.0f && b.b1 == 0.0f && b.b2 == 0.0f && b.a1 == 0.0f && b.a2 == 0.0f;
         EXPECT_EQ(flat, e.flat) << e.revision;
     }
     // Rev. XT's high shelf: unity at DC, -1 dB towards the top
     model->setParameter(VantorDSP::kRevision, 1.0f, false);
-    EXPECT_NEAR(model->getRevisionEqB().magnitudeAt(1.0f), 1.0f, 1e-4f);
-    EXPECT_NEAR(toDb(model->getRevisionEqB().magnitudeAt(20000.0f)), -1.0f, 0.1f);
+    EXPECT_NEAR(std::abs(model->getRevisionEqB().responseAt(1.0f)), 1.0, 1e-4);
+    EXPECT_NEAR(toDb(static_cast<float>(std::abs(model->getRevisionEqB().responseAt(20000.0f)))), -1.0f,
+                0.1f);
 }
 
 TEST(VantorDSP, HarmonicsDriveJumpsAboveItsMinimum)
