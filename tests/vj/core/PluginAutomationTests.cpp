@@ -1,0 +1,129 @@
+#include "CoreTestSupport.h"
+
+#include <thread>
+
+namespace
+{
+
+using namespace vj::test;
+
+struct GestureCounter : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++ends; }
+};
+
+class AutomationTest : public CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        core = &makeCore();
+        automation = new TestAutomation(*core, ref("offset"));
+        core->addAutomation(automation);
+    }
+
+    void setFromAudioThread(float value)
+    {
+        std::thread audio([&] { automation->setValue(value); });
+        audio.join();
+    }
+
+    TestCore* core = nullptr;
+    TestAutomation* automation = nullptr;
+};
+
+TEST_F(AutomationTest, HostValueOffTheMessageThreadIsAppliedOnceOnTheMessageThread)
+{
+    setFromAudioThread(0.3f);
+    setFromAudioThread(0.3f);
+    EXPECT_EQ(automation->applied.load(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return automation->applied.load() > 0; }));
+    flushMessages();
+    EXPECT_EQ(automation->applied.load(), 1);
+    EXPECT_TRUE(automation->appliedOnMessageThread.load());
+    EXPECT_FLOAT_EQ(core->getParameterNormalised(ref("offset")), 0.3f);
+}
+
+TEST_F(AutomationTest, SeveralHostValuesBeforeTheMessageThreadRunsApplyTheLatest)
+{
+    setFromAudioThread(0.2f);
+    setFromAudioThread(0.6f);
+    ASSERT_TRUE(pumpUntil([&] { return automation->applied.load() > 0; }));
+    EXPECT_FLOAT_EQ(core->getParameterNormalised(ref("offset")), 0.6f);
+}
+
+TEST_F(AutomationTest, OnTheMessageThreadTheValueIsAppliedBeforeSetValueReturns)
+{
+    automation->setValue(0.45f);
+    EXPECT_EQ(automation->applied.load(), 1);
+    EXPECT_FLOAT_EQ(core->getParameterNormalised(ref("offset")), 0.45f);
+}
+
+TEST_F(AutomationTest, HostValuesDuringAPluginGestureAreStoredNotApplied)
+{
+    automation->beginGesture();
+    setFromAudioThread(0.3f);
+    automation->setValue(0.35f);
+    EXPECT_FLOAT_EQ(automation->getValue(), 0.35f);
+    flushMessages();
+    EXPECT_EQ(automation->applied.load(), 0);
+    automation->endGesture();
+
+    // The first host value after the gesture passes even when unchanged.
+    automation->setValue(0.35f);
+    EXPECT_EQ(automation->applied.load(), 1);
+    automation->setValue(0.35f);
+    EXPECT_EQ(automation->applied.load(), 1);
+}
+
+TEST_F(AutomationTest, NestedGesturesOpenAndCloseTheHostGestureOnce)
+{
+    GestureCounter counter;
+    static_cast<juce::AudioProcessor*>(core)->addListener(&counter);
+    automation->beginGesture();
+    automation->beginGesture();
+    automation->endGesture();
+    automation->endGesture();
+    automation->endGesture(); // without an open gesture: nothing
+    EXPECT_EQ(counter.begins, 1);
+    EXPECT_EQ(counter.ends, 1);
+    EXPECT_EQ(automation->getGestureDepth(), 0);
+    static_cast<juce::AudioProcessor*>(core)->removeListener(&counter);
+}
+
+TEST_F(AutomationTest, OfflineRenderAppliesOnTheRenderThreadAndAgainOnTheMessageThread)
+{
+    core->setNonRealtime(true);
+    std::thread render(
+        [&]
+        {
+            automation->setValue(0.8f);
+            EXPECT_EQ(automation->applied.load(), 1);
+            EXPECT_FALSE(automation->appliedOnMessageThread.load());
+        });
+    render.join();
+    ASSERT_TRUE(pumpUntil([&] { return automation->applied.load() == 2; }));
+    EXPECT_TRUE(automation->appliedOnMessageThread.load());
+    core->setNonRealtime(false);
+}
+
+TEST_F(AutomationTest, TextsAndDescription)
+{
+    EXPECT_FLOAT_EQ(automation->getValueForText("0.25"), 0.25f);
+    EXPECT_EQ(automation->getParameterID(), "taoffset");
+    EXPECT_TRUE(automation->describe().startsWith("auto:offset value:"));
+}
+
+TEST_F(AutomationTest, LoadingAStateSendsEveryValueToTheHost)
+{
+    const int before = automation->sentToHost;
+    auto xml = core->getSetup()->createXml();
+    core->loadStateXml(*xml, vj::PluginCore::kPresetState);
+    EXPECT_EQ(automation->sentToHost, before + 1);
+}
+
+} // namespace

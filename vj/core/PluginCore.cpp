@@ -1,0 +1,533 @@
+#include "vj/core/PluginCore.h"
+
+#include "vj/core/FailedAudioProcessor.h"
+#include "vj/core/PluginAutomation.h"
+#include "vj/core/PluginEditorComponent.h"
+#include "vj/core/PluginResources.h"
+#include "vj/core/PreferencesSet.h"
+#include "vj/core/SetupSlotMixer.h"
+#include "vj/core/StateBlob.h"
+#include "vj/core/base/Folders.h"
+#include "vj/presets/PresetManager.h"
+
+namespace vj
+{
+
+namespace
+{
+/** The live cores of the process, guarded by one lock held only while the set
+    is read or changed. */
+struct LiveCores
+{
+    juce::CriticalSection lock;
+    std::set<PluginCore*> cores;
+};
+
+LiveCores& liveCores()
+{
+    static LiveCores instance;
+    return instance;
+}
+
+size_t countLiveCores()
+{
+    auto& live = liveCores();
+    const juce::ScopedLock sl(live.lock);
+    return live.cores.size();
+}
+
+} // namespace
+
+//==============================================================================
+PluginCore::Settings::Settings()
+    : busesProperties(BusesProperties()
+                          .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                          .withOutput("Output", juce::AudioChannelSet::stereo(), false))
+{
+}
+
+PluginCore::Settings PluginCore::Settings::withBusesProperties(const BusesProperties& p) const
+{
+    auto s = *this;
+    s.busesProperties = p;
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withoutHostPosition() const
+{
+    auto s = *this;
+    s.followsHostPosition = false;
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withoutUndoRecording() const
+{
+    auto s = *this;
+    s.recordsUndo = false;
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withLatencyReporting() const
+{
+    auto s = *this;
+    s.reportsLatency = true;
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withSpilloverSlotCount(int count) const
+{
+    auto s = *this;
+    s.spilloverSlotCount = juce::jmax(0, count);
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withSetupFactory(SetupFactory factory) const
+{
+    auto s = *this;
+    s.setupFactory = std::move(factory);
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withResourcesFactory(std::function<void()> factory) const
+{
+    auto s = *this;
+    s.resourcesFactory = std::move(factory);
+    return s;
+}
+
+PluginCore::Settings PluginCore::Settings::withName(const juce::String& productName) const
+{
+    auto s = *this;
+    s.name = productName;
+    return s;
+}
+
+//==============================================================================
+PluginCore::PluginCore(const Settings& settings)
+    : juce::AudioProcessor(settings.busesProperties), name(settings.name),
+      setupFactory(settings.setupFactory), reportsLatency(settings.reportsLatency),
+      followsHostPosition(settings.followsHostPosition), recordsUndo(settings.recordsUndo)
+{
+    for (auto& v : lastControllerValues)
+        v.store(-1);
+    tapDetector.setRequiredTaps(3);
+    tapDetector.setTimeout(3000);
+
+    if (countLiveCores() == 0 && settings.resourcesFactory)
+    {
+        settings.resourcesFactory();
+        if (PluginResources::isReady() && wrapperType == wrapperType_VST)
+            recordPluginPath("Vireon", "Tavi Vantor");
+    }
+
+    if (!PluginResources::isReady() || !setupFactory)
+        return;
+
+    {
+        auto& live = liveCores();
+        const juce::ScopedLock sl(live.lock);
+        live.cores.insert(this);
+        joinedLiveCores = true;
+    }
+
+    slotMixer = std::make_unique<SetupSlotMixer>(static_cast<SetupSlotMixer::SwapHooks*>(this),
+                                                 settings.spilloverSlotCount);
+    slotMixer->setPendingSetup(setupFactory());
+    slotMixer->installPendingSetup(nullptr);
+    slotMixer->getSwapCall().callback = [this](juce::AudioProcessor*)
+    { slotMixer->installPendingSetup(static_cast<SetupSlotMixer::SwapHooks*>(this)); };
+
+    resetUndoHistory("Default state");
+
+    hostEvents.setProcessor(this);
+    hostEvents.setDelegate(this);
+
+    bpmNotifier.onNotify = [this] { callListeners_([this](Listener& l) { l.bpmChanged(*this); }); };
+    latencyNotifier.onNotify = [this] { setLatencySamples(reportedLatency.load()); };
+    busesLayoutNotifier.onUpdate = [this]
+    { callListeners_([this](Listener& l) { l.busesLayoutChanged(*this); }); };
+    sampleRateNotifier.onUpdate = [this]
+    { callListeners_([this](Listener& l) { l.sampleRateChanged(*this); }); };
+}
+
+PluginCore::~PluginCore()
+{
+    hostEvents.setDelegate(nullptr);
+    bpmNotifier.onNotify = nullptr;
+    latencyNotifier.onNotify = nullptr;
+    busesLayoutNotifier.cancelPendingUpdate();
+    sampleRateNotifier.cancelPendingUpdate();
+
+    if (!joinedLiveCores)
+        return;
+
+    slotMixer.reset();
+
+    bool last = false;
+    {
+        auto& live = liveCores();
+        const juce::ScopedLock sl(live.lock);
+        live.cores.erase(this);
+        last = live.cores.empty();
+    }
+    if (last)
+        delete PluginResources::getInstance();
+}
+
+juce::AudioProcessor* PluginCore::getEffectiveProcessor()
+{
+    if (auto* cached = effectiveProcessor.load())
+        return cached;
+
+    juce::AudioProcessor* answer = this;
+    if (!(initialised && PluginResources::isReady() && slotMixer != nullptr))
+        answer = createFailedAudioProcessor(std::unique_ptr<juce::AudioProcessor>(this)).release();
+    effectiveProcessor.store(answer);
+    return answer;
+}
+
+juce::AudioProcessor* PluginCore::getCachedEffectiveProcessor() const noexcept
+{
+    auto* cached = effectiveProcessor.load();
+    return cached != nullptr ? cached : const_cast<PluginCore*>(this);
+}
+
+void PluginCore::addAutomation(PluginAutomation* automation)
+{
+    if (automation == nullptr)
+        return;
+    addParameter(automation);
+    automations.push_back(automation);
+    automation->addedToCore();
+}
+
+PluginSetup* PluginCore::getSetup() const
+{
+    return slotMixer != nullptr ? slotMixer->getCurrentSetup() : nullptr;
+}
+
+void PluginCore::setFeedSpilloverWithSilence(bool feedWithSilence)
+{
+    if (slotMixer != nullptr)
+        slotMixer->setFeedSpilloverWithSilence(feedWithSilence);
+}
+
+bool PluginCore::wasProcessedWithin(int milliseconds) const
+{
+    const auto last = lastProcessMs.load();
+    if (last == 0)
+        return false;
+    return static_cast<int>(juce::Time::getMillisecondCounter() - last) < milliseconds;
+}
+
+int PluginCore::getLastControllerValue(int controllerNumber) const
+{
+    if (controllerNumber < 0 || controllerNumber >= static_cast<int>(lastControllerValues.size()))
+        return -1;
+    return lastControllerValues[(size_t)controllerNumber].load();
+}
+
+//==============================================================================
+void PluginCore::prepareToPlay(double newSampleRate, int maximumBlockSize)
+{
+    updateLayout_();
+    updateSampleRate_(static_cast<float>(newSampleRate));
+    if (slotMixer != nullptr)
+        slotMixer->prepare(juce::jmax(getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                           maximumBlockSize);
+
+    if (reportsLatency)
+        if (auto* setup = getSetup())
+        {
+            const int latency = setup->getLatency(maximumBlockSize);
+            if (latency != reportedLatency.exchange(latency))
+                setLatencySamples(latency);
+        }
+}
+
+void PluginCore::processorLayoutsChanged()
+{
+    updateLayout_();
+}
+
+void PluginCore::updateLayout_()
+{
+    const auto layout = getBusesLayout();
+    if (layout == busesLayout)
+        return;
+    busesLayout = layout;
+    if (auto* setup = getSetup())
+        setup->setBusesLayout(layout);
+    busesLayoutNotifier.trigger();
+}
+
+void PluginCore::updateSampleRate_(float rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    if (auto* setup = getSetup())
+        setup->setSampleRate(rate);
+    sampleRateNotifier.trigger();
+}
+
+void PluginCore::updateLatencyFromAudioThread_(int blockSize) noexcept
+{
+    if (!reportsLatency)
+        return;
+    const int latency = getSetup()->getLatency(blockSize);
+    if (latency != reportedLatency.exchange(latency))
+        latencyNotifier.trigger();
+}
+
+void PluginCore::readHostTimeline_() noexcept
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+    const auto position = playHead->getPosition();
+    if (!position.hasValue())
+        return;
+
+    const auto bpm = static_cast<float>(position->getBpm().orFallback(120.0));
+    if (bpm != hostBpm.load())
+    {
+        hostBpm.store(bpm);
+        if (bpmSource == kHostBpm)
+            getSetup()->applyTempo(bpm);
+        bpmNotifier.trigger();
+    }
+
+    if (followsHostPosition && (position->getIsPlaying() || position->getIsRecording()))
+    {
+        const double bars = position->getPpqPosition().orFallback(0.0) * 0.25;
+        if (bars != hostPosition.load())
+        {
+            hostPosition.store(bars);
+            if (bpmSource == kHostBpm)
+                getSetup()->setPosition(bars);
+        }
+    }
+}
+
+void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (slotMixer == nullptr)
+    {
+        buffer.clear();
+        return;
+    }
+
+    slotMixer->getSwapCall().serviceFromAudioThread(getCachedEffectiveProcessor(), true);
+
+    const int numSamples = buffer.getNumSamples();
+    updateLatencyFromAudioThread_(numSamples);
+    readHostTimeline_();
+
+    buffer.setNotClear();
+    if (numSamples > 0)
+    {
+        lastProcessMs.store(juce::jmax(1u, juce::Time::getMillisecondCounter()));
+        slotMixer->process(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples, busesLayout,
+                           sampleRate);
+    }
+
+    if (acceptsMidi() && !midi.isEmpty())
+        hostEvents.pushMidi(midi);
+}
+
+void PluginCore::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() == 0 || buffer.hasBeenCleared())
+        return;
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = juce::jmin(getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = juce::jmax(1, numIn); ch < numOut; ++ch)
+        buffer.copyFrom(ch, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
+juce::AudioProcessorEditor* PluginCore::createEditor()
+{
+    return new PluginEditorComponent(*this, PluginEditorComponent::Options{true});
+}
+
+juce::Component* PluginCore::createEditorContent()
+{
+    auto* label = new juce::Label("editorContent", "Editor Content");
+    label->setColour(juce::Label::textColourId, juce::Colours::red);
+    label->setColour(juce::Label::outlineColourId, juce::Colours::red);
+    label->setColour(juce::Label::backgroundColourId, juce::Colours::darkred);
+    label->setJustificationType(juce::Justification::centred);
+    label->setSize(300, 150);
+    return label;
+}
+
+bool PluginCore::shouldConfirmLosingChanges() const
+{
+    auto* resources = PluginResources::getInstance();
+    auto* prefs = resources != nullptr ? resources->getPreferences() : nullptr;
+    if (prefs == nullptr)
+        return true;
+    const auto& value = prefs->getValue(PreferencesSet::kConfirmLosingChanges);
+    return value.isVoid() || static_cast<bool>(value);
+}
+
+void PluginCore::getStateInformation(juce::MemoryBlock& destData)
+{
+    writeState(destData, kHostState);
+}
+
+void PluginCore::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes > 0)
+        hostEvents.pushState(data, sizeInBytes);
+}
+
+//==============================================================================
+void PluginCore::handleMidiFromHost(const juce::MidiMessage& message)
+{
+    if (message.isController())
+    {
+        const int number = message.getControllerNumber();
+        if (number >= 0 && number < static_cast<int>(lastControllerValues.size()))
+            lastControllerValues[(size_t)number].store(message.getControllerValue());
+    }
+
+    if (midiLearn.isRecording())
+    {
+        midiLearn.addMessage(message);
+        return;
+    }
+
+    handleMidiMessage(message);
+    midiListeners.call([this, &message](MidiListener& l) { l.handleMidi(*this, message); });
+}
+
+void PluginCore::handleStateFromHost(const juce::MemoryBlock& block)
+{
+    readState(block.getData(), block.getSize(), kHostState);
+}
+
+//==============================================================================
+float PluginCore::getBpmForSetup(const PluginSetup* setup) const
+{
+    switch (bpmSource)
+    {
+    case kHostBpm:
+        return hostBpm.load();
+    case kInternalBpm:
+        return internalBpm;
+    case kSetupBpm:
+        return setup != nullptr ? setup->getTempo() : 120.0f;
+    default:
+        return 120.0f;
+    }
+}
+
+float PluginCore::getBpm() const
+{
+    return getBpmForSetup(getSetup());
+}
+
+void PluginCore::setInternalBpm(float bpm, bool notify)
+{
+    if (bpm == internalBpm)
+        return;
+    internalBpm = bpm;
+    if (bpmSource == kInternalBpm)
+        if (auto* setup = getSetup())
+            setup->applyTempo(bpm);
+    if (notify)
+        callListeners_([this](Listener& l) { l.bpmChanged(*this); });
+    if (recordsUndo)
+        pushUndoState("Internal BPM", notify);
+}
+
+void PluginCore::setSetupBpm(float bpm, bool notify)
+{
+    auto* setup = getSetup();
+    if (setup == nullptr || !setup->setTempo(bpm))
+        return;
+    setStateDirty(true, notify);
+    if (bpmSource == kSetupBpm)
+        setup->applyTempo(setup->getTempo());
+    if (notify)
+        callListeners_([this](Listener& l) { l.bpmChanged(*this); });
+    if (recordsUndo)
+        pushUndoState("Setup BPM", notify);
+}
+
+bool PluginCore::setBpm(float bpm, bool notify)
+{
+    switch (bpmSource)
+    {
+    case kInternalBpm:
+        setInternalBpm(bpm, notify);
+        return true;
+    case kSetupBpm:
+        setSetupBpm(bpm, notify);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PluginCore::setBpmSource(int source, bool notify)
+{
+    if (source == bpmSource)
+        return;
+    bpmSource = source;
+    if (auto* setup = getSetup())
+        setup->applyTempo(getBpm());
+    if (notify)
+        callListeners_([this](Listener& l) { l.bpmChanged(*this); });
+    if (recordsUndo)
+        pushUndoState("BPM source", notify);
+}
+
+//==============================================================================
+bool PluginCore::setUndoableProperty(const juce::Identifier& propertyName, const juce::var& value)
+{
+    const bool changed = undoableProperties.set(propertyName, value);
+    pushUndoState(propertyName.toString(), true);
+    return changed;
+}
+
+//==============================================================================
+void PluginCore::addListener(Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add(listener);
+}
+
+void PluginCore::removeListener(Listener* listener)
+{
+    listeners.remove(listener);
+}
+
+void PluginCore::addMidiListener(MidiListener* listener)
+{
+    if (listener != nullptr)
+        midiListeners.add(listener);
+}
+
+void PluginCore::removeMidiListener(MidiListener* listener)
+{
+    midiListeners.remove(listener);
+}
+
+void PluginCore::beginStateLoad()
+{
+    if (loadingNesting++ == 0)
+        callListeners_([this](Listener& l) { l.stateLoadingChanged(*this, false); });
+}
+
+void PluginCore::endStateLoad()
+{
+    if (loadingNesting == 0)
+        return;
+    if (--loadingNesting == 0)
+        callListeners_([this](Listener& l) { l.stateLoadingChanged(*this, true); });
+}
+
+} // namespace vj

@@ -1,0 +1,325 @@
+// State, presets and undo history of PluginCore.
+
+#include "vj/core/PluginAutomation.h"
+#include "vj/core/PluginCore.h"
+#include "vj/core/SetupSlotMixer.h"
+#include "vj/core/StateBlob.h"
+#include "vj/presets/PresetManager.h"
+
+namespace vj
+{
+
+namespace
+{
+constexpr auto kInvalidData = "Invalid data";
+
+juce::String attributeOr(const juce::XmlElement& e, const char* name, const char* olderName,
+                         const juce::String& fallback)
+{
+    if (e.hasAttribute(name))
+        return e.getStringAttribute(name);
+    return e.getStringAttribute(olderName, fallback);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> PluginCore::createStateXml(int mode)
+{
+    auto* setup = getSetup();
+    if (setup == nullptr)
+        return nullptr;
+
+    auto xml = setup->createXml();
+    if (xml == nullptr)
+        return nullptr;
+
+    if (mode == kHostState)
+    {
+        xml->setAttribute("setup_dirty", stateDirty ? 1 : 0);
+        xml->setAttribute("source_bank_name", setup->getSourceBankName());
+        xml->setAttribute("source_preset_name", setup->getSourcePresetName());
+        xml->setAttribute("source_preset_id", setup->getSourcePresetId());
+        if (auto hostXml = hostStoredProperties.createXml())
+            xml->addChildElement(hostXml.release());
+    }
+
+    if (mode == kHostState || mode == kUndoState)
+    {
+        xml->setAttribute("core_bpm", static_cast<double>(internalBpm));
+        xml->setAttribute("bpm_source", bpmSource);
+        auto* props = xml->createNewChildElement("undoable_properties");
+        undoableProperties.copyToXmlAttributes(*props);
+    }
+    return xml;
+}
+
+void PluginCore::writeState(juce::MemoryBlock& block, int mode)
+{
+    block.reset();
+    if (auto xml = createStateXml(mode))
+        StateBlob::write(*xml, block);
+}
+
+juce::String PluginCore::readState(const void* data, size_t size, int mode)
+{
+    const auto blob = StateBlob::read(data, size, wrapperType == wrapperType_VST3);
+    switch (blob.content)
+    {
+    case StateBlob::Content::noState:
+        return {};
+    case StateBlob::Content::invalid:
+        return kInvalidData;
+    case StateBlob::Content::xml:
+        break;
+    }
+    return loadStateXml(*blob.element, mode);
+}
+
+juce::String PluginCore::loadSetup_(const juce::XmlElement& element, int mode)
+{
+    auto* current = getSetup();
+    if (current == nullptr)
+        return kInvalidData;
+
+    if (inPlaceStateLoading || mode == kUndoState)
+    {
+        if (lockedStateLoading)
+        {
+            const juce::ScopedLock sl(getCallbackLock());
+            return current->loadXml(element, mode);
+        }
+        return current->loadXml(element, mode);
+    }
+
+    auto fresh = setupFactory();
+    if (fresh == nullptr)
+        return kInvalidData;
+    fresh->setBusesLayout(busesLayout);
+    fresh->setSampleRate(sampleRate);
+    fresh->setTempo(getBpm());
+    if (followsHostPosition && bpmSource == kHostBpm)
+        fresh->setPosition(hostPosition.load());
+    if (auto copy = current->createXml())
+        fresh->loadXml(*copy, kHostState);
+    const auto error = fresh->loadXml(element, mode);
+    if (error.isNotEmpty())
+        return error;
+    fresh->applyTempo(getBpmForSetup(fresh.get()));
+
+    slotMixer->setSwapMode(mode);
+    slotMixer->setPendingSetup(std::move(fresh));
+    slotMixer->getSwapCall().callAndWait(getEffectiveProcessor());
+    return error;
+}
+
+juce::String PluginCore::loadStateXml(const juce::XmlElement& element, int mode)
+{
+    if (getSetup() == nullptr)
+        return kInvalidData;
+
+    const bool wasLoading = loadingState;
+    loadingState = true;
+    beginStateLoad();
+
+    // The setup goes first: a state it refuses leaves everything else as it was.
+    const auto error = loadSetup_(element, mode);
+    if (error.isEmpty())
+        applyLoadedCoreState_(element, mode);
+
+    endStateLoad();
+    loadingState = wasLoading;
+    return error;
+}
+
+void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode)
+{
+    if (mode == kHostState)
+        if (auto* hostChild = element.getChildByName(hostStoredProperties.getType().toString()))
+        {
+            const auto tree = juce::ValueTree::fromXml(*hostChild);
+            if (tree.isValid())
+                hostStoredProperties.copyPropertiesAndChildrenFrom(tree, nullptr);
+        }
+
+    if (mode == kHostState || mode == kUndoState)
+        if (auto* props = element.getChildByName("undoable_properties"))
+        {
+            undoableProperties.clear();
+            undoableProperties.setFromXmlAttributes(*props);
+        }
+
+    if (mode == kHostState)
+    {
+        const bool dirty = element.hasAttribute("setup_dirty")
+                               ? element.getBoolAttribute("setup_dirty")
+                               : element.getBoolAttribute("_statedirty", false);
+        setStateDirty(dirty, true);
+        setSourcePreset(element.getStringAttribute("source_bank_name"),
+                        attributeOr(element, "source_preset_name", "_statename", {}),
+                        attributeOr(element, "source_preset_id", "_stateId", {}));
+        resetUndoHistory("State loaded from host");
+    }
+    else if (mode == kUndoState)
+    {
+        setStateDirty(true, true);
+    }
+
+    if (mode == kHostState || mode == kUndoState)
+    {
+        internalBpm = static_cast<float>(element.getDoubleAttribute("core_bpm", 120.0));
+        const int source = element.getIntAttribute("bpm_source", kHostBpm);
+        bpmSource = source == kInternalBpm || source == kSetupBpm ? source : kHostBpm;
+    }
+
+    stateLoadedHook(mode);
+    callListeners_([this, mode](Listener& l) { l.stateLoaded(*this, mode); });
+
+    for (auto* automation : automations)
+    {
+        automation->beginChangeGesture();
+        automation->sendValueToHost();
+        automation->endChangeGesture();
+    }
+}
+
+void PluginCore::setStateDirty(bool dirty, bool notify)
+{
+    if (dirty == stateDirty)
+        return;
+    stateDirty = dirty;
+    if (notify)
+        callListeners_([this](Listener& l) { l.stateDirtyChanged(*this); });
+}
+
+void PluginCore::setSourcePreset(const juce::String& bankName, const juce::String& presetName,
+                                 const juce::String& presetId)
+{
+    auto* setup = getSetup();
+    if (setup == nullptr)
+        return;
+    const bool bankChanged = setup->setSourceBankName(bankName);
+    const bool nameChanged = setup->setSourcePresetName(presetName);
+    const bool idChanged = setup->setSourcePresetId(presetId);
+    if (bankChanged || nameChanged || idChanged)
+        callListeners_([this](Listener& l) { l.sourcePresetChanged(*this); });
+}
+
+juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset)
+{
+    if (getSetup() == nullptr)
+        return kInvalidData;
+
+    juce::MemoryBlock content;
+    if (manager.isPresetEmpty(bank, preset))
+    {
+        if (auto fresh = setupFactory())
+            if (auto xml = fresh->createXml())
+                StateBlob::write(*xml, content);
+    }
+    else
+    {
+        manager.getPresetContent(bank, preset, content);
+    }
+
+    const auto bankName = manager.getBankName(bank);
+    const auto presetName = manager.getPresetName(bank, preset);
+    const auto presetId = juce::String(manager.getPresetId(bank, preset));
+
+    const auto error = readState(content.getData(), content.getSize(), kPresetState);
+    if (error.isNotEmpty())
+        return error;
+
+    setSourcePreset(bankName, presetName, presetId);
+    setStateDirty(false, true);
+    resetUndoHistory(presetName);
+    return error;
+}
+
+bool PluginCore::storeStateInPreset(PresetManager& manager, int bank, int preset,
+                                    const juce::String& presetName)
+{
+    juce::MemoryBlock content;
+    writeState(content, kPresetState);
+    if (!manager.setPresetContent(bank, preset, content) || !manager.renamePreset(bank, preset, presetName))
+        return false;
+
+    setStateDirty(false, true);
+    setSourcePreset(manager.getBankName(bank), presetName, juce::String(manager.getPresetId(bank, preset)));
+    resetUndoHistory(presetName);
+    return true;
+}
+
+juce::String PluginCore::loadStateFromFile(const juce::File& file, const juce::String& presetId)
+{
+    const auto path = file.getFullPathName();
+    if (file.isDirectory())
+        return "Cannot load from \"" + path + "\" because it is a directory";
+    if (!file.existsAsFile())
+        return "Cannot load from \"" + path + "\" because it does not exist";
+
+    juce::MemoryBlock content;
+    {
+        juce::FileInputStream in(file);
+        if (!in.openedOk())
+            return "Unable to read from \"" + path + "\"";
+        if (in.getTotalLength() == 0)
+            return "Cannot load from \"" + path + "\" because it is empty";
+        in.readIntoMemoryBlock(content);
+    }
+
+    const auto error = readState(content.getData(), content.getSize(), kPresetState);
+    if (error.isNotEmpty())
+        return "Unable to load the state in \"" + path + "\": " + error;
+
+    setSourcePreset({}, "Initial Preset", presetId);
+    setStateDirty(false, true);
+    resetUndoHistory("Initial Preset");
+    return {};
+}
+
+//==============================================================================
+void PluginCore::pushUndoState(const juce::String& entryName, bool notify)
+{
+    auto snapshot = createStateXml(kUndoState);
+    if (snapshot == nullptr)
+        return;
+
+    undoEntries.erase(undoEntries.begin() + (undoIndex + 1), undoEntries.end());
+    undoEntries.emplace_back(std::move(snapshot), entryName);
+    undoIndex = static_cast<int>(undoEntries.size()) - 1;
+
+    if (notify)
+        callListeners_([this](Listener& l) { l.undoHistoryChanged(*this); });
+}
+
+void PluginCore::resetUndoHistory(const juce::String& entryName)
+{
+    undoEntries.clear();
+    undoIndex = -1;
+    pushUndoState(entryName, true);
+}
+
+void PluginCore::undo()
+{
+    if (!canUndo())
+        return;
+    --undoIndex;
+    loadStateXml(*undoEntries[(size_t)undoIndex].first, kUndoState);
+}
+
+void PluginCore::redo()
+{
+    if (!canRedo())
+        return;
+    ++undoIndex;
+    loadStateXml(*undoEntries[(size_t)undoIndex].first, kUndoState);
+}
+
+juce::StringArray PluginCore::getUndoEntryNames() const
+{
+    juce::StringArray names;
+    for (const auto& entry : undoEntries)
+        names.add(entry.second);
+    return names;
+}
+
+} // namespace vj

@@ -1,0 +1,213 @@
+#include "vj/core/PluginResources.h"
+
+#include "vj/core/PreferencesSet.h"
+
+#include "vj/core/base/Folders.h"
+#include "vj/core/base/TextUtilities.h"
+#include "vj/gui/box/StuffRepository.h"
+#include "vj/presets/PresetManager.h"
+
+namespace vj
+{
+
+namespace
+{
+PluginResources* instance = nullptr;
+
+juce::String& initialisationError()
+{
+    static juce::String text;
+    return text;
+}
+
+constexpr int kRestoreAttempts = 5;
+} // namespace
+
+PluginResources::Settings::Settings() : baseFolder(getUserApplicationDataRoot()) {}
+
+PluginResources::PluginResources(const Settings& s) : settings(s)
+{
+    if (instance == nullptr)
+        instance = this;
+}
+
+PluginResources::~PluginResources()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+PluginResources* PluginResources::install(std::unique_ptr<PluginResources> resources)
+{
+    if (resources == nullptr)
+        return nullptr;
+    if (!resources->initialise() || !isReady() || getInstance() != resources.get())
+        return nullptr;
+    resources->createTooltipWindow();
+    return resources.release();
+}
+
+PluginResources* PluginResources::getInstance()
+{
+    return instance;
+}
+
+bool PluginResources::isReady()
+{
+    return instance != nullptr && instance->ready;
+}
+
+juce::String PluginResources::getInitialisationError()
+{
+    return initialisationError();
+}
+
+void PluginResources::setInitialisationError(const juce::String& text)
+{
+    initialisationError() = text;
+}
+
+juce::File PluginResources::getMakerFolder() const
+{
+    return settings.baseFolder.getChildFile(settings.makerFolderName);
+}
+
+juce::File PluginResources::getUserDataFolder() const
+{
+    return getMakerFolder().getChildFile(settings.productFolderName);
+}
+
+juce::File PluginResources::getInstallationFolder() const
+{
+    return getCommonApplicationDataRoot()
+        .getChildFile(settings.makerFolderName)
+        .getChildFile(settings.productFolderName);
+}
+
+juce::File PluginResources::getSharedDocumentsFolder() const
+{
+    if (!settings.useSharedDocumentsFolder)
+        return {};
+    return getCommonDocumentsRoot()
+        .getChildFile(settings.makerFolderName)
+        .getChildFile(settings.productFolderName);
+}
+
+bool PluginResources::askToReplaceFileWithFolder(const juce::String& title, const juce::String& message)
+{
+    return askWithModalWarning(title, message);
+}
+
+bool PluginResources::fail_(const juce::String& text)
+{
+    setInitialisationError(text);
+    return false;
+}
+
+bool PluginResources::checkInstallation_()
+{
+    const auto info = getInstallationFolder().getChildFile("installation-info.xml");
+    std::unique_ptr<juce::XmlElement> xml;
+    if (info.existsAsFile())
+        xml = juce::parseXML(info);
+    if (xml == nullptr)
+        return fail_("Installation seems to be corrupted.\nRe-run the installer to fix the problem.");
+
+    const auto running = settings.productVersion;
+    const auto installed = xml->getStringAttribute("installedVersion");
+    if (installed == running)
+        return true;
+
+    const auto& name = settings.productFolderName;
+    const auto newer = compareVersionStrings(running, installed) <= 0 ? installed : running;
+    return fail_(name + " cannot be loaded because this is version " + running +
+                 ", while the latest version installed on your system is " + installed + ".\n\nRun the " +
+                 name + " " + newer + " installer to fix the problem.");
+}
+
+void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const juce::File& userFile)
+{
+    for (int attempt = 0; attempt < kRestoreAttempts; ++attempt)
+    {
+        if (userFile.existsAsFile() && userFile.getSize() > 0)
+            return;
+        factoryFile.copyFileTo(userFile);
+    }
+    if (!userFile.existsAsFile() || userFile.getSize() == 0)
+        DBG("Failed restoring the user preset database: " + userFile.getFullPathName());
+}
+
+bool PluginResources::initialise()
+{
+    if (ready)
+        return false;
+
+    const auto ask = [this](const juce::String& t, const juce::String& m)
+    { return askToReplaceFileWithFolder(t, m); };
+    const auto& productName = settings.productFolderName;
+
+    const auto userFolder = getUserDataFolder();
+    if (!createFolderOrFail(userFolder, productName, ask))
+        return fail_("Unable to create or access this folder:\n" + userFolder.getFullPathName());
+
+    if (settings.useSharedDocumentsFolder)
+    {
+        const auto shared = getSharedDocumentsFolder();
+        if (!createFolderOrFail(shared, productName, ask))
+            return fail_("Unable to create or access this folder:\n" + shared.getFullPathName());
+    }
+
+    const auto installFolder = getInstallationFolder();
+    if (!installFolder.isDirectory())
+        return fail_("Unable to access this folder:\n" + installFolder.getFullPathName() +
+                     "\nRepeat installation to fix the problem");
+
+    if (settings.checkInstallation && !checkInstallation_())
+        return false;
+
+    repository = std::make_unique<StuffRepository>();
+    if (!loadAssets(*repository))
+    {
+        repository.reset();
+        return false;
+    }
+    assetsLoaded(*repository);
+    afterAssetsLoaded(*repository);
+
+    preferences = std::make_unique<PreferencesSet>();
+    preferences->registerFrameworkPreferences();
+    registerPreferences(*preferences);
+    preferences->setFile(userFolder.getChildFile("preferences.xml"));
+    preferences->load();
+    preferences->save();
+
+    extra = createExtraResource();
+
+    const auto factoryFile = installFolder.getChildFile(settings.factoryDatabaseName);
+    const auto userFile = userFolder.getChildFile(settings.userDatabaseName);
+    if (settings.restoreUserDatabase)
+        restoreUserDatabase_(factoryFile, userFile);
+
+    factoryPresets = std::make_unique<PresetManager>(productName, settings.presetsPerBank, factoryFile);
+    if (!factoryPresets->open(false))
+        factoryPresets->close(true);
+
+    userPresets = std::make_unique<PresetManager>(productName, settings.presetsPerBank, userFile);
+    if (!userFile.existsAsFile())
+        PresetManager::createDatabase(userFile);
+    if (!userPresets->open(true))
+        userPresets->close(true);
+
+    ready = finishInitialisation();
+    return ready;
+}
+
+void PluginResources::createTooltipWindow()
+{
+    if (tooltipWindow != nullptr)
+        return;
+    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+    tooltipWindow->setOpaque(false);
+}
+
+} // namespace vj
