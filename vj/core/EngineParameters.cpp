@@ -19,12 +19,13 @@ Conversions& conversions()
     return instance;
 }
 
-/** A missing conversion is a programming error; the value passes unchanged rather than crash a host. */
+/** A clone of a sub-parameter with its static type kept: clone() of T answers a T. */
 template <typename T> std::unique_ptr<T> castClone(const T& parameter)
 {
     return std::unique_ptr<T>(static_cast<T*>(parameter.clone().release()));
 }
 
+/** A missing conversion is a programming error; the value passes unchanged rather than crash a host. */
 float convert(const ParameterConversion& conversion, int effectType, int engineIndex, float x)
 {
     if (!conversion)
