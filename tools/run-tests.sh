@@ -10,7 +10,7 @@ cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$root/build-tests"
 ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
 
-threaded="vj_core_base_tests vj_core_tests"
+threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON \
       -DVANTOR_BUILD_PLUGINS=OFF -DVANTOR_SANITIZER=thread
 cmake --build "$root/build-tsan" --target $threaded

@@ -1,5 +1,6 @@
 #include "vj/core/base/Folders.h"
 
+#include "vj/core/base/InitialDataRoot.h"
 #include "vj/core/base/Registry.h"
 
 #include <juce_events/juce_events.h>
@@ -12,14 +13,6 @@ namespace vj
 
 namespace
 {
-juce::File initialDataRoot()
-{
-#ifdef VJ_TEST_DATA_ROOT
-    return juce::File(juce::String::fromUTF8(VJ_TEST_DATA_ROOT));
-#else
-    return {};
-#endif
-}
 
 struct DataRootSeam
 {

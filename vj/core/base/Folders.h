@@ -15,9 +15,8 @@ class Registry;
 
     One seam redirects all three: setDataRootForTesting puts them below one
     folder ("user", "common" and "documents"), so that test runs never touch the
-    real folders. Building with the definition VJ_TEST_DATA_ROOT="<path>" makes
-    that path the redirection from the start (for plug-in binaries run by a
-    test host). */
+    real folders. Plug-in binaries built for a test host start with the
+    redirection their InitialDataRoot.cpp fixes at build time. */
 juce::File getUserApplicationDataRoot();
 juce::File getCommonApplicationDataRoot();
 juce::File getCommonDocumentsRoot();
