@@ -3,6 +3,8 @@
 #include "dsp/FirstOrderSection.h"
 #include "dsp/SampleBlock.h"
 
+struct Polynomial;
+
 /** b0, b1, b2 and the added feedback coefficients a1, a2 of a biquad. */
 struct BiquadCoefficients
 {
@@ -127,6 +129,12 @@ struct BiquadSection
         setCoefficients(other.coefficients());
     }
     void setSampleRate(float rate) noexcept { sampleRate = rate; }
+    float getSampleRate() const noexcept { return sampleRate; }
+
+    /** The third-order n(s) / d(s) as this corrected second-order section
+        times the matched first-order section (designBiquadAndFirstOrderFromPolynomials);
+        false, with both sections unchanged, unless d has three roots and n at most three. */
+    bool setFromAnalogPolynomials(FirstOrderSection& firstOrder, const Polynomial& n, const Polynomial& d);
 
 private:
     void setProduct_(const FirstOrderSection& p, const FirstOrderSection& q) noexcept;
