@@ -1,78 +1,14 @@
 #include "vj/core/base/RealtimeSafeNotifier.h"
 
+#include "AllocationWatch.h"
 #include "vj/core/base/MessageLoopHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-namespace
-{
-
-// Allocations made by the watched thread while a watch is open.
-thread_local bool watching = false;
-thread_local int allocationsWhileWatching = 0;
-
-void* allocate(std::size_t size)
-{
-    if (watching)
-        ++allocationsWhileWatching;
-
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-/** Counts the calling thread's allocations from construction to count(). */
-class AllocationWatch
-{
-public:
-    AllocationWatch()
-    {
-        allocationsWhileWatching = 0;
-        watching = true;
-    }
-
-    ~AllocationWatch() { watching = false; }
-
-    int count() const { return allocationsWhileWatching; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using vj::test::AllocationWatch;
 
 TEST(NotifierRealtimeSafety, RaisingANotifierOffTheMessageThreadAllocatesNothing)
 {
