@@ -68,10 +68,7 @@ public:
     /** Makes the detector less sensitive to bass by dB (a 90 Hz low shelf on the key). */
     void setLfSens(float dB);
 
-    int getRevisionMode() const { return revisionMode; }
     bool isLedOn() const { return ledOn; }
-    const StaticCurve& getCurve() const { return curve; }
-    float getGainState() const { return gainState; }
 
 private:
     bool isLogDomain_() const { return revisionMode >= 1 && revisionMode <= 3; }

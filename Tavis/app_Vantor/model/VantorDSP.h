@@ -92,8 +92,6 @@ public:
     void setPower(int on) override;
     void decayMeters(int elapsedMilliseconds) override;
 
-    int getOversamplingFactor() const { return oversamplingFactor.load(std::memory_order_relaxed); }
-    int getRevision() const { return revision; }
     float getHarmonicsDrive() const { return harmonicsGain * revisionFactor; }
     const BiquadSectionD& getRevisionEqA() const { return revisionEqA[0]; }
     const BiquadSectionD& getRevisionEqB() const { return revisionEqB[0]; }

@@ -215,6 +215,7 @@ TEST(VantorDSPRender, ModeAndOversamplingChangesFromAnotherThreadTakeEffectBetwe
             ASSERT_TRUE(std::isfinite(s));
     }
     messageThread.join();
+    render(*effect, in, 32); // the last values of the loop: oversampling off
 
     effect->setParameter(VantorDSP::kOversampling, 2.0f);
     EXPECT_EQ(effect->getLatency(512), 0) << "not applied before the next block";
