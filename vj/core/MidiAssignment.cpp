@@ -100,6 +100,27 @@ bool fromText(const juce::String& text, MidiAssignment& a)
     return false;
 }
 
+juce::String toText(int value)
+{
+    return juce::String(value);
+}
+
+bool fromText(const juce::String& text, int& value)
+{
+    value = text.getIntValue();
+    return true;
+}
+
+juce::String toText(const ParameterRef& ref)
+{
+    return ref.writeTokens().toString();
+}
+
+bool fromText(const juce::String& text, ParameterRef& ref)
+{
+    return ref.readTokens(TokenList(text));
+}
+
 bool match(const MidiAssignment& a, const juce::MidiMessage& message, MidiAssignment::Event* event,
            float minimum, float maximum)
 {

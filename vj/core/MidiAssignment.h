@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vj/core/ParameterRef.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,6 +55,14 @@ juce::String toText(const MidiAssignment& assignment);
 /** False for an unknown kind (nothing written) or an unknown controller mode
     (kind and number already written). */
 bool fromText(const juce::String& text, MidiAssignment& assignment);
+
+/** The same token scheme for the other values stored beside assignments: an
+    integer (reading takes the text's leading integer, 0 without one, and never
+    fails) and a parameter reference (two tokens; fewer fail). */
+juce::String toText(int value);
+bool fromText(const juce::String& text, int& value);
+juce::String toText(const ParameterRef& ref);
+bool fromText(const juce::String& text, ParameterRef& ref);
 
 /** Whether the message belongs to the assignment; fills the event when given. */
 bool match(const MidiAssignment& assignment, const juce::MidiMessage& message, MidiAssignment::Event* event,

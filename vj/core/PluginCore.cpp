@@ -411,7 +411,7 @@ void PluginCore::handleStateFromHost(const juce::MemoryBlock& block)
 //==============================================================================
 float PluginCore::getBpmForSetup(const PluginSetup* setup) const
 {
-    switch (bpmSource)
+    switch (bpmSource.load())
     {
     case kHostBpm:
         return hostBpm.load();
@@ -459,7 +459,7 @@ void PluginCore::setSetupBpm(float bpm, bool notify)
 
 bool PluginCore::setBpm(float bpm, bool notify)
 {
-    switch (bpmSource)
+    switch (bpmSource.load())
     {
     case kInternalBpm:
         setInternalBpm(bpm, notify);

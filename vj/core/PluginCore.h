@@ -379,7 +379,7 @@ private:
     std::atomic<int> reportedLatency{0};
     BusesLayout busesLayout;
     float sampleRate = 0.0f;
-    int bpmSource = kHostBpm;
+    std::atomic<int> bpmSource{kHostBpm};
     float internalBpm = 120.0f;
     std::atomic<float> hostBpm{120.0f};
     const bool followsHostPosition;

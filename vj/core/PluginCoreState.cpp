@@ -45,7 +45,7 @@ std::unique_ptr<juce::XmlElement> PluginCore::createStateXml(int mode)
     if (mode == kHostState || mode == kUndoState)
     {
         xml->setAttribute("core_bpm", static_cast<double>(internalBpm));
-        xml->setAttribute("bpm_source", bpmSource);
+        xml->setAttribute("bpm_source", bpmSource.load());
         auto* props = xml->createNewChildElement("undoable_properties");
         undoableProperties.copyToXmlAttributes(*props);
     }
@@ -107,7 +107,7 @@ juce::String PluginCore::loadSetup_(const juce::XmlElement& element, int mode)
 
     slotMixer->setSwapMode(mode);
     slotMixer->setPendingSetup(std::move(fresh));
-    slotMixer->getSwapCall().callAndWait(getEffectiveProcessor());
+    slotMixer->getSwapCall().callAndWait(getCachedEffectiveProcessor());
     return error;
 }
 

@@ -53,6 +53,13 @@ inline const PluginCatalog& coreCatalog()
     return *catalog;
 }
 
+/** The test engine with a latency that depends on whether the block size is a
+    multiple of 32, as the product's does. */
+struct LatencyEngine : TestEngine
+{
+    int getLatency(int blockSize) override { return blockSize % 32 == 0 ? 3 : 35; }
+};
+
 /** A setup over the core test effect. */
 class CoreSetup : public PluginSetup
 {
@@ -71,7 +78,7 @@ public:
     }
     Engine& getEngine() override { return engine; }
 
-    TestEngine engine;
+    LatencyEngine engine;
     std::unique_ptr<Effect> effect;
 };
 

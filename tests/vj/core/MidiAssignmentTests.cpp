@@ -49,6 +49,23 @@ TEST(MidiAssignmentText, WritesTheTextFormAndReadsItBack)
     }
 }
 
+TEST(MidiAssignmentText, IntegersAndParameterReferencesUseTheSameTokens)
+{
+    int number = -1;
+    EXPECT_TRUE(vj::fromText("42abc", number));
+    EXPECT_EQ(number, 42);
+    EXPECT_TRUE(vj::fromText("x", number));
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(vj::toText(-7), "-7");
+
+    vj::ParameterRef ref;
+    EXPECT_EQ(vj::toText(vj::ParameterRef(3, "threshold")), "3;threshold");
+    EXPECT_TRUE(vj::fromText("3;threshold", ref));
+    EXPECT_EQ(ref, vj::ParameterRef(3, "threshold"));
+    EXPECT_FALSE(vj::fromText("threshold", ref));
+    EXPECT_EQ(ref, vj::ParameterRef(3, "threshold"));
+}
+
 TEST(MidiAssignmentMatch, ExpressionMapsTheControllerRange)
 {
     const MidiAssignment a{3, 7, MidiAssignment::kExpression};

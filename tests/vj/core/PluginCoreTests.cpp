@@ -175,6 +175,28 @@ TEST_F(CoreTest, HostTempoChangesOnTheAudioThreadReachListenersOnTheMessageThrea
     core.setPlayHead(nullptr);
 }
 
+TEST_F(CoreTest, LatencyFollowsTheHostBlockSizeAndIsReportedFromTheMessageThread)
+{
+    auto& core = makeCore(TestCore::testSettings().withLatencyReporting());
+    core.prepareToPlay(48000, 64);
+    EXPECT_EQ(core.getLatencySamples(), 3);
+
+    std::thread audio(
+        [&]
+        {
+            auto buffer = ramp(2, 50);
+            juce::MidiBuffer midi;
+            core.processBlock(buffer, midi);
+        });
+    audio.join();
+    EXPECT_EQ(core.getLatencySamples(), 3); // not changed on the audio thread
+    ASSERT_TRUE(pumpUntil([&] { return core.getLatencySamples() == 35; }));
+
+    auto& silent = makeCore();
+    silent.prepareToPlay(48000, 50);
+    EXPECT_EQ(silent.getLatencySamples(), 0);
+}
+
 TEST_F(CoreTest, TempoSourcesAndSetters)
 {
     auto& core = makeCore();
