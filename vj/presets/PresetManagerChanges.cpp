@@ -32,14 +32,14 @@ bool PresetManager::shiftBankIndices(bool increment, int from, bool fromInclusiv
 {
     // Every bound is present in the text and switched off by a bound flag, so the text stays fixed.
     static const char* const sql[2][2] = {
-        {"UPDATE banks SET bankindex = bankindex - 1 WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR "
-         "bankindex < ?2)",
-         "UPDATE banks SET bankindex = bankindex - 1 WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR "
-         "bankindex <= ?2)"},
-        {"UPDATE banks SET bankindex = bankindex + 1 WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR "
-         "bankindex < ?2)",
-         "UPDATE banks SET bankindex = bankindex + 1 WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR "
-         "bankindex <= ?2)"},
+        {"UPDATE banks SET bankindex = bankindex - 1 "
+         "WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR bankindex < ?2)",
+         "UPDATE banks SET bankindex = bankindex - 1 "
+         "WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR bankindex <= ?2)"},
+        {"UPDATE banks SET bankindex = bankindex + 1 "
+         "WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR bankindex < ?2)",
+         "UPDATE banks SET bankindex = bankindex + 1 "
+         "WHERE (?1 < 0 OR bankindex > ?1) AND (?2 < 0 OR bankindex <= ?2)"},
     };
     const juce::int64 lower = from < 0 ? -1 : (fromInclusive ? from - 1 : from);
     return runRowStatement_(sql[increment ? 1 : 0][toInclusive ? 1 : 0], {lower, to});
@@ -49,18 +49,14 @@ bool PresetManager::shiftPresetIndices(bool increment, juce::int64 bankId, int f
                                        int to, bool toInclusive)
 {
     static const char* const sql[2][2] = {
-        {"UPDATE presets SET presetindex = presetindex - 1 WHERE bankid = ?3 AND (?1 < 0 OR presetindex > "
-         "?1) AND "
-         "(?2 < 0 OR presetindex < ?2)",
-         "UPDATE presets SET presetindex = presetindex - 1 WHERE bankid = ?3 AND (?1 < 0 OR presetindex > "
-         "?1) AND "
-         "(?2 < 0 OR presetindex <= ?2)"},
-        {"UPDATE presets SET presetindex = presetindex + 1 WHERE bankid = ?3 AND (?1 < 0 OR presetindex > "
-         "?1) AND "
-         "(?2 < 0 OR presetindex < ?2)",
-         "UPDATE presets SET presetindex = presetindex + 1 WHERE bankid = ?3 AND (?1 < 0 OR presetindex > "
-         "?1) AND "
-         "(?2 < 0 OR presetindex <= ?2)"},
+        {"UPDATE presets SET presetindex = presetindex - 1 WHERE bankid = ?3 "
+         "AND (?1 < 0 OR presetindex > ?1) AND (?2 < 0 OR presetindex < ?2)",
+         "UPDATE presets SET presetindex = presetindex - 1 WHERE bankid = ?3 "
+         "AND (?1 < 0 OR presetindex > ?1) AND (?2 < 0 OR presetindex <= ?2)"},
+        {"UPDATE presets SET presetindex = presetindex + 1 WHERE bankid = ?3 "
+         "AND (?1 < 0 OR presetindex > ?1) AND (?2 < 0 OR presetindex < ?2)",
+         "UPDATE presets SET presetindex = presetindex + 1 WHERE bankid = ?3 "
+         "AND (?1 < 0 OR presetindex > ?1) AND (?2 < 0 OR presetindex <= ?2)"},
     };
     const juce::int64 lower = from < 0 ? -1 : (fromInclusive ? from - 1 : from);
     return runRowStatement_(sql[increment ? 1 : 0][toInclusive ? 1 : 0], {lower, to, bankId});
