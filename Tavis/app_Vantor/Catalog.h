@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vj/core/PluginCatalog.h"
+#include "vj/core/PluginResources.h"
 
 /**
     The product's catalog: one effect, "TA_TAVI_VANTOR" ("Vantix", model type 421), with the 18 host
@@ -8,7 +9,7 @@
     parameters follow the model's own parameter curves, through the conversions the constructor
     installs.
 */
-class Catalog : public vj::PluginCatalog
+class Catalog : public vj::PluginCatalog, public vj::PluginResources::ExtraResource
 {
 public:
     static constexpr const char* kClassId = "TA_TAVI_VANTOR";

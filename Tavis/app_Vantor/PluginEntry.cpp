@@ -1,7 +1,10 @@
-#include "Tavis/app_Vantor/PassThroughProcessor.h"
+#include "Tavis/app_Vantor/Core.h"
 
-// Entry point every plug-in format wrapper calls to create the product's processor.
+// Entry point every plug-in format wrapper calls to create the product's processor. Never null: when
+// the shared resources failed, the answer is the silent fallback processor that owns the core.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PassThroughProcessor();
+    auto* core = new Core();
+    core->markInitialised();
+    return core->getEffectiveProcessor();
 }

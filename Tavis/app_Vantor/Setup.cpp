@@ -2,6 +2,7 @@
 
 #include "Tavis/app_Vantor/Catalog.h"
 #include "Tavis/app_Vantor/model/EffectFactory.h"
+#include "vj/core/PluginResources.h"
 
 namespace
 {
@@ -14,6 +15,15 @@ bool isEditorOnlyParameter(const juce::String& name)
            name == "vu_meter_mode" || name == "side_vu_meter_mode";
 }
 } // namespace
+
+std::unique_ptr<Setup> Setup::create()
+{
+    auto* resources = vj::PluginResources::getInstance();
+    jassert(resources != nullptr);
+    const auto* catalog = dynamic_cast<const Catalog*>(resources->getExtraResource());
+    jassert(catalog != nullptr);
+    return std::make_unique<Setup>(*catalog, resources->getPreferences());
+}
 
 Setup::Setup(const vj::PluginCatalog& catalog, vj::PreferencesSet* preferences)
 {

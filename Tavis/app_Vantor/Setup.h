@@ -25,6 +25,9 @@ class Setup : public TavisSetup
 public:
     static constexpr int kStateVersion = 2;
 
+    /** A setup for the process-wide catalog and preferences. */
+    static std::unique_ptr<Setup> create();
+
     /** A setup of the catalog's effect; without preferences the two carers are not made. */
     Setup(const vj::PluginCatalog& catalog, vj::PreferencesSet* preferences);
     ~Setup() override;
