@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float kLoadedLowerThreshold = -10000.0f;
-constexpr float kBiasFloor = 1e-8f;
 
 float lerp(float a, float b, float x) noexcept
 {
@@ -108,8 +107,8 @@ bool MorphingTubeStage::morph(float x) noexcept
 
 void MorphingTubeStage::reset() noexcept
 {
-    for (Channel& ch : channels_)
-        ch = Channel{};
+    for (TubeCurveChannel& ch : channels_)
+        ch = TubeCurveChannel{};
 }
 
 void MorphingTubeStage::process(float* channel0, float* channel1, int count) noexcept
@@ -119,26 +118,20 @@ void MorphingTubeStage::process(float* channel0, float* channel1, int count) noe
         processChannel_(channels_[1], channel1, count);
 }
 
-void MorphingTubeStage::processChannel_(Channel& channel, float* samples, int count) noexcept
+void MorphingTubeStage::processChannel_(TubeCurveChannel& channel, float* samples, int count) noexcept
 {
-    const TubeCurveSegment* curve = buffers_[current_.load(std::memory_order_acquire)];
-    float bias = channel.bias;
-    float previousScaled = channel.previousScaled;
-    float previousOutput = channel.previousOutput;
-    const float twoOverSpan = 2.0f * inverseSpan_;
-    for (int n = 0; n < count; ++n)
-    {
-        const float u = samples[n] - bias;
-        const float drive = u > upper_ ? u - upper_ : u < lower_ ? u - lower_ : 0.0f;
-        const float y = evaluateTubeCurve(curve, shift_, outputOffset_, u * twoOverSpan);
-        const float scaled = y * outputScale_;
-        const float out = scaled - previousScaled + blockerPole_ * previousOutput;
-        previousScaled = scaled;
-        previousOutput = out;
-        samples[n] = out;
-        bias = (drive * driftRate_ + bias) * recovery_;
-    }
-    channel.bias = std::fabs(bias) < kBiasFloor ? 0.0f : bias;
-    channel.previousScaled = previousScaled;
-    channel.previousOutput = previousOutput;
+    const TubeCurveSettings settings{buffers_[current_.load(std::memory_order_acquire)],
+                                     shift_,
+                                     outputOffset_,
+                                     inverseSpan_,
+                                     0.0f,
+                                     outputScale_,
+                                     driftRate_,
+                                     recovery_,
+                                     blockerPole_};
+    const float upper = upper_, lower = lower_;
+    processTubeCurveChannel(channel, settings, samples, count,
+                            [upper, lower](float u) {
+                                return u > upper ? u - upper : u < lower ? u - lower : 0.0f;
+                            });
 }

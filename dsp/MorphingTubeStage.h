@@ -74,15 +74,8 @@ private:
         float driftRate = 0.0f;
         float blockerTime = 0.0f;
     };
-    struct Channel
-    {
-        float bias = 0.0f;
-        float previousScaled = 0.0f;
-        float previousOutput = 0.0f;
-    };
-
     bool selectFamily_(Endpoint& e, const TubeCurveFamily* family, bool loaded) noexcept;
-    void processChannel_(Channel& channel, float* samples, int count) noexcept;
+    void processChannel_(TubeCurveChannel& channel, float* samples, int count) noexcept;
 
     float sampleRate_ = 44100.0f;
     Endpoint endpoints_[2];
@@ -99,5 +92,5 @@ private:
     float recovery_ = 1.0f;
     float blockerPole_ = 0.0f;
     int channelCount_ = 2;
-    Channel channels_[2];
+    TubeCurveChannel channels_[2];
 };

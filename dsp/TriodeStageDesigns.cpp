@@ -29,21 +29,6 @@ void designMiller(FirstOrderSection& s, float gain, float rs) noexcept
     s.designMatched(0.0f, 1.0f, tau, 1.0f);
 }
 
-// The loaded designs share the gain and the lower end of the span.
-template <typename Design>
-void initLoaded(Design& d, float rk, float ra, float ck, float v, float rl) noexcept
-{
-    d.Rk = rk;
-    d.Ra = ra;
-    d.Ck = ck;
-    d.V = v;
-    d.RL = rl;
-    const LoadedTerms t = loadedTerms(d.mu, d.rp, rk, ra, rl);
-    d.gain = d.mu * ra * rl / t.d0;
-    const float p = (rk + d.rp) * rl / (rl + d.rp + rk);
-    d.a = p * v / (p + ra);
-    d.b = ((d.mu + 1.0f) * rk + d.rp) * v * rl / t.d0;
-}
 } // namespace
 
 void designPassThrough(FirstOrderSection& section) noexcept
@@ -51,27 +36,41 @@ void designPassThrough(FirstOrderSection& section) noexcept
     section.setIdentity();
 }
 
-void TriodeStageDesignA::init(float rk, float ra, float ck, float v, float rl) noexcept
+void TriodeLoadedStageDesign::initCommon_(float rk, float ra, float ck, float v, float rl) noexcept
 {
-    initLoaded(*this, rk, ra, ck, v, rl);
-    c = v;
+    Rk = rk;
+    Ra = ra;
+    Ck = ck;
+    V = v;
+    RL = rl;
+    const LoadedTerms t = loadedTerms(mu, rp, rk, ra, rl);
+    gain = mu * ra * rl / t.d0;
+    const float p = (rk + rp) * rl / (rl + rp + rk);
+    a = p * v / (p + ra);
+    b = ((mu + 1.0f) * rk + rp) * v * rl / t.d0;
 }
 
-void TriodeStageDesignA::getOperatingPoint(float& outA, float& outB, float& outC) const noexcept
+void TriodeLoadedStageDesign::getOperatingPoint(float& outA, float& outB, float& outC) const noexcept
 {
     outA = a;
     outB = b;
     outC = c;
 }
 
-bool TriodeStageDesignA::applyOperatingPoint(TubeCurveStage& stage) const noexcept
+bool TriodeLoadedStageDesign::applyOperatingPoint(TubeCurveStage& stage) const noexcept
 {
     return stage.setOperatingPoint(a, b, c);
 }
 
-void TriodeStageDesignA::designCathodeShelf(FirstOrderSection& section) const noexcept
+void TriodeLoadedStageDesign::designCathodeShelf(FirstOrderSection& section) const noexcept
 {
     designBypassShelf(section, Ck, Rk, loadedTerms(mu, rp, Rk, Ra, RL));
+}
+
+void TriodeStageDesignA::init(float rk, float ra, float ck, float v, float rl) noexcept
+{
+    initCommon_(rk, ra, ck, v, rl);
+    c = v;
 }
 
 void TriodeStageDesignA::designCathodeShelfPartial(FirstOrderSection& section, float rx) const noexcept
@@ -92,26 +91,9 @@ void TriodeStageDesignA::designMillerLowpass(FirstOrderSection& section, float r
 
 void TriodeStageDesignB::init(float rk, float ra, float ck, float v, float rl) noexcept
 {
-    initLoaded(*this, rk, ra, ck, v, rl);
+    initCommon_(rk, ra, ck, v, rl);
     b -= 2.0f * v / 300.0f;
     c = v * rl / (ra + rl);
-}
-
-void TriodeStageDesignB::getOperatingPoint(float& outA, float& outB, float& outC) const noexcept
-{
-    outA = a;
-    outB = b;
-    outC = c;
-}
-
-bool TriodeStageDesignB::applyOperatingPoint(TubeCurveStage& stage) const noexcept
-{
-    return stage.setOperatingPoint(a, b, c);
-}
-
-void TriodeStageDesignB::designCathodeShelf(FirstOrderSection& section) const noexcept
-{
-    designBypassShelf(section, Ck, Rk, loadedTerms(mu, rp, Rk, Ra, RL));
 }
 
 void TriodeStageDesignC::init(float rk, float ra, float ck, float v) noexcept

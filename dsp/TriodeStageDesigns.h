@@ -16,19 +16,32 @@ class TubeCurveStage;
 
 /** A stage loaded by RL; the operating point spans from the plate voltage of
     a fully conducting tube (a) to the supply (c), b the quiescent plate
-    voltage. The B variant references its span to the divider Ra / RL. */
-struct TriodeStageDesignA
+    voltage. */
+struct TriodeLoadedStageDesign
 {
     float Rk = 0.0f, Ra = 0.0f, Ck = 0.0f, V = 0.0f, RL = 0.0f;
-    float mu = 60.0f, rp = 11000.0f;
+    float mu, rp;
     float gain = 0.0f;
     float a = 0.0f, b = 0.0f, c = 0.0f;
 
-    void init(float rk, float ra, float ck, float v, float rl) noexcept;
+    TriodeLoadedStageDesign(float muValue, float rpValue) noexcept : mu(muValue), rp(rpValue) {}
+
     void getOperatingPoint(float& outA, float& outB, float& outC) const noexcept;
     bool applyOperatingPoint(TubeCurveStage& stage) const noexcept;
     /** Gain 1 at DC, D0 / D1 at high frequencies (pass-through for Ck <= 0). */
     void designCathodeShelf(FirstOrderSection& section) const noexcept;
+
+protected:
+    /** Stores the components, the gain, a and the b of design A. */
+    void initCommon_(float rk, float ra, float ck, float v, float rl) noexcept;
+};
+
+/** mu = 60, rp = 11000; c is the supply. */
+struct TriodeStageDesignA : TriodeLoadedStageDesign
+{
+    TriodeStageDesignA() noexcept : TriodeLoadedStageDesign(60.0f, 11000.0f) {}
+
+    void init(float rk, float ra, float ck, float v, float rl) noexcept;
     /** The shelf with Rx in series with Ck (pass-through for Ck <= 0). */
     void designCathodeShelfPartial(FirstOrderSection& section, float rx) const noexcept;
     /** The Miller input capacitance ((gain + 1) 2.4 pF + 2.3 pF) against the
@@ -36,17 +49,13 @@ struct TriodeStageDesignA
     void designMillerLowpass(FirstOrderSection& section, float rs) const noexcept;
 };
 
-struct TriodeStageDesignB
+/** mu = 96, rp = 34000; the span ends at the divider V RL / (Ra + RL) and b
+    sits 2 V / 300 lower. */
+struct TriodeStageDesignB : TriodeLoadedStageDesign
 {
-    float Rk = 0.0f, Ra = 0.0f, Ck = 0.0f, V = 0.0f, RL = 0.0f;
-    float mu = 96.0f, rp = 34000.0f;
-    float gain = 0.0f;
-    float a = 0.0f, b = 0.0f, c = 0.0f;
+    TriodeStageDesignB() noexcept : TriodeLoadedStageDesign(96.0f, 34000.0f) {}
 
     void init(float rk, float ra, float ck, float v, float rl) noexcept;
-    void getOperatingPoint(float& outA, float& outB, float& outC) const noexcept;
-    bool applyOperatingPoint(TubeCurveStage& stage) const noexcept;
-    void designCathodeShelf(FirstOrderSection& section) const noexcept;
 };
 
 /** An unloaded stage; its operating point is computed on demand. */

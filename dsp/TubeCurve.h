@@ -64,3 +64,54 @@ inline float evaluateTubeCurve(const TubeCurveSegment* curve, int shift, float o
     const TubeCurveSegment& s = curve[k];
     return ((s.c0 * t + s.c1) * t + s.c2) * t + s.c3;
 }
+
+/** One channel's state of a curve stage: the operating-point bias and the
+    DC blocker's previous input and output. */
+struct TubeCurveChannel
+{
+    float bias = 0.0f;
+    float previousScaled = 0.0f;
+    float previousOutput = 0.0f;
+};
+
+/** What a curve stage's per-sample loop reads. */
+struct TubeCurveSettings
+{
+    const TubeCurveSegment* curve;
+    int shift;
+    float outputOffset;
+    float inverseSpan;
+    float inputOffset;
+    float outputScale;
+    float driftRate;
+    float recovery;
+    float blockerPole;
+};
+
+/** The per-sample loop of the curve stages, with bias beta and input x:
+    u = x - beta; y = curve(2 u / S + inputOffset); out = DC-blocked(y * -S);
+    beta = (drive(u) driftRate + beta) recovery. A bias below 1e-8 in
+    magnitude is stored as 0 after the block. */
+template <typename Drive>
+void processTubeCurveChannel(TubeCurveChannel& channel, const TubeCurveSettings& s, float* samples, int count,
+                             Drive drive) noexcept
+{
+    float bias = channel.bias;
+    float previousScaled = channel.previousScaled;
+    float previousOutput = channel.previousOutput;
+    const float twoOverSpan = 2.0f * s.inverseSpan;
+    for (int n = 0; n < count; ++n)
+    {
+        const float u = samples[n] - bias;
+        const float y = evaluateTubeCurve(s.curve, s.shift, s.outputOffset, u * twoOverSpan + s.inputOffset);
+        const float scaled = y * s.outputScale;
+        const float out = scaled - previousScaled + s.blockerPole * previousOutput;
+        previousScaled = scaled;
+        previousOutput = out;
+        samples[n] = out;
+        bias = (drive(u) * s.driftRate + bias) * s.recovery;
+    }
+    channel.bias = (bias < 0.0f ? -bias : bias) < 1e-8f ? 0.0f : bias;
+    channel.previousScaled = previousScaled;
+    channel.previousOutput = previousOutput;
+}

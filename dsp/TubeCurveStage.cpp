@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float kDriftThreshold = 150.0f;
-constexpr float kBiasFloor = 1e-8f;
 } // namespace
 
 TubeCurveStage::TubeCurveStage() noexcept : family_(tubeCurveFamily(0))
@@ -49,8 +48,8 @@ void TubeCurveStage::configure(float r, float c, float r2, float c2) noexcept
 
 void TubeCurveStage::reset() noexcept
 {
-    for (Channel& ch : channels_)
-        ch = Channel{};
+    for (TubeCurveChannel& ch : channels_)
+        ch = TubeCurveChannel{};
 }
 
 void TubeCurveStage::process(float* channel0, float* channel1, int count) noexcept
@@ -60,25 +59,10 @@ void TubeCurveStage::process(float* channel0, float* channel1, int count) noexce
         processChannel_(channels_[1], channel1, count);
 }
 
-void TubeCurveStage::processChannel_(Channel& channel, float* samples, int count) noexcept
+void TubeCurveStage::processChannel_(TubeCurveChannel& channel, float* samples, int count) noexcept
 {
-    float bias = channel.bias;
-    float previousScaled = channel.previousScaled;
-    float previousOutput = channel.previousOutput;
-    const float twoOverSpan = 2.0f * inverseSpan_;
-    for (int n = 0; n < count; ++n)
-    {
-        const float u = samples[n] - bias;
-        const float drive = u > kDriftThreshold ? u - kDriftThreshold : 0.0f;
-        const float y = evaluateTubeCurve(curve_, shift_, outputOffset_, u * twoOverSpan + inputOffset_);
-        const float scaled = y * outputScale_;
-        const float out = scaled - previousScaled + blockerPole_ * previousOutput;
-        previousScaled = scaled;
-        previousOutput = out;
-        samples[n] = out;
-        bias = (drive * driftRate_ + bias) * recovery_;
-    }
-    channel.bias = std::fabs(bias) < kBiasFloor ? 0.0f : bias;
-    channel.previousScaled = previousScaled;
-    channel.previousOutput = previousOutput;
+    const TubeCurveSettings settings{curve_,       shift_,     outputOffset_, inverseSpan_, inputOffset_,
+                                     outputScale_, driftRate_, recovery_,     blockerPole_};
+    processTubeCurveChannel(channel, settings, samples, count,
+                            [](float u) { return u > kDriftThreshold ? u - kDriftThreshold : 0.0f; });
 }

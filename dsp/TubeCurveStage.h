@@ -44,14 +44,7 @@ public:
     float blockerPole() const noexcept { return blockerPole_; }
 
 private:
-    struct Channel
-    {
-        float bias = 0.0f;
-        float previousScaled = 0.0f;
-        float previousOutput = 0.0f;
-    };
-
-    void processChannel_(Channel& channel, float* samples, int count) noexcept;
+    void processChannel_(TubeCurveChannel& channel, float* samples, int count) noexcept;
 
     const TubeCurveFamily* family_;
     float sampleRate_ = 44100.0f;
@@ -64,6 +57,6 @@ private:
     float recovery_ = 1.0f;
     float blockerPole_ = 0.0f;
     int channelCount_ = 2;
-    Channel channels_[2];
+    TubeCurveChannel channels_[2];
     float inputOffset_ = 0.0f;
 };
