@@ -1,6 +1,6 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
-#include "Tavis/app_Vantor/model/BiquadPair.h"
+#include "Tavis/app_Vantor/model/SectionPairs.h"
 #include "Tavis/app_Vantor/model/DoubleDesigns.h"
 
 #include "dsp/FilterDesigns.h"

@@ -1,4 +1,4 @@
-#include "Tavis/app_Vantor/model/BiquadPair.h"
+#include "Tavis/app_Vantor/model/SectionPairs.h"
 
 #include "dsp/FilterDesigns.h"
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-TEST(BiquadPair, GivesExactlyWhatTwoSeparateSectionsGive)
+TEST(SectionPairs, GivesExactlyWhatTwoSeparateSectionsGive)
 {
     BiquadSection left, right;
     left.sampleRate = right.sampleRate = 96000.0f;
@@ -35,7 +35,7 @@ TEST(BiquadPair, GivesExactlyWhatTwoSeparateSectionsGive)
     EXPECT_EQ(right.x2, refRight.x2);
     EXPECT_EQ(right.y2, refRight.y2);
 }
-TEST(BiquadPair, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
+TEST(SectionPairs, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
 {
     BiquadSectionD left, right;
     left.setSampleRate(192000.0f);
@@ -67,7 +67,7 @@ TEST(BiquadPair, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
     EXPECT_EQ(right.y2, refRight.y2);
 }
 
-TEST(BiquadPair, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
+TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
 {
     FirstOrderSection left, right;
     left.sampleRate = right.sampleRate = 48000.0f;
