@@ -15,7 +15,7 @@ class DiodeClipper : public Clipper
 {
 public:
     /** 44100 Hz; curve limits +200 / -110 with knees from +90 / -60;
-        R1 = 22 kOhm, C = 4.7 uF, R2 = 220 kOhm. The state is left to reset(). */
+        R1 = 22 kOhm, C = 4.7 uF, R2 = 220 kOhm; the capacitor starts discharged. */
     DiodeClipper() noexcept;
 
     void setCircuit(float r1Ohms, float capacitanceFarads, float r2Ohms) noexcept;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -16,7 +17,8 @@ float* allocateFloats(int count) noexcept
 FirFilter::FirFilter()
 {
     const float zeros[kDefaultTaps] = {};
-    setCoefficients(kDefaultTaps, zeros);
+    if (!setCoefficients(kDefaultTaps, zeros))
+        throw std::bad_alloc();
 }
 
 FirFilter::~FirFilter()

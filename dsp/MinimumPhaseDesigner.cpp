@@ -17,8 +17,9 @@ float fadeOut(int j, int half) noexcept
     return 0.5f * (std::cos(static_cast<float>(j) * 3.1415f / static_cast<float>(half)) + 1.0f);
 }
 
-// Steps 2 to 6 on a log spectrum of 2n floats in the packed layout; the
-// impulse ends in the first n floats.
+// From a log magnitude spectrum of 2n floats in the packed layout: the real
+// cepstrum, folded onto positive times, back to an exponentiated spectrum and
+// on to the impulse, which ends in the first n floats (optionally smoothed).
 void minimumPhaseFromLogSpectrum(FFTransform& transform, float* x, int n, bool smooth) noexcept
 {
     const int size = 2 * n;
