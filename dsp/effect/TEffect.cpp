@@ -62,6 +62,17 @@ void TEffect::setAuxiliaryB(int value)
     auxiliaryB = value;
 }
 
+float TEffect::setNormalisedByTable(const ParameterDescriptor* table, int count, int index, float normalised,
+                                    bool noApply)
+{
+    if (index < 0 || index >= count)
+        return -1.0f;
+    const float value = table[index].fromNormalised(normalised);
+    if (!noApply)
+        setParameter(index, value, false);
+    return value;
+}
+
 void TEffect::initParameterCache()
 {
     TEffectInfo info;

@@ -84,6 +84,12 @@ public:
     static constexpr float kNoMeter = 1048576.0f;
 
 protected:
+    /** setNormalisedParameter for a model with a static table of count rows:
+        converts x by row index and, unless noApply, applies the value through
+        setParameter; -1 for an index outside the table. */
+    float setNormalisedByTable(const ParameterDescriptor* table, int count, int index, float normalised,
+                               bool noApply);
+
     int32_t enabled = 1;
     int32_t auxiliaryA = 0;
     int32_t auxiliaryB = 2;

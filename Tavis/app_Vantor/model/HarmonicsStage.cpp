@@ -1,7 +1,7 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
-#include "Tavis/app_Vantor/model/SectionPairs.h"
 #include "Tavis/app_Vantor/model/DoubleDesigns.h"
+#include "Tavis/app_Vantor/model/SectionPairs.h"
 
 #include "dsp/FilterDesigns.h"
 

@@ -97,12 +97,7 @@ const ParameterDescriptor* TTdbx160::getInfo(TEffectInfo& info)
 
 float TTdbx160::setNormalisedParameter(int index, float normalised, bool noApply)
 {
-    if (index < 0 || index >= kParameterCount)
-        return -1.0f;
-    const float value = kParameters[index].fromNormalised(normalised);
-    if (!noApply)
-        setParameter(index, value, false);
-    return value;
+    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
 }
 
 float TTdbx160::setParameter(int index, float value, bool noApply)

@@ -1,7 +1,7 @@
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
-#include "Tavis/app_Vantor/model/SectionPairs.h"
 #include "Tavis/app_Vantor/model/DoubleDesigns.h"
+#include "Tavis/app_Vantor/model/SectionPairs.h"
 
 #include "dsp/FilterDesigns.h"
 #include "dsp/LevelConversions.h"
@@ -130,12 +130,7 @@ const ParameterDescriptor* VantorDSP::getInfo(TEffectInfo& info)
 
 float VantorDSP::setNormalisedParameter(int index, float normalised, bool noApply)
 {
-    if (index < 0 || index >= kParameterCount)
-        return -1.0f;
-    const float value = kParameters[index].fromNormalised(normalised);
-    if (!noApply)
-        setParameter(index, value, false);
-    return value;
+    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
 }
 
 float VantorDSP::setParameter(int index, float value, bool noApply)

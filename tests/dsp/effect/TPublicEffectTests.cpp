@@ -32,10 +32,7 @@ public:
     }
     float setNormalisedParameter(int index, float x, bool noApply) override
     {
-        const float value = kRows[index].fromNormalised(x);
-        if (!noApply)
-            setParameter(index, value, false);
-        return value;
+        return setNormalisedByTable(kRows, 2, index, x, noApply);
     }
     float setParameter(int index, float value, bool noApply) override
     {
