@@ -270,3 +270,65 @@ TEST_F(CoreTest, ConfirmingLosingChangesFollowsThePreference)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace vj::test;
+
+// Audio, host automation and MIDI on one thread while the message thread loads
+// states (in place and by swapping setups) and sets parameters: run under
+// ThreadSanitizer to see the hand-overs race-free.
+TEST_F(CoreTest, AudioThreadRunsBesideMessageThreadLoadsAndAutomation)
+{
+    for (const bool inPlace : {true, false})
+    {
+        SCOPED_TRACE(inPlace);
+        auto& core = makeCore();
+        if (!inPlace)
+            core.disableInPlaceStateLoading();
+        core.prepareToPlay(48000, 64);
+        auto* automation = new TestAutomation(core, ref("offset"));
+        core.addAutomation(automation);
+
+        juce::MemoryBlock states[2];
+        core.setParameterValue(ref("offset"), 0.1f, true, nullptr);
+        core.writeState(states[0], PluginCore::kHostState);
+        core.setParameterValue(ref("offset"), 0.9f, true, nullptr);
+        core.writeState(states[1], PluginCore::kPresetState);
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::thread audio(
+            [&]
+            {
+                juce::AudioBuffer<float> buffer(2, 64);
+                juce::MidiBuffer midi;
+                juce::Random rng(1);
+                while (!stop.load())
+                {
+                    buffer.clear();
+                    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, blocks % 128), 0);
+                    automation->setValue(rng.nextFloat());
+                    core.processBlock(buffer, midi);
+                    ++blocks;
+                }
+            });
+
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto& blob = states[i % 2];
+            EXPECT_EQ(core.readState(blob.getData(), blob.getSize(), i % 2), "");
+            core.setParameterValue(ref("ratio"), static_cast<float>(i % 3), true, nullptr);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 200; }));
+        stop = true;
+        audio.join();
+        flushMessages();
+        cores.clear();
+        flushMessages();
+    }
+}
+
+} // namespace
