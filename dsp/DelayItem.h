@@ -45,10 +45,7 @@ public:
     int readBlockModulated(float* out, int start, float target, float gain) const noexcept;
 
     int size() const noexcept { return size_; }
-    int mask() const noexcept { return mask_; }
     int delay() const noexcept { return delay_; }
-    int writePosition() const noexcept { return writePos_; }
-    float sample(int index) const noexcept { return buffer_[index & mask_]; }
 
     float feedback = 0.5f;
     bool deferDelay = false;

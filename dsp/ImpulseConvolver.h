@@ -118,7 +118,6 @@ public:
         return which == 0 ? crossfadePosition_.load(std::memory_order_relaxed) : 0.0f;
     }
     int state() const noexcept { return state_; }
-    float crossfadeStep() const noexcept { return crossfadeStep_.load(std::memory_order_relaxed); }
 
 private:
     struct EnginePair

@@ -63,8 +63,6 @@ public:
     int partitionSize() const noexcept { return partitionSize_; }
     int partitionCount() const noexcept { return partitionCount_; }
     int slotCount() const noexcept { return slots_; }
-    /** Samples by which the output lags the input: 0 or 2P. */
-    int latency() const noexcept { return slots_ == 1 ? 0 : 2 * partitionSize_; }
 
     const int* scheduleOperations() const noexcept { return operation_.get(); }
     const int* scheduleArguments() const noexcept { return argument_.get(); }

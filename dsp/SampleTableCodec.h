@@ -70,8 +70,6 @@ public:
     int decodeBlock(std::int32_t* out, const std::uint32_t* block, std::size_t available) noexcept;
 
     SampleTableStatus status() const noexcept { return status_; }
-    /** Bits consumed since start. */
-    std::int64_t consumedBits() const noexcept { return consumed_; }
 
 private:
     void refill_() noexcept;
@@ -120,9 +118,6 @@ public:
 
     void reset() noexcept;
     void setSearchLevel(int level) noexcept { level_ = level; }
-    int searchLevel() const noexcept { return level_; }
-    int coefficientB() const noexcept { return b_; }
-    int coefficientA() const noexcept { return a_; }
 
     /** Writes one channel block of 512 samples (each within 24 bits) to out,
         which holds kSampleTableMaxBlockWords words. Returns W, or 0 when a

@@ -46,7 +46,6 @@ void EffectBlockRunner::runModel_(const float* left, const float* right) noexcep
     inputs[0] += denormalNoiseBlock;
     inputs[1] += denormalNoiseBlock;
     model_->process(blocks_->outputs(), inputs, 0);
-    ++modelCalls_;
 }
 
 void EffectBlockRunner::process(float* const out[2], const float* const in[2], int count) noexcept

@@ -37,7 +37,6 @@ public:
     bool isAligned() const noexcept { return aligned_; }
     int pending() const noexcept { return pending_; }
     int fifoFill() const noexcept { return fifoFill_; }
-    int modelCalls() const noexcept { return modelCalls_; }
 
 private:
     void runModel_(const float* left, const float* right) noexcept;
@@ -47,7 +46,6 @@ private:
     int fifoFill_ = kAdapterLatency;
     int pending_ = 0;
     bool aligned_ = true;
-    int modelCalls_ = 0;
     std::unique_ptr<float[]> fifo_[2];
     std::unique_ptr<SampleBlockSet> blocks_;
 };

@@ -67,11 +67,13 @@ TEST_P(FFTransformSizes, ForwardThenInverseReturnsTheInput)
             << "n " << n << " index " << i;
 }
 
-TEST_P(FFTransformSizes, StagesInOrderEqualTheWholeTransformExactly)
+class FFTransformStagedSizes : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FFTransformStagedSizes, StagesInOrderEqualTheWholeTransformExactly)
 {
     const int n = GetParam();
-    if (n < 16)
-        GTEST_SKIP() << "the staged form starts at 16 points";
     FFTransform fft(n);
     const std::vector<float> x = randomSignal(n, 99u + static_cast<unsigned>(n));
 
