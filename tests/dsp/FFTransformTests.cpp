@@ -96,6 +96,9 @@ TEST_P(FFTransformStagedSizes, StagesInOrderEqualTheWholeTransformExactly)
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTransformSizes,
                          ::testing::Values(4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
                                            32768, 65536));
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTransformStagedSizes,
+                         ::testing::Values(16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768,
+                                           65536));
 
 TEST(FFTransform, ForwardMatchesTheDefiningSumsInThePackedLayout)
 {
