@@ -246,25 +246,77 @@ TEST_F(SampleTableCorruption, RandomDamageNeverReadsOutOfBounds)
     EXPECT_GT(rejected, 0);
 }
 
-// A hand-made stream: a group whose width plus an 8-bit code exceeds the
-// 32-bit look-ahead.
-TEST(SampleTableCodec, ResidualWiderThanTheLookAheadIsRejected)
+// Writes a channel block by hand, least significant bit first, as the format
+// lays it out; table() wraps it as a mono table of 512 samples with W filled in.
+struct HandMadeBlock
 {
-    std::vector<std::uint32_t> block(40, 0);
+    std::vector<std::uint32_t> words = std::vector<std::uint32_t>(64, 0);
     int bit = 0;
-    auto put = [&](std::uint32_t value, int count)
+
+    void put(std::uint32_t value, int count)
     {
         for (int i = 0; i < count; ++i, ++bit)
             if (i < 32 && ((value >> i) & 1u))
-                block[static_cast<size_t>(bit / 32)] |= 1u << (bit % 32);
-    };
-    put(39, 9); // W = 40
-    put(48, 6);
-    put(79, 7);
-    put(0, 72);
-    put(25, 5); // k = 25, then the code of -8 (eight zero bits)
-    std::vector<std::uint32_t> table = {kSampleTableMono, 512, 0};
-    table.insert(table.end(), block.begin(), block.end());
+                words[static_cast<size_t>(bit / 32)] |= 1u << (bit % 32);
+    }
+    // b = -16, a = 0 (d = 0): each sample is its residual plus the previous one.
+    void header()
+    {
+        put(0, 9);
+        put(48, 6);
+        put(63, 7);
+        put(0, 72);
+    }
+    std::vector<std::uint32_t> table(int declaredWords = 0)
+    {
+        const int used = declaredWords > 0 ? declaredWords : (bit + 31) / 32;
+        words[0] |= static_cast<std::uint32_t>(used - 1);
+        std::vector<std::uint32_t> t = {kSampleTableMono, 512, 0};
+        t.insert(t.end(), words.begin(), words.begin() + used);
+        return t;
+    }
+};
+
+TEST(SampleTableCodec, WidestResidualFillsTheLookAheadAndTheFirstThreeAreIgnored)
+{
+    HandMadeBlock block;
+    block.header();
+    block.put(24, 5); // k = 24
+    for (int i = 0; i < 3; ++i)
+    {
+        block.put(0xFF, 8); // q = 7, ignored with its raw bits
+        block.put(0x123456, 24);
+    }
+    block.put(0x00, 8); // q = -8: 8 + 24 bits, the whole look-ahead
+    block.put(0xABCDEF, 24);
+    for (int i = 4; i < 32; ++i)
+    {
+        block.put(0x01, 2); // q = 0
+        block.put(0, 24);
+    }
+    for (int g = 1; g < 16; ++g)
+    {
+        block.put(0, 5); // k = 0: bare codes
+        for (int i = 0; i < 32; ++i)
+            block.put(0x01, 2);
+    }
+    const std::vector<std::uint32_t> table = block.table();
+    float l[512], r[512];
+    ASSERT_EQ(decodeSampleTable(l, r, 512, table.data(), table.size()), SampleTableStatus::ok);
+    const std::int32_t e = static_cast<std::int32_t>((static_cast<std::uint32_t>(-8) << 24) + 0xABCDEFu);
+    EXPECT_EQ(l[0], 0.0f);
+    EXPECT_EQ(l[2], 0.0f);
+    for (int n = 3; n < 512; ++n)
+        ASSERT_EQ(l[n], static_cast<float>(e) * kScale) << n;
+    EXPECT_EQ(r[100], l[100]);
+}
+
+TEST(SampleTableCodec, ResidualWiderThanTheLookAheadIsRejected)
+{
+    HandMadeBlock block;
+    block.header();
+    block.put(25, 5); // k = 25, then the code of -8 (eight zero bits)
+    const std::vector<std::uint32_t> table = block.table(40);
     float l[512], r[512];
     EXPECT_EQ(decodeSampleTable(l, r, 512, table.data(), table.size()), SampleTableStatus::residualTooWide);
     EXPECT_STRNE(sampleTableStatusText(SampleTableStatus::residualTooWide), "ok");
