@@ -16,6 +16,11 @@ void copyFloats(float* dst, const float* src, int count) noexcept
     std::memcpy(dst, src, sizeof(float) * static_cast<size_t>(count));
 }
 
+bool isPowerOfTwo(int value) noexcept
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
 int roundUp(int value, int multiple) noexcept
 {
     return (value + multiple - 1) / multiple * multiple;
@@ -295,13 +300,17 @@ void ConvolutionSegment::processStaged_(float* out, const float* in) noexcept
 bool PartitionedConvolution::configure(int firstPartition, int segments, const int* factors, int length,
                                        int blockSize)
 {
-    assert(segments >= 1 && segments <= kMaxSegments && blockSize >= 1 && blockSize <= 32);
     for (auto& segment : segments_)
         segment.reset();
     segmentCount_ = 0;
-    blockSize_ = blockSize;
+    blockSize_ = std::clamp(blockSize, 1, 32);
     length_ = std::max(length, 1);
-    segments = std::clamp(segments, 1, kMaxSegments);
+    if (segments < 1 || segments > kMaxSegments || !isPowerOfTwo(blockSize) || blockSize > 32 ||
+        !isPowerOfTwo(firstPartition) || firstPartition < blockSize)
+        return false;
+    for (int i = 0; i + 1 < segments; ++i)
+        if (factors[i] < 2 || !isPowerOfTwo(factors[i]))
+            return false;
 
     // Segment i >= 1 starts where its lag (2 size) minus the first segment's
     // own lag puts it, so the slices join without gap or overlap.

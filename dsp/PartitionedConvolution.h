@@ -122,10 +122,11 @@ public:
     PartitionedConvolution(const PartitionedConvolution&) = delete;
     PartitionedConvolution& operator=(const PartitionedConvolution&) = delete;
 
-    /** firstPartition: a power of two multiple of blockSize; segments: 1 to 8
+    /** firstPartition: a power of two, at least blockSize; segments: 1 to 8
         with segments - 1 growth factors (powers of two, at least 2); length
-        the impulse length (at least 1); blockSize 8, 16 or 32. Returns false
-        when the layout cannot be scheduled. */
+        the impulse length (at least 1); blockSize a power of two up to 32.
+        Returns false, leaving no segments (silent output), for arguments
+        outside these ranges or a layout that cannot be scheduled. */
     bool configure(int firstPartition, int segments, const int* factors, int length, int blockSize);
     /** length samples of the impulse. */
     void loadImpulse(const float* impulse);

@@ -14,7 +14,10 @@ constexpr float kFallDb = 1.4f;
 
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer(float topFrequency) : topFrequency_(topFrequency), transform_(kFrameSize)
+// The layout needs a top above the first bin and below half the analysis rate.
+SpectrumAnalyzer::SpectrumAnalyzer(float topFrequency)
+    : topFrequency_(std::clamp(topFrequency, 4.0f * kAnalysisRate / kFrameSize, 0.5f * kAnalysisRate)),
+      transform_(kFrameSize)
 {
     for (int i = 0; i < kHop; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -201,6 +202,31 @@ TEST(ConvolutionSegment, MorePartitionsThanProductSlotsAreRefused)
     ConvolutionSegment segment;
     // 64 slots, 2 x 6 of them transforms: room for fewer than 52 partitions.
     EXPECT_FALSE(segment.configure(2048, 2048 * 60, 32));
+}
+
+TEST(PartitionedConvolution, LayoutsOutsideTheRulesAreRefusedAndStaySilent)
+{
+    const int good[] = {4, 2};
+    const int one[] = {1, 2};
+    const int odd[] = {3, 2};
+    const struct
+    {
+        int first;
+        int segments;
+        const int* factors;
+        int block;
+    } cases[] = {{32, 3, one, 32},  {32, 3, odd, 32},  {24, 3, good, 32}, {16, 3, good, 32},
+                 {32, 0, good, 32}, {32, 9, good, 32}, {64, 3, good, 48}};
+    for (const auto& c : cases)
+    {
+        PartitionedConvolution convolution;
+        EXPECT_FALSE(convolution.configure(c.first, c.segments, c.factors, 1000, c.block)) << c.first;
+        EXPECT_EQ(convolution.segmentCount(), 0);
+        alignas(16) float block[32];
+        std::fill(block, block + 32, 1.0f);
+        convolution.process(block, block);
+        EXPECT_EQ(block[0], 0.0f);
+    }
 }
 
 TEST(PartitionedConvolution, ResetSilencesTheHistoryAndKeepsTheImpulse)
