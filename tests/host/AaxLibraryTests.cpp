@@ -19,8 +19,7 @@ protected:
             dlclose(handle);
     }
 
-    template <typename Function>
-    Function* symbol(const char* name)
+    template <typename Function> Function* symbol(const char* name)
     {
         return reinterpret_cast<Function*>(dlsym(handle, name));
     }

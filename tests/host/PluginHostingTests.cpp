@@ -43,7 +43,8 @@ protected:
         description = *found[0];
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate = 48000.0, int blockSize = 512)
+    std::unique_ptr<juce::AudioPluginInstance> createInstance(double sampleRate = 48000.0,
+                                                              int blockSize = 512)
     {
         juce::String error;
         auto instance = formatManager.createPluginInstance(description, sampleRate, blockSize, error);

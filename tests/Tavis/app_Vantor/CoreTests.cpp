@@ -1,0 +1,269 @@
+#include "ProductFixture.h"
+
+#include "Tavis/app_Vantor/Setup.h"
+#include "vj/core/PluginResources.h"
+#include "vj/core/PreferencesSet.h"
+#include "vj/presets/PresetManager.h"
+
+namespace
+{
+const vj::ParameterRef threshold{0, "threshold"};
+const vj::ParameterRef power{0, "power"};
+
+TEST_F(ProductTest, FirstStartWritesStateFilesPreferencesAndTheUserDatabase)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    ASSERT_NE(core, nullptr) << vj::PluginResources::getInitialisationError();
+
+    const auto defaultState = userFolder().getChildFile("default.bin");
+    const auto initialState = userFolder().getChildFile("initial.bin");
+    ASSERT_TRUE(defaultState.existsAsFile());
+    EXPECT_TRUE(initialState.hasIdenticalContentTo(defaultState));
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Initial Preset");
+
+    auto preferences = juce::parseXML(userFolder().getChildFile("preferences.xml"));
+    ASSERT_NE(preferences, nullptr);
+    for (const auto* key :
+         {"showScribbles", "userScalePercent", "importExportDirectory", "meterCalibration",
+          "oversamplingEnable", "compressorOutputLevelBeforeParallel", "confirmLosingChanges"})
+        EXPECT_TRUE(preferences->toString().contains(juce::String("\"") + key + "\"")) << key;
+
+    auto* presets = vj::PluginResources::getInstance()->getPresetManager();
+    ASSERT_TRUE(presets->isOpen());
+    EXPECT_EQ(presets->getNumBanks(), 3) << "the user database starts as a copy of the factory one";
+}
+
+TEST_F(ProductTest, ASecondInstanceSharesTheResourcesButNotTheParameters)
+{
+    auto first = createProcessor();
+    auto* resources = vj::PluginResources::getInstance();
+    auto second = createProcessor();
+    EXPECT_EQ(vj::PluginResources::getInstance(), resources);
+    ASSERT_EQ(first->getParameters().size(), 18);
+    ASSERT_EQ(second->getParameters().size(), 18);
+
+    coreOf(*first)->setParameterNormalised(threshold, 0.1f, true);
+    EXPECT_NE(coreOf(*second)->getParameterNormalised(threshold), 0.1f);
+}
+
+TEST_F(ProductTest, ABrokenMainArchiveGivesTheSilentFallbackProcessor)
+{
+    struct Case
+    {
+        const char* name;
+        bool remove;
+    };
+    for (const auto c : {Case{"missing", true}, Case{"damaged", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const auto archive = installationFolder().getChildFile("box_main.bin");
+        if (c.remove)
+            ASSERT_TRUE(archive.deleteFile());
+        else
+            ASSERT_TRUE(archive.replaceWithText("not an archive"));
+
+        auto processor = createProcessor();
+        ASSERT_NE(processor, nullptr);
+        EXPECT_EQ(coreOf(*processor), nullptr);
+        EXPECT_EQ(vj::PluginResources::getInitialisationError(),
+                  "unable to load: " + archive.getFullPathName());
+
+        processor->prepareToPlay(48000.0, 64);
+        juce::AudioBuffer<float> buffer(2, 64);
+        juce::MidiBuffer midi;
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.5f, 64);
+        processor->processBlock(buffer, midi);
+        EXPECT_EQ(buffer.getMagnitude(0, 64), 0.0f);
+    }
+}
+
+TEST_F(ProductTest, InitialStateFileGivesEveryNewInstanceItsStart)
+{
+    {
+        auto processor = createProcessor();
+        auto* core = coreOf(*processor);
+        core->setParameterNormalised(threshold, 0.2f, true);
+        ASSERT_TRUE(core->writeStateFile(core->getInitialStateFile(), 0).wasOk());
+    }
+    {
+        auto processor = createProcessor();
+        EXPECT_NEAR(coreOf(*processor)->getParameterNormalised(threshold), 0.2f, 1e-5);
+    }
+
+    const auto initialState = userFolder().getChildFile("initial.bin");
+    ASSERT_TRUE(initialState.deleteFile() && initialState.create());
+    {
+        auto processor = createProcessor();
+        auto* core = coreOf(*processor);
+        EXPECT_NEAR(core->getParameterNormalised(threshold),
+                    core->getSetup()->findParameter(threshold, false)->getDefaultNormalised(), 1e-5);
+    }
+    EXPECT_EQ(initialState.getSize(), 0) << "an empty start state is ignored, not replaced";
+
+    ASSERT_TRUE(initialState.deleteFile());
+    createProcessor();
+    EXPECT_TRUE(initialState.hasIdenticalContentTo(userFolder().getChildFile("default.bin")));
+}
+
+TEST_F(ProductTest, WritingAStateFileOverAFolderFails)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    const auto folder = userFolder().getChildFile("a folder");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto result = core->writeStateFile(folder, 0);
+    EXPECT_EQ(result.getErrorMessage(),
+              "\"" + folder.getFullPathName() + "\" already exists and is a directory");
+}
+
+class RecordingListener : public TavisCoreListener
+{
+public:
+    void abSlotChanged() override { ++abChanges; }
+    void scribbleAdded(int id) override { events.add("added " + juce::String(id)); }
+    void scribbleTextChanged(int id) override { events.add("text " + juce::String(id)); }
+    void scribbleRemoved(int id) override { events.add("removed " + juce::String(id)); }
+
+    int abChanges = 0;
+    juce::StringArray events;
+};
+
+TEST_F(ProductTest, ABSlotsSwapStates)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    RecordingListener listener;
+    core->addListener(&listener);
+    const float start = core->getParameterNormalised(threshold);
+
+    core->selectABSlot(true);
+    EXPECT_EQ(listener.abChanges, 0) << "slot A is already current";
+
+    core->selectABSlot(false);
+    core->setParameterNormalised(threshold, 0.9f, true);
+    core->selectABSlot(true);
+    EXPECT_NEAR(core->getParameterNormalised(threshold), start, 1e-5);
+    EXPECT_TRUE(core->isSlotAActive());
+    core->selectABSlot(false);
+    EXPECT_NEAR(core->getParameterNormalised(threshold), 0.9f, 1e-5);
+    EXPECT_EQ(listener.abChanges, 3);
+    core->removeListener(&listener);
+}
+
+TEST_F(ProductTest, PresetLoadsLeaveThePowerAloneAndHostStatesDoNot)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    core->setParameterBool(power, false, true, nullptr);
+    juce::MemoryBlock presetState, hostState;
+    core->writeState(presetState, 1);
+    core->writeState(hostState, 0);
+    core->setParameterBool(power, true, true, nullptr);
+
+    EXPECT_EQ(core->readState(presetState.getData(), presetState.getSize(), 1), "");
+    EXPECT_TRUE(core->getParameterBool(power));
+    EXPECT_EQ(core->readState(hostState.getData(), hostState.getSize(), 0), "");
+    EXPECT_FALSE(core->getParameterBool(power));
+}
+
+TEST_F(ProductTest, ScribbleChangesMarkTheStateAndReachTheListeners)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    RecordingListener listener;
+    core->addListener(&listener);
+    ASSERT_FALSE(core->isStateDirty());
+
+    const int id = core->addScribble("note", {1, 2}, 3.0f);
+    EXPECT_TRUE(core->isStateDirty());
+    core->setScribbleText(id, "note");
+    core->setScribbleText(id, "changed");
+    core->removeScribble(id + 100);
+    core->removeScribble(id);
+    const juce::String n(id);
+    EXPECT_EQ(listener.events.joinIntoString(","), "added " + n + ",text " + n + ",removed " + n);
+    core->removeListener(&listener);
+}
+
+TEST_F(ProductTest, OversamplingPreferenceSetsTheReportedLatency)
+{
+    auto processor = createProcessor();
+    auto* preferences = vj::PluginResources::getInstance()->getPreferences();
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+
+    struct Case
+    {
+        int oversampling;
+        int blockSize;
+        int latency;
+    };
+    const Case cases[] = {{0, 64, 0}, {1, 64, 3}, {2, 64, 4}, {1, 33, 35}, {0, 33, 32}};
+    processor->prepareToPlay(48000.0, 64);
+    for (const auto& c : cases)
+    {
+        preferences->setValue(2, c.oversampling, false, true);
+        buffer.setSize(2, c.blockSize);
+        buffer.clear();
+        processor->processBlock(buffer, midi);
+        processor->processBlock(buffer, midi);
+        EXPECT_EQ(processor->getLatencySamples(), c.latency)
+            << "oversampling " << c.oversampling << ", block " << c.blockSize;
+    }
+}
+
+TEST_F(ProductTest, VersionTextNamesWrapperAndBuild)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    EXPECT_EQ(core->getVersionText(false), "1.0.1 (Undefined, Intel 64-bit, #2565)");
+    EXPECT_EQ(core->getVersionText(true), "1.0.1 (Undefined, Intel 64-bit, #2565, 443e4d237)");
+}
+
+TEST(CoreLayouts, AcceptsMatchingMonoOrStereoMainBusesOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        std::vector<Set> inputs, outputs;
+        bool supported;
+    };
+    const Case cases[] = {
+        {{Set::mono()}, {Set::mono()}, true},
+        {{Set::stereo()}, {Set::stereo()}, true},
+        {{Set::stereo(), Set::stereo()}, {Set::stereo()}, true},
+        {{Set::mono()}, {Set::stereo()}, false},
+        {{Set::stereo()}, {Set::mono()}, false},
+        {{Set::createLCR()}, {Set::createLCR()}, false},
+        {{Set::stereo(), Set::createLCR()}, {Set::stereo()}, false},
+        {{}, {Set::stereo()}, false},
+        {{Set::disabled()}, {Set::stereo()}, false},
+    };
+    auto processor = std::make_unique<Core>();
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.addArray(c.inputs.data(), (int)c.inputs.size());
+        layout.outputBuses.addArray(c.outputs.data(), (int)c.outputs.size());
+        EXPECT_EQ(processor->isBusesLayoutSupported(layout), c.supported)
+            << layout.inputBuses.size() << " inputs, main " << layout.getMainInputChannels();
+    }
+}
+
+TEST(CoreEditor, TheResourceErrorLabelIsSizedToItsText)
+{
+    auto label = Core::createResourceErrorLabel();
+    EXPECT_EQ(label->getName(), "error message");
+    EXPECT_EQ(label->getText(), "Error loading graphic resources.\n\nTo fix the issue, please re-install\n"
+                                "Tavi Vantor ver. 1.0.1");
+    EXPECT_EQ(label->findColour(juce::Label::backgroundColourId), juce::Colour(0xff8b0000));
+    EXPECT_EQ(label->findColour(juce::Label::textColourId), juce::Colours::white);
+
+    const juce::Font font(20.0f, juce::Font::bold);
+    const int width = (int)std::ceil(font.getStringWidthFloat("To fix the issue, please re-install"));
+    EXPECT_EQ(label->getWidth(), width + 80);
+    EXPECT_EQ(label->getHeight(), (int)std::ceil(4 * font.getHeight()) + 80);
+}
+} // namespace

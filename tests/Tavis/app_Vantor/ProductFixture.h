@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Tavis/app_Vantor/Core.h"
+#include "vj/core/base/Folders.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+/** Runs each test on a fresh user data folder and an installation folder laid out as the installer
+    lays it out, both below the test run's redirected data roots. */
+class ProductTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        userFolder().deleteRecursively();
+        installationFolder().deleteRecursively();
+        ASSERT_TRUE(installationFolder().createDirectory());
+        for (const auto* path : {VANTOR_INSTALLATION_INFO, VANTOR_FACTORY_PRESETS_DB, VANTOR_MAIN_ARCHIVE})
+            ASSERT_TRUE(juce::File(path).copyFileTo(
+                installationFolder().getChildFile(juce::File(path).getFileName())));
+        ASSERT_TRUE(juce::File(VANTOR_ASSET_BOX_DIR)
+                        .copyDirectoryTo(installationFolder().getChildFile("assets_box")));
+    }
+
+    static juce::File userFolder()
+    {
+        return vj::getUserApplicationDataRoot().getChildFile("Vireon/Tavi Vantor");
+    }
+    static juce::File installationFolder()
+    {
+        return vj::getCommonApplicationDataRoot().getChildFile("Vireon/Tavi Vantor");
+    }
+
+    /** What a host receives from the plug-in entry. */
+    static std::unique_ptr<juce::AudioProcessor> createProcessor()
+    {
+        return std::unique_ptr<juce::AudioProcessor>(createPluginFilter());
+    }
+
+    /** The product core behind a processor, or none for the fallback processor. */
+    static Core* coreOf(juce::AudioProcessor& processor) { return dynamic_cast<Core*>(&processor); }
+};
