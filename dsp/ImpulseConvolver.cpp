@@ -141,15 +141,23 @@ bool ImpulseConvolver::loadImpulse(const float* const impulse[2], int length, fl
         length = kBlockSize;
     }
 
-    std::unique_ptr<EnginePair> pair(new (std::nothrow) EnginePair);
-    if (!pair)
-        return false;
-    const float* sources[2] = {left, right};
-    for (int i = 0; i < 2; ++i)
+    // Building a pair allocates several megabytes for long impulses; running
+    // out of memory is a failed load, not an exception for the caller.
+    std::unique_ptr<EnginePair> pair;
+    try
     {
-        pair->engine[i].reset();
-        if (!pair->engine[i].loadImpulse(rate, impulseRate, sources[i], length))
-            return false;
+        pair = std::make_unique<EnginePair>();
+        const float* sources[2] = {left, right};
+        for (int i = 0; i < 2; ++i)
+        {
+            pair->engine[i].reset();
+            if (!pair->engine[i].loadImpulse(rate, impulseRate, sources[i], length))
+                return false;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
     }
     if (!mailbox_.push(pair.get()))
         return false;
