@@ -173,11 +173,13 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
     stateLoadedHook(mode);
     callListeners_([this, mode](Listener& l) { l.stateLoaded(*this, mode); });
 
+    // Inside the automation's own gesture the value the host echoes back is
+    // stored, not applied to the core again.
     for (auto* automation : automations)
     {
-        automation->beginChangeGesture();
+        automation->beginGesture();
         automation->sendValueToHost();
-        automation->endChangeGesture();
+        automation->endGesture();
     }
 }
 

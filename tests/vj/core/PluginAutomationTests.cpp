@@ -118,12 +118,23 @@ TEST_F(AutomationTest, TextsAndDescription)
     EXPECT_TRUE(automation->describe().startsWith("auto:offset value:"));
 }
 
-TEST_F(AutomationTest, LoadingAStateSendsEveryValueToTheHost)
+TEST_F(AutomationTest, LoadingAStateSendsEveryValueToTheHostWithoutApplyingTheEcho)
 {
-    const int before = automation->sentToHost;
+    GestureCounter counter;
+    static_cast<juce::AudioProcessor*>(core)->addListener(&counter);
+    core->setParameterValue(ref("offset"), 0.3f, true, nullptr);
     auto xml = core->getSetup()->createXml();
+    core->setParameterValue(ref("offset"), 0.6f, true, nullptr);
+
+    const int before = automation->sentToHost;
     core->loadStateXml(*xml, vj::PluginCore::kPresetState);
     EXPECT_EQ(automation->sentToHost, before + 1);
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.3f);
+    EXPECT_FLOAT_EQ(automation->getValue(), core->getParameterNormalised(ref("offset")));
+    EXPECT_EQ(automation->applied.load(), 0);
+    EXPECT_EQ(counter.begins, 1);
+    EXPECT_EQ(counter.ends, 1);
+    static_cast<juce::AudioProcessor*>(core)->removeListener(&counter);
 }
 
 } // namespace
