@@ -367,6 +367,14 @@ void realMatrixEigenvalues(int nm, int n, double* matrix, double* real, double* 
         return;
     }
     const MatrixView a(matrix, nm);
+    // Balancing never terminates on infinite entries.
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i)
+            if (!std::isfinite(a(i, j)))
+            {
+                errorCode = n;
+                return;
+            }
     int low = 1;
     int igh = n;
     balance(a, n, low, igh, doubleWork);

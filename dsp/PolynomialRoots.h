@@ -34,6 +34,7 @@ void solveCubicClosedForm(double a, double b, double c, double* real, double* im
     position where it deflated. integerWork and doubleWork hold n entries.
     errorCode: 0 on success, 10 n when n > nm, else the 1-based index of the
     eigenvalue that did not converge within 30 n iterations (the entries above
-    it are found; the others are not written). */
+    it are found; the others are not written); n, with nothing written, when
+    the matrix holds an infinite or NaN entry. */
 void realMatrixEigenvalues(int nm, int n, double* matrix, double* real, double* imaginary, int* integerWork,
                            double* doubleWork, int& errorCode) noexcept;

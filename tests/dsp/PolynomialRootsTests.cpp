@@ -172,3 +172,16 @@ TEST(RealMatrixEigenvalues, ReadsIsolatedEigenvaluesOffTheDiagonal)
     for (double im : imaginary)
         EXPECT_EQ(im, 0.0);
 }
+
+TEST(FindPolynomialRoots, OverflowingCompanionEntriesFailInsteadOfHanging)
+{
+    // -c_i / c_4 overflows to infinity; balancing such a matrix never settles.
+    Roots r;
+    r.real[0] = r.imaginary[0] = 42.0;
+    EXPECT_FALSE(findPolynomialRoots(Polynomial(1e-38f, 1e30f, 1e30f, 1e30f, 1e30f), r.real, r.imaginary));
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(r.real[k], 0.0);
+        EXPECT_EQ(r.imaginary[k], 0.0);
+    }
+}

@@ -7,8 +7,8 @@
 // least-squares sense on a logarithmic scale. The rebuild is the library's own
 // (rebuildCorrectedPrototype), so the tables fit exactly what the designs do.
 // Along the frequency axis each fit starts from the previous point's
-// solution, which keeps the tables smooth; the first point starts from the
-// factors that leave the prototype unchanged.
+// solution; the first point starts from the factors that leave the prototype
+// unchanged, and every fit is pulled weakly towards them.
 //
 // Usage: response_table_generator <output.cpp> [--verbose]   (--verbose: the worst fit per set)
 
@@ -138,14 +138,17 @@ public:
         return {f.naturalFrequency, f.zero, f.damping};
     }
 
-    // Levenberg-Marquardt from the start values, with a weak pull towards
-    // them so that directions the response hardly depends on stay put.
+    // Levenberg-Marquardt from the start values, with a pull towards the
+    // identity factors: where the response hardly depends on a factor (a flat
+    // valley of the cost) the factor stays near 1 instead of drifting, so the
+    // tables stay smooth and extrapolate tamely.
     Unknowns solve(const Unknowns& start) const
     {
         const int n = unknownCount();
+        const Unknowns anchor = identity();
         Unknowns x = start;
         double residuals[kFrequencyCount + kMaxUnknowns];
-        double cost = evaluate(x, start, residuals);
+        double cost = evaluate(x, anchor, residuals);
         double lambda = 1e-3;
         for (int iteration = 0; iteration < 60; ++iteration)
         {
@@ -157,7 +160,7 @@ public:
                 const double h = 1e-6 * std::max(1.0, std::fabs(x.values[k]));
                 probe.values[k] += h;
                 double shifted[kFrequencyCount + kMaxUnknowns];
-                evaluate(probe, start, shifted);
+                evaluate(probe, anchor, shifted);
                 for (int i = 0; i < m; ++i)
                     jacobian[i][k] = (shifted[i] - residuals[i]) / h;
             }
@@ -191,7 +194,7 @@ public:
                 for (int k = 0; k < n; ++k)
                     candidate.values[k] += step.values[k];
                 double candidateResiduals[kFrequencyCount + kMaxUnknowns];
-                const double candidateCost = evaluate(candidate, start, candidateResiduals);
+                const double candidateCost = evaluate(candidate, anchor, candidateResiduals);
                 if (std::isfinite(candidateCost) && candidateCost < cost)
                 {
                     const double gain = cost - candidateCost;
@@ -260,7 +263,7 @@ private:
         return magnitudes_;
     }
 
-    double evaluate(const Unknowns& x, const Unknowns& start, double* residuals) const
+    double evaluate(const Unknowns& x, const Unknowns& anchor, double* residuals) const
     {
         const double* d = digitalMagnitudes(x);
         double cost = 0.0;
@@ -269,10 +272,10 @@ private:
             residuals[i] = std::log(d[i] + floor_) - logTarget_[i];
             cost += residuals[i] * residuals[i];
         }
-        constexpr double pull = 1e-3;
+        constexpr double pull = 0.03;
         for (int k = 0; k < unknownCount(); ++k)
         {
-            residuals[kFrequencyCount + k] = pull * (x.values[k] - start.values[k]);
+            residuals[kFrequencyCount + k] = pull * (x.values[k] - anchor.values[k]);
             cost += residuals[kFrequencyCount + k] * residuals[kFrequencyCount + k];
         }
         return cost;
