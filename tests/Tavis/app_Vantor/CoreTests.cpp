@@ -3,6 +3,7 @@
 #include "Tavis/app_Vantor/Setup.h"
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
+#include "vj/gui/box/BoxRegistration.h"
 #include "vj/presets/PresetManager.h"
 
 namespace
@@ -57,6 +58,7 @@ TEST_F(ProductTest, ABrokenMainArchiveGivesTheSilentFallbackProcessor)
     for (const auto c : {Case{"missing", true}, Case{"damaged", false}})
     {
         SCOPED_TRACE(c.name);
+        layOutFreshInstallation();
         const auto archive = installationFolder().getChildFile("box_main.bin");
         if (c.remove)
             ASSERT_TRUE(archive.deleteFile());
@@ -265,5 +267,43 @@ TEST(CoreEditor, TheResourceErrorLabelIsSizedToItsText)
     const int width = (int)std::ceil(font.getStringWidthFloat("To fix the issue, please re-install"));
     EXPECT_EQ(label->getWidth(), width + 80);
     EXPECT_EQ(label->getHeight(), (int)std::ceil(4 * font.getHeight()) + 80);
+}
+} // namespace
+
+namespace
+{
+// The asset-box folder and the boxes' validity are fixed once per process, so these tests check a
+// fresh process's first editor request: ctest runs each test in a process of its own.
+class EditorRequestTest : public ProductTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductTest::SetUp();
+        if (vj::box::getBoxFolder() != juce::File())
+            GTEST_SKIP() << "the asset boxes were checked earlier in this process";
+    }
+
+    juce::String contentName()
+    {
+        auto processor = createProcessor();
+        EXPECT_NE(coreOf(*processor), nullptr) << "the audio side does not depend on the graphics";
+        std::unique_ptr<juce::Component> content(coreOf(*processor)->createEditorContent());
+        return content != nullptr ? content->getName() : juce::String();
+    }
+};
+
+TEST_F(EditorRequestTest, IntactAssetBoxesGiveTheEditorContent)
+{
+    EXPECT_EQ(contentName(), "editorContent");
+}
+
+TEST_F(EditorRequestTest, ADamagedAssetBoxGivesTheErrorLabel)
+{
+    const auto boxes =
+        installationFolder().getChildFile("assets_box").findChildFiles(juce::File::findFiles, true, "*.box");
+    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_TRUE(boxes.getLast().appendText("x"));
+    EXPECT_EQ(contentName(), "error message");
 }
 } // namespace

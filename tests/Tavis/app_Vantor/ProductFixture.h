@@ -8,15 +8,30 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-/** Runs each test on a fresh user data folder and an installation folder laid out as the installer
-    lays it out, both below the test run's redirected data roots. */
+/** Runs each test below data roots of its own: a fresh user data folder and an installation folder
+    laid out as the installer lays it out. */
 class ProductTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        userFolder().deleteRecursively();
-        installationFolder().deleteRecursively();
+        previousRoot = vj::getDataRootForTesting();
+        layOutFreshInstallation();
+    }
+
+    void TearDown() override
+    {
+        vj::setDataRootForTesting(previousRoot);
+        for (const auto& root : roots)
+            root.deleteRecursively();
+    }
+
+    /** Moves the data roots to a new folder with a fresh installation; the asset boxes' validity is
+        remembered per file, so each layout gets files of its own. */
+    void layOutFreshInstallation()
+    {
+        roots.push_back(previousRoot.getChildFile("product-" + juce::Uuid().toString()));
+        vj::setDataRootForTesting(roots.back());
         ASSERT_TRUE(installationFolder().createDirectory());
         for (const auto* path : {VANTOR_INSTALLATION_INFO, VANTOR_FACTORY_PRESETS_DB, VANTOR_MAIN_ARCHIVE})
             ASSERT_TRUE(juce::File(path).copyFileTo(
@@ -42,4 +57,8 @@ protected:
 
     /** The product core behind a processor, or none for the fallback processor. */
     static Core* coreOf(juce::AudioProcessor& processor) { return dynamic_cast<Core*>(&processor); }
+
+private:
+    juce::File previousRoot;
+    std::vector<juce::File> roots;
 };
