@@ -132,53 +132,79 @@ void bitReverse(float* a, const int* workArea, int bits) noexcept
             }
 }
 
+// One radix-4 butterfly on the points p, p + span, p + 2 span, p + 3 span.
+// Sign +1 forward (e^+i), -1 inverse; the twiddles already carry the sign.
+template <int Sign>
+inline void butterfly4(float* __restrict p0, int span, const Twiddle& w1, const Twiddle& w2,
+                       const Twiddle& w3) noexcept
+{
+    float* p1 = p0 + 2 * span;
+    float* p2 = p1 + 2 * span;
+    float* p3 = p2 + 2 * span;
+    const float b0r = p0[0], b0i = p0[1];
+    const float b1r = w2.re * p1[0] - w2.im * p1[1];
+    const float b1i = w2.re * p1[1] + w2.im * p1[0];
+    const float b2r = w1.re * p2[0] - w1.im * p2[1];
+    const float b2i = w1.re * p2[1] + w1.im * p2[0];
+    const float b3r = w3.re * p3[0] - w3.im * p3[1];
+    const float b3i = w3.re * p3[1] + w3.im * p3[0];
+    const float sr = b0r + b1r, si = b0i + b1i;
+    const float dr = b0r - b1r, di = b0i - b1i;
+    const float tr = b2r + b3r, ti = b2i + b3i;
+    // Sign * i * (b2 - b3)
+    const float ur = -static_cast<float>(Sign) * (b2i - b3i);
+    const float ui = static_cast<float>(Sign) * (b2r - b3r);
+    p0[0] = sr + tr;
+    p0[1] = si + ti;
+    p1[0] = dr + ur;
+    p1[1] = di + ui;
+    p2[0] = sr - tr;
+    p2[1] = si - ti;
+    p3[0] = dr - ur;
+    p3[1] = di - ui;
+}
+
+template <int Sign>
+inline void passTwiddles(const float* table, int quarter, int t, Twiddle& w1, Twiddle& w2,
+                         Twiddle& w3) noexcept
+{
+    w1 = twiddle(table, quarter, t);
+    w2 = twiddle(table, quarter, 2 * t);
+    w3 = twiddle(table, quarter, 3 * t);
+    w1.im *= static_cast<float>(Sign);
+    w2.im *= static_cast<float>(Sign);
+    w3.im *= static_cast<float>(Sign);
+}
+
+// Spans up to this many points run group by group with their twiddles
+// gathered first, so each pass sweeps the data once; longer spans have few
+// groups and run twiddle by twiddle.
+constexpr int kGatheredSpan = 64;
+
 // Radix-4 pass joining four transforms of `span` points into one of 4 span.
-// Sign +1 forward (e^+i), -1 inverse.
 template <int Sign> void radix4Pass(float* __restrict a, int points, int span, const float* table) noexcept
 {
     const int quarter = points / 4;
     const int group = 4 * span;
     const int stride = quarter / span; // twiddle index per k: k points / (4 span)
+    if (span <= kGatheredSpan)
+    {
+        Twiddle w[3][kGatheredSpan];
+        w[0][0] = w[1][0] = w[2][0] = {1.0f, 0.0f};
+        for (int k = 1; k < span; ++k)
+            passTwiddles<Sign>(table, quarter, k * stride, w[0][k], w[1][k], w[2][k]);
+        for (int g = 0; g < points; g += group)
+            for (int k = 0; k < span; ++k)
+                butterfly4<Sign>(a + 2 * (g + k), span, w[0][k], w[1][k], w[2][k]);
+        return;
+    }
     for (int k = 0; k < span; ++k)
     {
         Twiddle w1{1.0f, 0.0f}, w2{1.0f, 0.0f}, w3{1.0f, 0.0f};
         if (k > 0)
-        {
-            w1 = twiddle(table, quarter, k * stride);
-            w2 = twiddle(table, quarter, 2 * k * stride);
-            w3 = twiddle(table, quarter, 3 * k * stride);
-            w1.im *= static_cast<float>(Sign);
-            w2.im *= static_cast<float>(Sign);
-            w3.im *= static_cast<float>(Sign);
-        }
+            passTwiddles<Sign>(table, quarter, k * stride, w1, w2, w3);
         for (int g = k; g < points; g += group)
-        {
-            float* p0 = a + 2 * g;
-            float* p1 = p0 + 2 * span;
-            float* p2 = p1 + 2 * span;
-            float* p3 = p2 + 2 * span;
-            const float b0r = p0[0], b0i = p0[1];
-            const float b1r = w2.re * p1[0] - w2.im * p1[1];
-            const float b1i = w2.re * p1[1] + w2.im * p1[0];
-            const float b2r = w1.re * p2[0] - w1.im * p2[1];
-            const float b2i = w1.re * p2[1] + w1.im * p2[0];
-            const float b3r = w3.re * p3[0] - w3.im * p3[1];
-            const float b3i = w3.re * p3[1] + w3.im * p3[0];
-            const float sr = b0r + b1r, si = b0i + b1i;
-            const float dr = b0r - b1r, di = b0i - b1i;
-            const float tr = b2r + b3r, ti = b2i + b3i;
-            // Sign * i * (b2 - b3)
-            const float ur = -static_cast<float>(Sign) * (b2i - b3i);
-            const float ui = static_cast<float>(Sign) * (b2r - b3r);
-            p0[0] = sr + tr;
-            p0[1] = si + ti;
-            p1[0] = dr + ur;
-            p1[1] = di + ui;
-            p2[0] = sr - tr;
-            p2[1] = si - ti;
-            p3[0] = dr - ur;
-            p3[1] = di - ui;
-        }
+            butterfly4<Sign>(a + 2 * g, span, w1, w2, w3);
     }
 }
 
