@@ -60,29 +60,17 @@ struct LatencyEngine : TestEngine
     int getLatency(int blockSize) override { return blockSize % 32 == 0 ? 3 : 35; }
 };
 
-/** A setup over the core test effect. */
-class CoreSetup : public PluginSetup
+/** The test setup over the core test effect and the latency engine. */
+class CoreSetup : public TestSetup
 {
 public:
-    CoreSetup() : effect(coreCatalog().createEffect("CORE_TEST")) { SetupLifetimes::get().born(this); }
-    ~CoreSetup() override { SetupLifetimes::get().died(this); }
+    CoreSetup() { effect = coreCatalog().createEffect("CORE_TEST"); }
+    Engine& getEngine() override { return latencyEngine; }
 
-    Parameter* findParameter(const ParameterRef& ref, bool) override
-    {
-        return effect->findParameter(ref.name);
-    }
-    std::unique_ptr<juce::XmlElement> createXml() override { return effect->createXml(); }
-    juce::String loadXml(const juce::XmlElement& element, int loadMode) override
-    {
-        return effect->loadXml(element, loadMode == 1 ? Effect::loadingPreset : 0);
-    }
-    Engine& getEngine() override { return engine; }
-
-    LatencyEngine engine;
-    std::unique_ptr<Effect> effect;
+    LatencyEngine latencyEngine;
 };
 
-/** A core over TestSetup, as a product core builds itself. */
+/** A core over CoreSetup, as a product core builds itself. */
 class TestCore : public PluginCore
 {
 public:
@@ -99,7 +87,7 @@ public:
     explicit TestCore(const Settings& s = testSettings()) : PluginCore(s) {}
 
     CoreSetup& setup() const { return *static_cast<CoreSetup*>(getSetup()); }
-    TestEngine& engine() const { return setup().engine; }
+    TestEngine& engine() const { return setup().latencyEngine; }
 
     void stateLoadedHook(int mode) override { hookModes.push_back(mode); }
     bool usesPresets() const override { return presets; }

@@ -1,5 +1,6 @@
 #include "vj/core/HostEventsReceiver.h"
 
+#include "StubAudioProcessor.h"
 #include "vj/core/base/MessageLoopHelpers.h"
 
 #include <gtest/gtest.h>
@@ -181,29 +182,9 @@ TEST_F(HostEventsReceiverTest, DelegatePushingFromInsideAHandlerIsPerformedInThe
     EXPECT_EQ(delegate.events, (std::vector<juce::String>{"s1", "m70@0"}));
 }
 
-struct OfflineProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
-
 TEST_F(HostEventsReceiverTest, OfflineRenderingPerformsOnThePushingThreadBeforeReturning)
 {
-    OfflineProcessor processor;
+    vj::test::StubAudioProcessor processor;
     processor.setNonRealtime(true);
     receiver.setProcessor(&processor);
 

@@ -312,7 +312,7 @@ TEST_F(CoreStateTest, LoadingIntoANewSetupSwapsItThroughTheMixer)
     EXPECT_EQ(core->readState(blob.getData(), blob.getSize(), PluginCore::kPresetState), "");
     EXPECT_NE(core->getSetup(), before);
     EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.3f);
-    EXPECT_EQ(core->setup().engine.preparedRate, 48000.0f);
+    EXPECT_EQ(core->engine().preparedRate, 48000.0f);
 }
 
 } // namespace
