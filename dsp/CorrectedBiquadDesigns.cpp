@@ -1,6 +1,7 @@
 #include "dsp/CorrectedBiquadDesigns.h"
 
 #include "dsp/BiquadraticFilter.h"
+#include "dsp/EqualiserPrototypes.h"
 #include "dsp/ResponseSurface.h"
 #include "dsp/ResponseTables.h"
 
@@ -10,8 +11,6 @@ namespace
 {
 
 namespace rt = response_tables;
-
-constexpr float kTwoPi = 6.2831855f;
 
 template <size_t U, size_t V>
 ResponseSurfaceSet makeTwoAxisSet(const std::array<double, U>& u, const std::array<double, V>& v,
@@ -163,52 +162,33 @@ void designCorrectedBiquad(BiquadSection& section, float sampleRate, float nS2, 
     section.a2 = static_cast<float>(-filter.digitalDen[2]);
 }
 
-void designCorrectedPeak(BiquadSection& section, float sampleRate, float gainDb, float frequencyHz, float q)
+namespace
+{
+
+void designCorrectedEqualiser(BiquadSection& section, float sampleRate, float gainDb,
+                              const AnalogBiquadPrototype& p)
 {
     if (isZeroDb(gainDb))
-    {
         section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    const float g = std::pow(10.0f, std::fabs(gainDb) / 20.0f);
-    if (gainDb > 0.0f)
-        designCorrectedBiquad(section, sampleRate, 1.0f, g * w / q, w * w, 1.0f, w / q, w * w);
     else
-        designCorrectedBiquad(section, sampleRate, 1.0f, w / q, w * w, 1.0f, g * w / q, w * w);
+        designCorrectedBiquad(section, sampleRate, p.n2, p.n1, p.n0, p.d2, p.d1, p.d0);
+}
+
+} // namespace
+
+void designCorrectedPeak(BiquadSection& section, float sampleRate, float gainDb, float frequencyHz, float q)
+{
+    designCorrectedEqualiser(section, sampleRate, gainDb, peakPrototype(gainDb, frequencyHz, q));
 }
 
 void designCorrectedHighShelf(BiquadSection& section, float sampleRate, float gainDb, float frequencyHz,
                               float q1, float q2)
 {
-    if (isZeroDb(gainDb))
-    {
-        section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    const float a = std::pow(10.0f, gainDb / 40.0f);
-    const float aa = a * a;
-    if (a > 1.0f)
-        designCorrectedBiquad(section, sampleRate, aa, (a / q1) * w, w * w, 1.0f, w / q2, w * w);
-    else
-        designCorrectedBiquad(section, sampleRate, aa, (aa / q2) * w, aa * w * w, 1.0f, (a / q1) * w,
-                              aa * w * w);
+    designCorrectedEqualiser(section, sampleRate, gainDb, highShelfPrototype(gainDb, frequencyHz, q1, q2));
 }
 
 void designCorrectedLowShelf(BiquadSection& section, float sampleRate, float gainDb, float frequencyHz,
                              float q1, float q2)
 {
-    if (isZeroDb(gainDb))
-    {
-        section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    const float a = std::pow(10.0f, gainDb / 40.0f);
-    const float aa = a * a;
-    if (a > 1.0f)
-        designCorrectedBiquad(section, sampleRate, 1.0f, (a / q1) * w, aa * w * w, 1.0f, w / q2, w * w);
-    else
-        designCorrectedBiquad(section, sampleRate, aa, (aa / q2) * w, aa * w * w, aa, (a / q1) * w, w * w);
+    designCorrectedEqualiser(section, sampleRate, gainDb, lowShelfPrototype(gainDb, frequencyHz, q1, q2));
 }

@@ -249,3 +249,17 @@ TEST(ResponseSurfaceSets, FactorsAreCloseToOneAtTheLowestFrequency)
         }
     }
 }
+
+TEST(ResponseSurfaceSets, ExtrapolateLinearlyBeyondTheSampleRateAndTheLargestDamping)
+{
+    // High-pass set: u runs to 1 (the sample rate) in steps of 0.02, v to 1.2
+    // (a damping of 25) in steps of 0.05.
+    const ResponseSurface& t0 = *responseSurfaceSet(0).t0;
+    for (double v : {0.3, 0.8})
+    {
+        const double last = t0.evaluate(1.0, v), before = t0.evaluate(0.98, v);
+        EXPECT_NEAR(t0.evaluate(1.1, v), last + 5.0 * (last - before), 1e-9) << v;
+    }
+    const double last = t0.evaluate(0.5, 1.2), before = t0.evaluate(0.5, 1.15);
+    EXPECT_NEAR(t0.evaluate(0.5, 1.4), last + 4.0 * (last - before), 1e-9);
+}

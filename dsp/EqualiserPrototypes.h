@@ -1,0 +1,18 @@
+#pragma once
+
+/** An analog second-order prototype
+    (n2 s^2 + n1 s + n0) / (d2 s^2 + d1 s + d0), in the float precision the
+    section designs take. */
+struct AnalogBiquadPrototype
+{
+    float n2, n1, n0, d2, d1, d0;
+};
+
+// The equaliser prototypes of designPeak, designHighShelf and designLowShelf,
+// w = 2 pi frequencyHz. The peak is (s^2 + G (w/Q) s + w^2) / (s^2 + (w/Q) s
+// + w^2) for a boost, with the gain moved to the denominator for a cut. The
+// shelves use A = 10^(gainDb/40): A^2 towards their shelf and q1, q2 to shape
+// the corner, the zeros and poles swapping roles for a cut.
+AnalogBiquadPrototype peakPrototype(float gainDb, float frequencyHz, float q) noexcept;
+AnalogBiquadPrototype highShelfPrototype(float gainDb, float frequencyHz, float q1, float q2) noexcept;
+AnalogBiquadPrototype lowShelfPrototype(float gainDb, float frequencyHz, float q1, float q2) noexcept;
