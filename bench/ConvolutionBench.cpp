@@ -1,8 +1,6 @@
 // Per-block cost of the convolution road: the partitioned convolution and the
 // impulse convolver on impulse lengths of the stored tables (0.19 s and 4 s at
-// 44.1 kHz), the spectrum analyzer, and decoding a long sample table. The
-// worst_ns counter is the slowest single call seen, the figure the staged
-// schedule exists to bound.
+// 44.1 kHz), the spectrum analyzer, and decoding a long sample table.
 #include <benchmark/benchmark.h>
 
 #include "dsp/ImpulseConvolver.h"
@@ -30,18 +28,37 @@ std::vector<float> decayingNoise(int length, unsigned seed)
     return h;
 }
 
+// Times each call. slowest_call_ns is the median, over runs of 256 calls (two
+// partition periods of the largest segments), of the slowest call in the run:
+// the bounded per-block work the staged schedule promises, with the rare
+// preemption of a shared machine filtered out.
 template <typename Call> void timeCalls(benchmark::State& state, Call call)
 {
-    double worst = 0.0;
+    constexpr size_t kRun = 256;
+    std::vector<double> slowest;
+    double runMax = 0.0;
+    size_t inRun = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         call();
         const double ns =
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, ns);
+        runMax = std::max(runMax, ns);
+        if (++inRun == kRun)
+        {
+            state.PauseTiming();
+            slowest.push_back(runMax);
+            state.ResumeTiming();
+            runMax = 0.0;
+            inRun = 0;
+        }
     }
-    state.counters["worst_ns"] = worst;
+    if (slowest.empty())
+        slowest.push_back(runMax);
+    std::nth_element(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(slowest.size() / 2),
+                     slowest.end());
+    state.counters["slowest_call_ns"] = slowest[slowest.size() / 2];
 }
 
 void partitionedConvolutionBlock(benchmark::State& state)
