@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dsp/BiquadSection.h"
+#include "dsp/ResponseSurface.h"
 
 #include <memory>
 
 class BiquadraticFilter;
-class ResponseSurface;
 
 /** Response-corrected bilinear designs.
 

@@ -42,8 +42,8 @@ alignas(16) extern const std::uint32_t laneShiftMask[4];
     vector operation per coefficient. Each lane filters what the lane above
     produced one sample earlier: the input enters lane 3 and leaves lane 0, so
     the cascade's output is three samples later than that of the plain cascade
-    of the same stages (same magnitude response). Every lane needs coefficients
-    or a preset before processing. */
+    of the same stages (same magnitude response). Lanes start muted: every lane
+    needs coefficients or a preset before the stack passes anything. */
 class BiquadStack final : public FilterStack
 {
 public:
@@ -59,15 +59,15 @@ public:
     void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
 
 private:
-    alignas(16) float b0_[4];
-    alignas(16) float b1_[4];
-    alignas(16) float b2_[4];
-    alignas(16) float a1_[4];
-    alignas(16) float a2_[4];
-    alignas(16) float x1_[4];
-    alignas(16) float x2_[4];
-    alignas(16) float y1_[4];
-    alignas(16) float y2_[4];
+    alignas(16) float b0_[4] = {};
+    alignas(16) float b1_[4] = {};
+    alignas(16) float b2_[4] = {};
+    alignas(16) float a1_[4] = {};
+    alignas(16) float a2_[4] = {};
+    alignas(16) float x1_[4] = {};
+    alignas(16) float x2_[4] = {};
+    alignas(16) float y1_[4] = {};
+    alignas(16) float y2_[4] = {};
 };
 
 /** The first-order form of BiquadStack: y = b0 v + b1 x1 + a1 y1 per lane. */
@@ -83,11 +83,11 @@ public:
     void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
 
 private:
-    alignas(16) float b0_[4];
-    alignas(16) float b1_[4];
-    alignas(16) float a1_[4];
-    alignas(16) float x1_[4];
-    alignas(16) float y1_[4];
+    alignas(16) float b0_[4] = {};
+    alignas(16) float b1_[4] = {};
+    alignas(16) float a1_[4] = {};
+    alignas(16) float x1_[4] = {};
+    alignas(16) float y1_[4] = {};
 };
 
 /** Four BiquadSections run one after another (stage 0 first), without added delay. */

@@ -21,7 +21,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
