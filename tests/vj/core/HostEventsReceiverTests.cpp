@@ -218,16 +218,30 @@ TEST_F(HostEventsReceiverTest, ConcurrentProducersLoseNothingWhileTheMessageThre
                 receiver.pushMidi(midi);
             }
         });
-    std::thread host(
+    // A second state thread makes the pushes compete for the state slots
+    // (and for taking back the oldest waiting one).
+    std::atomic<bool> otherDone{false};
+    std::thread other(
         [&]
         {
             for (int i = 0; i < kStates; ++i)
+                pushStateByte(receiver, 255);
+            otherDone = true;
+        });
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; i < kStates - 1; ++i)
                 pushStateByte(receiver, i);
+            while (!otherDone.load())
+                std::this_thread::yield();
+            pushStateByte(receiver, kStates - 1); // the newest of all
             done = true;
         });
 
     ASSERT_TRUE(vj::test::pumpUntil([&] { return done.load(); }));
     audio.join();
+    other.join();
     host.join();
     receiver.drain();
 
@@ -235,7 +249,8 @@ TEST_F(HostEventsReceiverTest, ConcurrentProducersLoseNothingWhileTheMessageThre
     for (const auto& e : delegate.events)
         (e.startsWith("m") ? midi : states)++;
     EXPECT_EQ(midi + static_cast<size_t>(receiver.getDroppedMidiCount()), static_cast<size_t>(kBlocks));
-    EXPECT_EQ(states + static_cast<size_t>(receiver.getDroppedStateCount()), static_cast<size_t>(kStates));
+    EXPECT_EQ(states + static_cast<size_t>(receiver.getDroppedStateCount()),
+              static_cast<size_t>(2 * kStates));
     // The newest state always survives.
     EXPECT_EQ(std::find(delegate.events.begin(), delegate.events.end(), "s" + juce::String(kStates - 1)) !=
                   delegate.events.end(),
