@@ -3,6 +3,8 @@
 #include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
 
+#include <thread>
+
 namespace
 {
 
@@ -90,6 +92,29 @@ TEST_F(CoreStateTest, HostStateRoundTripsThroughTheHostInterface)
     EXPECT_EQ(core->getUndoEntryNames(), juce::StringArray("State loaded from host"));
     EXPECT_EQ(listener["loaded"], 1);
     EXPECT_EQ(core->hookModes, std::vector<int>{0});
+}
+
+TEST_F(CoreStateTest, HostStatesBeyondTheQueueKeepTheNewestAndCountTheRest)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (int i = 0; i < 20; ++i)
+    {
+        core->setParameterValue(ref("offset"), 0.01f * static_cast<float>(i + 1), true, nullptr);
+        states.push_back(stateOf(*core, PluginCore::kHostState));
+    }
+    core->setParameterValue(ref("offset"), 0.0f, true, nullptr);
+
+    std::thread host(
+        [&]
+        {
+            for (const auto& s : states)
+                core->setStateInformation(s.getData(), static_cast<int>(s.getSize()));
+        });
+    host.join();
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.0f); // nothing loaded on the host's thread
+    ASSERT_TRUE(pumpUntil([&] { return core->getParameterValue(ref("offset")) > 0.195f; }));
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.2f);
+    EXPECT_EQ(core->getDroppedHostStateCount(), 4);
 }
 
 TEST_F(CoreStateTest, PresetModeWritesOnlyTheSetupElement)
