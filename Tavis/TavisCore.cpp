@@ -74,7 +74,9 @@ juce::Result TavisCore::writeStateFile(const juce::File& file, int presetId)
         juce::FileOutputStream out(temporary.getFile());
         if (!out.openedOk())
             return juce::Result::fail("Unable to write to \"" + path + "\"");
-        if (!out.write(state.getData(), state.getSize()) || (out.flush(), out.getStatus().failed()))
+        const bool written = out.write(state.getData(), state.getSize());
+        out.flush();
+        if (!written || out.getStatus().failed())
             return juce::Result::fail("An error occurred when writing to \"" + path + "\"");
     }
     if (!temporary.overwriteTargetFileWithTemporary())

@@ -1,8 +1,11 @@
 include_guard(GLOBAL)
 
 # Warnings for the project's own code (JUCE's sources are compiled without them).
+# GCC 12 misreads the iterator juce::ListenerList keeps on the stack while it calls listeners as a
+# dangling pointer, in every file that calls one.
 function(vantor_set_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra
+                           $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-dangling-pointer>)
 endfunction()
 
 # Declares the layer library of the calling folder: every .cpp/.h directly in that folder.

@@ -27,12 +27,17 @@ void* countedAllocate(std::size_t size)
     return std::malloc(size == 0 ? 1 : size);
 }
 
+// The replaced operator new takes its memory from malloc, so free is its match; GCC sees only the
+// inlined new-expression and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void countedFree(void* pointer) noexcept
 {
     if (pointer != nullptr && counting.load(std::memory_order_relaxed))
         heapCalls.fetch_add(1, std::memory_order_relaxed);
     std::free(pointer);
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

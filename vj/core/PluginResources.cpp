@@ -134,7 +134,9 @@ void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const 
         factoryFile.copyFileTo(userFile);
     }
     if (!userFile.existsAsFile() || userFile.getSize() == 0)
+    {
         DBG("Failed restoring the user preset database: " + userFile.getFullPathName());
+    }
 }
 
 bool PluginResources::initialise()
