@@ -1,5 +1,7 @@
 #include "dsp/FilterDesigns.h"
 
+#include "dsp/EqualiserPrototypes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,14 @@ bool isUnityGain(float gain) noexcept
 bool isZeroDb(float gainDb) noexcept
 {
     return std::fabs(gainDb) < 0.01f;
+}
+
+void designEqualiser(BiquadSection& section, float gainDb, const AnalogBiquadPrototype& p) noexcept
+{
+    if (isZeroDb(gainDb))
+        section.setIdentity();
+    else
+        section.designFromAnalog(p.n2, p.n1, p.n0, p.d2, p.d1, p.d0);
 }
 
 } // namespace
@@ -74,54 +84,17 @@ void designFirstOrderTilt(FirstOrderSection& section, float frequencyHz, float g
 
 void designPeak(BiquadSection& section, float gainDb, float frequencyHz, float q) noexcept
 {
-    if (isZeroDb(gainDb))
-    {
-        section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    if (gainDb > 0.0f)
-    {
-        const float g = std::pow(10.0f, gainDb / 20.0f);
-        section.designFromAnalog(1.0f, g * w / q, w * w, 1.0f, w / q, w * w);
-    }
-    else
-    {
-        const float g = std::pow(10.0f, -gainDb / 20.0f);
-        section.designFromAnalog(1.0f, w / q, w * w, 1.0f, g * w / q, w * w);
-    }
+    designEqualiser(section, gainDb, peakPrototype(gainDb, frequencyHz, q));
 }
 
 void designHighShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
 {
-    if (isZeroDb(gainDb))
-    {
-        section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    const float a = std::pow(10.0f, gainDb / 40.0f);
-    const float aa = a * a;
-    if (a > 1.0f)
-        section.designFromAnalog(aa, (a / q1) * w, w * w, 1.0f, w / q2, w * w);
-    else
-        section.designFromAnalog(aa, (aa / q2) * w, aa * w * w, 1.0f, (a / q1) * w, aa * w * w);
+    designEqualiser(section, gainDb, highShelfPrototype(gainDb, frequencyHz, q1, q2));
 }
 
 void designLowShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
 {
-    if (isZeroDb(gainDb))
-    {
-        section.setIdentity();
-        return;
-    }
-    const float w = kTwoPi * frequencyHz;
-    const float a = std::pow(10.0f, gainDb / 40.0f);
-    const float aa = a * a;
-    if (a > 1.0f)
-        section.designFromAnalog(1.0f, (a / q1) * w, aa * w * w, 1.0f, w / q2, w * w);
-    else
-        section.designFromAnalog(aa, (aa / q2) * w, aa * w * w, aa, (a / q1) * w, w * w);
+    designEqualiser(section, gainDb, lowShelfPrototype(gainDb, frequencyHz, q1, q2));
 }
 
 void designTiltShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept

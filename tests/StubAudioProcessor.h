@@ -6,8 +6,9 @@ namespace vj::test
 {
 
 /** The least juce::AudioProcessor: no buses, no programs, no state. Tests use it where the code
-    under test only reads the processor's flags or borrows its callback lock. */
-class StubAudioProcessor final : public juce::AudioProcessor
+    under test only reads the processor's flags or borrows its callback lock, and derive from it to
+    change the few answers they need. */
+class StubAudioProcessor : public juce::AudioProcessor
 {
 public:
     const juce::String getName() const override { return "stub"; }

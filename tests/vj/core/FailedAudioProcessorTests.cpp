@@ -1,5 +1,6 @@
 #include "vj/core/FailedAudioProcessor.h"
 
+#include "StubAudioProcessor.h"
 #include "vj/core/PluginResources.h"
 
 #include <gtest/gtest.h>
@@ -7,27 +8,14 @@
 namespace
 {
 
-/** Stands in for the core a fallback processor wraps; counts its deletion. */
-struct WrappedProcessor : juce::AudioProcessor
+/** Stands in for the core a fallback processor wraps: a name, a state and a layout limit of its
+    own, so the tests see which of them the fallback passes on; counts its deletion. */
+struct WrappedProcessor final : vj::test::StubAudioProcessor
 {
     explicit WrappedProcessor(bool& deletedFlag) : deleted(deletedFlag) {}
     ~WrappedProcessor() override { deleted = true; }
     const juce::String getName() const override { return "wrapped"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& b) override { b.append("x", 1); }
-    void setStateInformation(const void*, int) override {}
     bool isBusesLayoutSupported(const BusesLayout& layout) const override
     {
         return layout.getMainOutputChannels() <= 2;

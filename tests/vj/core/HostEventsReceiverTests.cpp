@@ -182,9 +182,15 @@ TEST_F(HostEventsReceiverTest, DelegatePushingFromInsideAHandlerIsPerformedInThe
     EXPECT_EQ(delegate.events, (std::vector<juce::String>{"s1", "m70@0"}));
 }
 
+/** Takes MIDI, as the plug-in core the receiver serves does. */
+struct MidiStubProcessor final : vj::test::StubAudioProcessor
+{
+    bool acceptsMidi() const override { return true; }
+};
+
 TEST_F(HostEventsReceiverTest, OfflineRenderingPerformsOnThePushingThreadBeforeReturning)
 {
-    vj::test::StubAudioProcessor processor;
+    MidiStubProcessor processor;
     processor.setNonRealtime(true);
     receiver.setProcessor(&processor);
 
