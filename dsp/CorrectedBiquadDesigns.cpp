@@ -60,11 +60,6 @@ const ResponseSurfaceSets& sets()
     return instance;
 }
 
-bool isZeroDb(float gainDb) noexcept
-{
-    return std::fabs(gainDb) < 0.01f;
-}
-
 // The factors of the class's set at the prototype's coordinates; false when
 // the prototype lies outside the domain the coordinates describe.
 bool lookUpFactors(int numeratorClass, const CorrectionCoordinates& c, CorrectionFactors& f) noexcept
@@ -168,7 +163,7 @@ namespace
 void designCorrectedEqualiser(BiquadSection& section, float sampleRate, float gainDb,
                               const AnalogBiquadPrototype& p)
 {
-    if (isZeroDb(gainDb))
+    if (isEqualiserGainFlat(gainDb))
         section.setIdentity();
     else
         designCorrectedBiquad(section, sampleRate, p.n2, p.n1, p.n0, p.d2, p.d1, p.d0);

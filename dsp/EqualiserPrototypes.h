@@ -16,3 +16,9 @@ struct AnalogBiquadPrototype
 AnalogBiquadPrototype peakPrototype(float gainDb, float frequencyHz, float q) noexcept;
 AnalogBiquadPrototype highShelfPrototype(float gainDb, float frequencyHz, float q1, float q2) noexcept;
 AnalogBiquadPrototype lowShelfPrototype(float gainDb, float frequencyHz, float q1, float q2) noexcept;
+
+/** The dead band of the equaliser designs: within 0.01 dB of 0 they give the identity section. */
+inline bool isEqualiserGainFlat(float gainDb) noexcept
+{
+    return gainDb > -0.01f && gainDb < 0.01f;
+}

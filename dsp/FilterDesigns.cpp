@@ -15,14 +15,9 @@ bool isUnityGain(float gain) noexcept
     return std::fabs(gain - 1.0f) < 0.01f;
 }
 
-bool isZeroDb(float gainDb) noexcept
-{
-    return std::fabs(gainDb) < 0.01f;
-}
-
 void designEqualiser(BiquadSection& section, float gainDb, const AnalogBiquadPrototype& p) noexcept
 {
-    if (isZeroDb(gainDb))
+    if (isEqualiserGainFlat(gainDb))
         section.setIdentity();
     else
         section.designFromAnalog(p.n2, p.n1, p.n0, p.d2, p.d1, p.d0);
@@ -99,7 +94,7 @@ void designLowShelf(BiquadSection& section, float gainDb, float frequencyHz, flo
 
 void designTiltShelf(BiquadSection& section, float gainDb, float frequencyHz, float q1, float q2) noexcept
 {
-    if (isZeroDb(gainDb))
+    if (isEqualiserGainFlat(gainDb))
     {
         section.setIdentity();
         return;

@@ -47,11 +47,8 @@ Setup::Setup(const vj::PluginCatalog& catalog, vj::PreferencesSet* preferences)
     pushAllParameters();
 }
 
-Setup::~Setup()
-{
-    meterCalibrationCarer.reset();
-    oversamplingActuator.reset();
-}
+// The carers go before the effect they point at: members of Setup outlive nothing of TavisSetup.
+Setup::~Setup() = default;
 
 vj::Parameter* Setup::findParameter(const vj::ParameterRef& ref, bool)
 {

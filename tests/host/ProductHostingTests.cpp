@@ -280,13 +280,19 @@ TEST_P(ProductHostingTest, TheStateRoundTripsEveryParameter)
     static_assert(std::size(values) == std::size(hostParameters));
     for (int i = 0; i < (int)std::size(hostParameters); ++i)
         setHostValue(*first, i, values[i]);
+    // The plug-in applies the values one by one on its own thread: take the state once it has
+    // changed and then stayed the same over several reads.
+    juce::MemoryBlock previous;
+    int unchangedReads = 0;
     ASSERT_TRUE(eventually(
         [&]
         {
             render(
                 *first, [](int) { return 0.0f; }, 32, 32);
             first->getStateInformation(state);
-            return state != defaults;
+            unchangedReads = state == previous ? unchangedReads + 1 : 0;
+            previous = state;
+            return state != defaults && unchangedReads >= 10;
         }));
 
     auto second = createInstance();
