@@ -3,10 +3,10 @@
 // 44.1 kHz), the spectrum analyzer, and decoding a long sample table.
 #include <benchmark/benchmark.h>
 
-#include "dsp/ImpulseConvolver.h"
-#include "dsp/PartitionedConvolution.h"
-#include "dsp/SampleTableCodec.h"
-#include "dsp/SpectrumAnalyzer.h"
+#include "dsp/spectral/ImpulseConvolver.h"
+#include "dsp/spectral/PartitionedConvolution.h"
+#include "dsp/spectral/SpectrumAnalyzer.h"
+#include "dsp/tables/SampleTableCodec.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 // ns per 32-sample block for the recursive kernels of the compressor road.
 #include <benchmark/benchmark.h>
 
-#include "dsp/BiquadSection.h"
-#include "dsp/FilterDesigns.h"
-#include "dsp/MeterDetector.h"
-#include "dsp/Oversampler.h"
+#include "dsp/dynamics/MeterDetector.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/resampling/Oversampler.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // Cost per 32-sample block of the library's short FIR filter, the pitch
 // detector and the table-driven tube stage.
 
-#include "dsp/FirFilter.h"
-#include "dsp/PitchDetector.h"
-#include "dsp/SampleBlock.h"
-#include "dsp/TubeCurveStage.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/FirFilter.h"
+#include "dsp/saturation/TubeCurveStage.h"
+#include "dsp/spectral/PitchDetector.h"
 
 #include <benchmark/benchmark.h>
 

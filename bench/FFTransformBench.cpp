@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "JuceFftReference.h"
-#include "dsp/FFTransform.h"
+#include "dsp/spectral/FFTransform.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,10 +2,10 @@
 // 32-sample block) and of the designs that run on parameter changes.
 #include <benchmark/benchmark.h>
 
-#include "dsp/CorrectedBiquadDesigns.h"
-#include "dsp/FilterDesigns.h"
-#include "dsp/FilterStack.h"
-#include "dsp/PolynomialRoots.h"
+#include "dsp/filters/CorrectedBiquadDesigns.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/filters/FilterStack.h"
+#include "dsp/maths/PolynomialRoots.h"
 
 #include <cmath>
 

@@ -8,14 +8,44 @@ function(vantor_set_warnings target)
                            $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wno-dangling-pointer>)
 endfunction()
 
-# Declares the layer library of the calling folder: every .cpp/.h directly in that folder.
-# Includes are written from the repository root (#include "dsp/SampleBlock.h").
-#   vantor_add_library(<target> [DEPENDS <libs...>])
+# The files of the calling folder that match the patterns; with RECURSE also those of its
+# subfolders, except the subfolders (and what lies below them) that declare their own targets
+# in a CMakeLists.txt.
+function(vantor_glob_sources out recurse)
+    set(patterns ${ARGN})
+    list(TRANSFORM patterns PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    if(NOT recurse)
+        file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+        set(${out} ${sources} PARENT_SCOPE)
+        return()
+    endif()
+    file(GLOB_RECURSE candidates CONFIGURE_DEPENDS ${patterns})
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+    set(sources "")
+    foreach(candidate IN LISTS candidates)
+        set(owned FALSE)
+        foreach(list_file IN LISTS own_lists)
+            get_filename_component(own_folder "${list_file}" DIRECTORY)
+            string(FIND "${candidate}" "${own_folder}/" position)
+            if(position EQUAL 0)
+                set(owned TRUE)
+            endif()
+        endforeach()
+        if(NOT owned)
+            list(APPEND sources "${candidate}")
+        endif()
+    endforeach()
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Declares the layer library of the calling folder: every .cpp/.h directly in that folder, with
+# RECURSE also those of its family subfolders (see vantor_glob_sources).
+# Includes are written from the repository root (#include "dsp/blocks/SampleBlock.h").
+#   vantor_add_library(<target> [RECURSE] [DEPENDS <libs...>])
 # A folder without sources yet yields an INTERFACE library, so the layer exists in the graph.
 function(vantor_add_library target)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPENDS" ${ARGN})
+    vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp" "*.h")
     set(cpp_sources ${sources})
     list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
     if(cpp_sources)
@@ -30,11 +60,12 @@ function(vantor_add_library target)
     endif()
 endfunction()
 
-# Declares the test executable of the calling tests folder: every .cpp directly in it.
-#   vantor_add_tests(<target> LINK <libs...>)
+# Declares the test executable of the calling tests folder: every .cpp directly in it, with
+# RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
+#   vantor_add_tests(<target> [RECURSE] LINK <libs...>)
 function(vantor_add_tests target)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
+    vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp")
     if(NOT sources)
         return()
     endif()

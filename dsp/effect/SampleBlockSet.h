@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
 
 /** Twelve SampleBlocks built together in one allocation: the blocks a host-side
     wrapper hands to its model (outputs 0 to 7, inputs 8 to 11). Each block's

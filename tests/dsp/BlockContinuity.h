@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
 
 #include <gtest/gtest.h>
 

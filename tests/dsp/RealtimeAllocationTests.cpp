@@ -1,10 +1,10 @@
 // Counts heap traffic through the global operator new and delete of this test
 // binary while a scope is open, to show that the processing calls allocate
 // and free nothing.
-#include "dsp/ImpulseConvolver.h"
-#include "dsp/LevelCompressorCore.h"
-#include "dsp/PartitionedConvolution.h"
-#include "dsp/SpectrumAnalyzer.h"
+#include "dsp/dynamics/LevelCompressorCore.h"
+#include "dsp/spectral/ImpulseConvolver.h"
+#include "dsp/spectral/PartitionedConvolution.h"
+#include "dsp/spectral/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 

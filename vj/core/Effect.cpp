@@ -1,4 +1,4 @@
-#include "Effect.h"
+#include "vj/core/Effect.h"
 
 #include "vj/core/base/Identifiers.h"
 

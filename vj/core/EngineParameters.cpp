@@ -1,4 +1,4 @@
-#include "EngineParameters.h"
+#include "vj/core/EngineParameters.h"
 
 #include "vj/core/base/Identifiers.h"
 

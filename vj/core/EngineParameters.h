@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlainParameters.h"
+#include "vj/core/PlainParameters.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "Parameter.h"
+#include "vj/core/Parameter.h"
 
-#include "Effect.h"
+#include "vj/core/Effect.h"
 #include "vj/core/base/Identifiers.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ParameterFormatting.h"
+#include "vj/core/ParameterFormatting.h"
 
 #include "vj/core/base/NumberFormats.h"
 

@@ -1,4 +1,4 @@
-#include "ParameterRef.h"
+#include "vj/core/ParameterRef.h"
 
 namespace vj
 {

@@ -1,6 +1,6 @@
-#include "PlainParameters.h"
+#include "vj/core/PlainParameters.h"
 
-#include "ParameterFormatting.h"
+#include "vj/core/ParameterFormatting.h"
 #include "vj/core/base/Identifiers.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parameter.h"
+#include "vj/core/Parameter.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "PluginCatalog.h"
+#include "vj/core/PluginCatalog.h"
 
 namespace vj
 {

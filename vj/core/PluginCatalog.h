@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Effect.h"
-#include "EngineParameters.h"
-#include "PlainParameters.h"
+#include "vj/core/Effect.h"
+#include "vj/core/EngineParameters.h"
+#include "vj/core/PlainParameters.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "PluginSetup.h"
+#include "vj/core/PluginSetup.h"
 
-#include "EngineParameters.h"
+#include "vj/core/EngineParameters.h"
 
 namespace vj
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parameter.h"
-#include "ParameterRef.h"
+#include "vj/core/Parameter.h"
+#include "vj/core/ParameterRef.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

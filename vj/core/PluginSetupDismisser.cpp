@@ -1,4 +1,4 @@
-#include "PluginSetupDismisser.h"
+#include "vj/core/PluginSetupDismisser.h"
 
 #include "vj/core/base/AudioUtilities.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginSetup.h"
+#include "vj/core/PluginSetup.h"
 #include "vj/core/base/RealtimeSafeNotifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

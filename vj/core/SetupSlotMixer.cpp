@@ -1,4 +1,4 @@
-#include "SetupSlotMixer.h"
+#include "vj/core/SetupSlotMixer.h"
 
 #include "vj/core/base/AudioUtilities.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LockFreeGarbageCollection.h"
-#include "PluginSetup.h"
+#include "vj/core/LockFreeGarbageCollection.h"
+#include "vj/core/PluginSetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BlockOperations.h"
+#include "dsp/blocks/BlockOperations.h"
 
 #include <cmath>
 

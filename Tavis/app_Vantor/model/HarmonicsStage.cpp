@@ -1,9 +1,9 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
-#include "Tavis/app_Vantor/model/DoubleDesigns.h"
-#include "Tavis/app_Vantor/model/SectionPairs.h"
+#include "dsp/filters/DoubleDesigns.h"
+#include "dsp/filters/SectionPairs.h"
 
-#include "dsp/FilterDesigns.h"
+#include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
 

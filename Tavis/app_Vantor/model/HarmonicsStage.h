@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/BiquadSection.h"
-#include "dsp/Clipper.h"
-#include "dsp/DoubleSections.h"
-#include "dsp/FirstOrderSection.h"
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/DoubleSections.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/saturation/Clipper.h"
 
 /** Low-order, mostly even harmonics of the compressor model.
 

@@ -1,6 +1,7 @@
 #include "Tavis/app_Vantor/model/StaticCurve.h"
 
-#include "dsp/BlockOperations.h"
+#include "dsp/blocks/BlockOperations.h"
+#include "dsp/maths/Decibels.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@
 
 void StaticCurve::update()
 {
-    thresholdLn = std::log(std::pow(10.0f, thresholdDb / 20.0f));
+    thresholdLn = std::log(decibelsToGain(thresholdDb));
     const float w = softKnee ? kSoftKneeWidth : kHardKneeWidth;
     a = (slope - 1.0f) / (2.0f * w);
     upperKnee = thresholdLn + w / 2.0f;

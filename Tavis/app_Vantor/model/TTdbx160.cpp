@@ -2,7 +2,8 @@
 
 #include "Tavis/app_Vantor/model/BlockLogExp.h"
 
-#include "dsp/FilterDesigns.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ float TTdbx160::setParameter(int index, float value, bool noApply)
         updateSlope_();
         break;
     case kMakeup:
-        makeupGain.setValue(std::pow(10.0f, value / 20.0f));
+        makeupGain.setValue(decibelsToGain(value));
         break;
     case kOvereasy:
         overeasy = value > 0.5f;
@@ -207,7 +208,7 @@ void TTdbx160::updateLfFilter_()
     if (lfSens == 0.0f)
         lfFilter.setIdentity();
     else
-        designFirstOrderLowShelf(lfFilter, kLfShelfHz, std::pow(10.0f, -lfSens / 20.0f));
+        designFirstOrderLowShelf(lfFilter, kLfShelfHz, decibelsToGain(-lfSens));
 }
 
 void TTdbx160::detect_(float* key)

@@ -2,10 +2,10 @@
 
 #include "Tavis/app_Vantor/model/StaticCurve.h"
 
-#include "dsp/BlockRateValues.h"
-#include "dsp/FirstOrderSection.h"
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/TEffect.h"
+#include "dsp/filters/FirstOrderSection.h"
 
 #include <memory>
 

@@ -1,10 +1,11 @@
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
-#include "Tavis/app_Vantor/model/DoubleDesigns.h"
-#include "Tavis/app_Vantor/model/SectionPairs.h"
+#include "dsp/filters/DoubleDesigns.h"
+#include "dsp/filters/SectionPairs.h"
 
-#include "dsp/FilterDesigns.h"
-#include "dsp/LevelConversions.h"
+#include "dsp/dynamics/LevelConversions.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,6 @@ const ParameterDescriptor kParameters[VantorDSP::kParameterCount] = {
     {PD::kLinear, 0.0f, 15.0f, 0, "LF Sens", "dB"},
     {PD::kStepped, 0.0f, 2.0f, 0, "Oversampling", nullptr},
 };
-
-float dbToGain(float db)
-{
-    return std::pow(10.0f, db / 20.0f);
-}
 
 float ledValue(bool on, bool wanted)
 {
@@ -206,13 +202,13 @@ void VantorDSP::applyParameter_(int index, float value, float normalised)
         applyRevision_();
         break;
     case kMasterInLevel:
-        inputGain.setValue(dbToGain(value));
+        inputGain.setValue(decibelsToGain(value));
         break;
     case kMasterOutput:
-        outputGain.setValue(dbToGain(value));
+        outputGain.setValue(decibelsToGain(value));
         break;
     case kHarmonics:
-        harmonicsGain = normalised < 0.001f ? 0.02f : dbToGain(value);
+        harmonicsGain = normalised < 0.001f ? 0.02f : decibelsToGain(value);
         break;
     case kLfSens:
         coreStereo.setLfSens(value);

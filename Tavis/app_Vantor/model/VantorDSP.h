@@ -3,12 +3,12 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 #include "Tavis/app_Vantor/model/TTdbx160.h"
 
-#include "dsp/BlockRateValues.h"
-#include "dsp/DoubleSections.h"
-#include "dsp/MeterDetector.h"
-#include "dsp/Oversampler.h"
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/dynamics/MeterDetector.h"
 #include "dsp/effect/TEffect.h"
+#include "dsp/filters/DoubleSections.h"
+#include "dsp/resampling/Oversampler.h"
 
 #include <atomic>
 #include <memory>

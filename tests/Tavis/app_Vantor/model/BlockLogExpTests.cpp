@@ -1,6 +1,6 @@
 #include "Tavis/app_Vantor/model/BlockLogExp.h"
 
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
 
 #include <gtest/gtest.h>
 

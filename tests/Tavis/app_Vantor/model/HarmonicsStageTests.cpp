@@ -1,7 +1,7 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 
-#include "dsp/BiquadSection.h"
-#include "dsp/FilterDesigns.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FilterDesigns.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/BlockOperations.h"
+#include "dsp/blocks/BlockOperations.h"
 
 #include <cmath>
 

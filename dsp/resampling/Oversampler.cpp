@@ -1,0 +1,119 @@
+#include "dsp/resampling/Oversampler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+void UpsamplingChain::reset() noexcept
+{
+    std::fill(std::begin(upScratch), std::end(upScratch), 0.0f);
+    first.reset();
+    second.reset();
+}
+
+void UpsamplingChain::upsample4x(float* out, const float* in, int count) noexcept
+{
+    // upScratch holds the 2x intermediate of one block; longer runs go
+    // through it a block at a time, which gives the same samples.
+    while (count > 0)
+    {
+        const int n = std::min(count, kBlockSize);
+        first.upsampleFirst(upScratch, in, n);
+        second.upsampleSecond(out, upScratch, 2 * n);
+        in += n;
+        out += 4 * n;
+        count -= n;
+    }
+}
+
+void UpsamplingChain::upsample2x(float* out, const float* in) noexcept
+{
+    first.upsampleFirst(out, in, kBlockSize);
+}
+
+void DownsamplingChain::reset() noexcept
+{
+    first.reset();
+    final.reset();
+}
+
+void DownsamplingChain::downsample2x(float* out, const float* in) noexcept
+{
+    final.downsampleFinal(out, in, kBlockSize);
+}
+
+void DownsamplingChain::downsample4x(float* out, const float* in) noexcept
+{
+    first.downsampleFirst(downScratch, in, 2 * kBlockSize);
+    final.downsampleFinal(out, downScratch, kBlockSize);
+}
+
+void DownsamplingChain::decimate2x(float* out, const float* in) noexcept
+{
+    final.downsampleFinal(out, in, kBlockSize / 2);
+}
+
+void DownsamplingChain::decimate4x(float* out, const float* in) noexcept
+{
+    first.downsampleFirst(downScratch, in, kBlockSize / 2);
+    final.downsampleFinal(out, downScratch, kBlockSize / 4);
+}
+
+void Oversampler::reset() noexcept
+{
+    up.reset();
+    down.reset();
+    std::fill(std::begin(latencyRing), std::end(latencyRing), 0.0f);
+    std::fill(std::begin(tail), std::end(tail), 0.0f);
+}
+
+void Oversampler::upsample(float* out, const SampleBlock& in) noexcept
+{
+    std::memcpy(tail, in.data() + kBlockSize - 4, sizeof(tail));
+    if (factor == 4)
+        up.upsample4x(out, in);
+    else
+        up.upsample2x(out, in);
+}
+
+void Oversampler::downsample(SampleBlock& out, const float* in) noexcept
+{
+    if (factor == 4)
+        down.downsample4x(out, in);
+    else
+        down.downsample2x(out, in);
+}
+
+void Oversampler::alignLatency(SampleBlock& block) noexcept
+{
+    // The ring has four entries and a block 32 samples, so both indices
+    // start at the same place on every call and the delay runs on unbroken.
+    float* x = block.data();
+    int read = 0;
+    int write = factor == 4 ? 0 : 3;
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        const float sample = x[i];
+        x[i] = latencyRing[read];
+        latencyRing[write] = sample;
+        read = (read + 1) & 3;
+        write = (write + 1) & 3;
+    }
+}
+
+void Oversampler::restoreTail(SampleBlock& out, const SampleBlock& in) noexcept
+{
+    const int delay = latencySamples();
+    float newTail[4];
+    std::memcpy(newTail, in.data() + kBlockSize - 4, sizeof(newTail));
+    float* y = out.data();
+    const float* x = in.data();
+    for (int i = kBlockSize - 1; i >= delay; --i)
+        y[i] = x[i - delay];
+    for (int i = 0; i < delay; ++i)
+        y[i] = tail[4 - delay + i];
+    std::memcpy(tail, newTail, sizeof(tail));
+    up.reset();
+    down.reset();
+    std::fill(std::begin(latencyRing), std::end(latencyRing), 0.0f);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/FirstOrderSection.h"
+
+/** A memoryless waveshaper with five curves, chosen by type:
+      0  hard clip at the upper and lower limits;
+      1  quadratic knees: from each knee start the curve leaves y = x with
+         slope 1 and reaches its limit with slope 0 at 2 * limit - knee start;
+      2  sine knees: (limit - knee) * sin((x - knee) / (limit - knee)) + knee,
+         up to knee + (limit - knee) * pi / 2;
+      3  upper overshoot: how far the type 1 curve with the same upper values
+         falls below x (0 up to the knee start);
+      4  gain ratio: the type 1 value divided by x (1 between the knees).
+    Any other type passes samples unchanged. configure() must run before use;
+    the upper limit must lie above its knee start and the lower limit below
+    its own. */
+class Clipper
+{
+public:
+    virtual ~Clipper() = default;
+
+    void configure(int type, float upper, float lower, float kneeUpper, float kneeLower) noexcept;
+
+    /** Shapes count samples in place. */
+    void process(float* samples, int count) noexcept;
+    void process(SampleBlock& block) noexcept { process(block.data(), kBlockSize); }
+    /** As process(), returning the sum of |input - output| (0 for other types). */
+    float processMeasured(float* samples, int count) noexcept;
+    /** Type 1 only: replaces each of 32 samples x by curve(x) - x, the part the
+        clipper removes (negated); other types leave the block unchanged. */
+    void processBlock(float* samples) noexcept;
+    void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
+
+    /** The type 3 curve for one sample. */
+    float overshoot(float x) const noexcept;
+    /** The type 1 curve for one sample. */
+    float clipSample(float x) const noexcept;
+
+    /** x + curve(drive * x) for types 0 to 3; other types leave samples. */
+    void processAdded(float* samples, float drive, int count) noexcept;
+    /** x + curve(drive * s(x)) for types 0 to 3, s advancing its state. */
+    void processFilteredAdded(float* samples, float drive, int count, FirstOrderSection& section) noexcept;
+
+    int type() const noexcept { return type_; }
+
+private:
+    float hardClip_(float x) const noexcept;
+    float sineKnee_(float x) const noexcept;
+    float shape_(float x) const noexcept;
+    bool shapesAdded_() const noexcept { return type_ >= 0 && type_ <= 3; }
+
+    int type_ = -1;
+    float upperStart_ = 0.0f;
+    float lowerStart_ = 0.0f;
+    float upperEnd_ = 0.0f;
+    float lowerEnd_ = 0.0f;
+    float upperLimit_ = 0.0f;
+    float lowerLimit_ = 0.0f;
+    float lowerA_ = 0.0f;
+    float lowerB_ = 0.0f;
+    float lowerC_ = 0.0f;
+    float upperA_ = 0.0f;
+    float upperB_ = 0.0f;
+    float upperC_ = 0.0f;
+};

@@ -1,0 +1,96 @@
+#include "dsp/filters/SectionPairs.h"
+
+#include "dsp/filters/FilterDesigns.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(SectionPairs, GivesExactlyWhatTwoSeparateSectionsGive)
+{
+    BiquadSection left, right;
+    left.sampleRate = right.sampleRate = 96000.0f;
+    designPeak(left, 2.5f, 65.0f, 0.7f);
+    designHighShelf(right, -1.0f, 6000.0f, 0.46f, 0.46f);
+    BiquadSection refLeft = left, refRight = right;
+
+    SampleBlock l, r, refL, refR;
+    for (int b = 0; b < 50; ++b)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = refL[i] = static_cast<float>((b * 32 + i) % 17) * 0.1f - 0.8f;
+            r[i] = refR[i] = static_cast<float>((b * 32 + i) % 5) * -0.3f + 0.5f;
+        }
+        processBiquadPair(left, right, l, r);
+        refLeft.processBlock(refL);
+        refRight.processBlock(refR);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], refL[i]) << "block " << b << " sample " << i;
+            ASSERT_EQ(r[i], refR[i]) << "block " << b << " sample " << i;
+        }
+    }
+    EXPECT_EQ(left.y1, refLeft.y1);
+    EXPECT_EQ(right.x2, refRight.x2);
+    EXPECT_EQ(right.y2, refRight.y2);
+}
+TEST(SectionPairs, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
+{
+    BiquadSectionD left, right;
+    left.setSampleRate(192000.0f);
+    right.setSampleRate(192000.0f);
+    left.designBilinear(1.0, 500.0, 1.6e5, 1.0, 400.0, 1.6e5);
+    right.designBilinear(0.0, 0.0, 1.0e6, 1.0, 1500.0, 1.0e6);
+    BiquadSectionD refLeft = left, refRight = right;
+
+    SampleBlock l, r;
+    double refL[kBlockSize], refR[kBlockSize];
+    for (int b = 0; b < 20; ++b)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = static_cast<float>((b * 32 + i) % 11) * 0.2f - 1.0f;
+            r[i] = static_cast<float>((b * 32 + i) % 4) * 0.3f;
+        }
+        SampleBlock inL = l, inR = r;
+        processBiquadPair(left, right, l, r);
+        refLeft.processDoubleFromFloat(refL, inL.data());
+        refRight.processDoubleFromFloat(refR, inR.data());
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], static_cast<float>(refL[i]));
+            ASSERT_EQ(r[i], static_cast<float>(refR[i]));
+        }
+    }
+    EXPECT_EQ(left.y1, refLeft.y1);
+    EXPECT_EQ(right.y2, refRight.y2);
+}
+
+TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
+{
+    FirstOrderSection left, right;
+    left.sampleRate = right.sampleRate = 48000.0f;
+    designFirstOrderHighpass(left, 16.0f);
+    designFirstOrderLowShelf(right, 90.0f, 0.3f);
+    FirstOrderSection refLeft = left, refRight = right;
+
+    SampleBlock l, r, refL, refR;
+    for (int b = 0; b < 20; ++b)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = refL[i] = static_cast<float>((b * 32 + i) % 13) * 0.1f - 0.6f;
+            r[i] = refR[i] = static_cast<float>((b * 32 + i) % 3) * -0.4f;
+        }
+        processFirstOrderPair(left, right, l.data(), r.data());
+        refLeft.processBlock(refL);
+        refRight.processBlock(refR);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], refL[i]);
+            ASSERT_EQ(r[i], refR[i]);
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,146 @@
+#include "dsp/resampling/HalfbandFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.141592653589793;
+
+// Amplitude of the component at `cycles` per sample in x, by correlation over
+// a window that holds a whole number of its periods.
+double amplitudeAt(const std::vector<float>& x, std::size_t start, std::size_t length, double cycles)
+{
+    double re = 0.0, im = 0.0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        const double phase = 2.0 * kPi * cycles * static_cast<double>(n);
+        re += x[start + n] * std::cos(phase);
+        im += x[start + n] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(length);
+}
+
+std::vector<float> sine(std::size_t length, double cycles)
+{
+    std::vector<float> x(length);
+    for (std::size_t n = 0; n < length; ++n)
+        x[n] = static_cast<float>(std::sin(2.0 * kPi * cycles * static_cast<double>(n)));
+    return x;
+}
+
+using Downsample = std::function<void(HalfbandDownsampler&, float*, const float*, int)>;
+using Upsample = std::function<void(HalfbandUpsampler&, float*, const float*, int)>;
+
+constexpr std::size_t kWindow = 4096; // high-rate samples analysed
+constexpr std::size_t kSettle = 2048;
+
+double dB(double amplitude)
+{
+    return 20.0 * std::log10(amplitude);
+}
+
+// Stop-band attenuation of a downsampling stage for a tone at `relative`
+// times the high rate (it aliases to 1 - relative times the low rate).
+double downsampledLevelDb(const Downsample& run, double relative)
+{
+    const double cycles = std::round(relative * kWindow) / kWindow;
+    const std::vector<float> in = sine(2 * (kSettle + kWindow), cycles);
+    std::vector<float> out(kSettle + kWindow);
+    HalfbandDownsampler stage;
+    run(stage, out.data(), in.data(), static_cast<int>(out.size()));
+    return dB(amplitudeAt(out, kSettle, kWindow / 2, std::fmod(2.0 * cycles, 1.0)));
+}
+
+// Level of the image that an upsampling stage leaves of a tone at
+// `relative` times the high rate: it appears at 0.5 - relative.
+double upsampledImageDb(const Upsample& run, double relative)
+{
+    const double cycles = std::round(relative * kWindow) / kWindow;
+    const std::vector<float> in = sine(kSettle + kWindow / 2, 2.0 * cycles);
+    std::vector<float> out(2 * in.size());
+    HalfbandUpsampler stage;
+    run(stage, out.data(), in.data(), static_cast<int>(in.size()));
+    return dB(amplitudeAt(out, 2 * kSettle, kWindow, 0.5 - cycles));
+}
+
+} // namespace
+
+TEST(HalfbandFilters, StopBandsAttenuateAtLeastTheirRatedAmount)
+{
+    const struct
+    {
+        const char* name;
+        Downsample run;
+        double edge, minimumDb;
+    } downsamplers[] = {
+        {"A (final)", [](auto& s, float* o, const float* i, int n) { s.downsampleFinal(o, i, n); }, 0.28,
+         71.0},
+        {"C (first)", [](auto& s, float* o, const float* i, int n) { s.downsampleFirst(o, i, n); }, 0.35,
+         64.0},
+        {"B (medium)", [](auto& s, float* o, const float* i, int n) { s.downsampleMedium(o, i, n); }, 0.3125,
+         76.0},
+    };
+    for (const auto& d : downsamplers)
+        for (double f = d.edge; f < 0.49; f += 0.02)
+            EXPECT_LT(downsampledLevelDb(d.run, f), -d.minimumDb) << d.name << " at " << f;
+
+    const struct
+    {
+        const char* name;
+        Upsample run;
+        double edge, minimumDb;
+    } upsamplers[] = {
+        {"A (first)", [](auto& s, float* o, const float* i, int n) { s.upsampleFirst(o, i, n); }, 0.28, 71.0},
+        {"B (second)", [](auto& s, float* o, const float* i, int n) { s.upsampleSecond(o, i, n); }, 0.3125,
+         76.0},
+        {"D (steep)", [](auto& s, float* o, const float* i, int n) { s.upsampleSteep(o, i, n); }, 0.28, 93.0},
+    };
+    // An image at 0.5 - f of a tone at f: the tones up to 0.5 - edge.
+    for (const auto& u : upsamplers)
+        for (double f = 0.01; f <= 0.5 - u.edge + 1e-9; f += 0.02)
+            EXPECT_LT(upsampledImageDb(u.run, f), -u.minimumDb) << u.name << " tone at " << f;
+}
+
+TEST(HalfbandFilters, SetAIsFlatThroughThePassBand)
+{
+    const Downsample final = [](auto& s, float* o, const float* i, int n) { s.downsampleFinal(o, i, n); };
+    for (double f : {0.01, 0.05, 0.1, 0.15, 0.2, 0.23})
+        EXPECT_NEAR(downsampledLevelDb(final, f), 0.0, 0.002) << f;
+}
+
+TEST(HalfbandFilters, StagesGiveTheSameSamplesWhateverTheChunking)
+{
+    const std::vector<float> in = sine(64, 0.0371);
+    std::vector<float> whole(128), pieces(128), downWhole(32), downPieces(32);
+    HalfbandUpsampler a, b;
+    a.upsampleSecond(whole.data(), in.data(), 64);
+    HalfbandDownsampler c, d;
+    c.downsampleFirst(downWhole.data(), in.data(), 32);
+
+    int done = 0;
+    for (int chunk : {5, 7, 1, 3, 13, 2, 33})
+    {
+        b.upsampleSecond(pieces.data() + 2 * done, in.data() + done, chunk);
+        done += chunk;
+    }
+    done = 0;
+    for (int chunk : {3, 1, 9, 6, 13})
+    {
+        d.downsampleFirst(downPieces.data() + done, in.data() + 2 * done, chunk);
+        done += chunk;
+    }
+    EXPECT_EQ(whole, pieces);
+    EXPECT_EQ(downWhole, downPieces);
+
+    a.reset();
+    c.reset();
+    for (float s : a.state)
+        EXPECT_EQ(s, 0.0f);
+    for (float s : c.state)
+        EXPECT_EQ(s, 0.0f);
+}
