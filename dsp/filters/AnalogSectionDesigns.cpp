@@ -67,6 +67,18 @@ struct RootList
     }
 };
 
+// The roots of n1 n2 onto zeros and of d1 d2 onto poles, every search run;
+// false when one of them did not converge.
+bool appendRoots(RootList& zeros, RootList& poles, const Polynomial& n1, const Polynomial& n2,
+                 const Polynomial& d1, const Polynomial& d2) noexcept
+{
+    bool converged = zeros.append(n1);
+    converged = zeros.append(n2) && converged;
+    converged = poles.append(d1) && converged;
+    converged = poles.append(d2) && converged;
+    return converged;
+}
+
 // s-domain coefficients, highest power first.
 struct Quadratic
 {
@@ -151,11 +163,7 @@ bool designPair(BiquadSection& first, BiquadSection& second, Polynomial& n1, Pol
     const float ld2 = d2.makeMonic();
 
     RootList zeroList, poleList;
-    bool converged = zeroList.append(n1);
-    converged = zeroList.append(n2) && converged;
-    converged = poleList.append(d1) && converged;
-    converged = poleList.append(d2) && converged;
-    if (!converged)
+    if (!appendRoots(zeroList, poleList, n1, n2, d1, d2))
         return false;
     if (corrected)
     {
@@ -204,11 +212,7 @@ bool designBiquadAndFirstOrderFromPolynomials(BiquadSection& biquad, FirstOrderS
     if (d1.degree() + d2.degree() != 3 || zeros > 3)
         return false;
     RootList zeroList, poleList;
-    bool converged = zeroList.append(n1);
-    converged = zeroList.append(n2) && converged;
-    converged = poleList.append(d1) && converged;
-    converged = poleList.append(d2) && converged;
-    if (!converged)
+    if (!appendRoots(zeroList, poleList, n1, n2, d1, d2))
         return false;
     const float k = n1.leading() * n2.leading();
     const float g = d2.leading() * d1.leading();

@@ -158,6 +158,11 @@ void BiquadSectionD::processInPlace(double* samples) noexcept
     runBiquad(*this, samples, samples);
 }
 
+void BiquadSectionD::processInPlace(float* samples) noexcept
+{
+    runBiquad(*this, samples, samples);
+}
+
 BiquadSectionD& designSecondOrderFromPair(const FirstOrderSectionD& first, const FirstOrderSectionD& second,
                                           BiquadSectionD& out) noexcept
 {

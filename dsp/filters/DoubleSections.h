@@ -75,6 +75,9 @@ struct BiquadSectionD
     void processFloatFromDouble(float* out, const double* in) noexcept;
     void processDoubleFromFloat(double* out, const float* in) noexcept;
     void processInPlace(double* samples) noexcept;
+    /** A float block in place, its state in double precision, which low
+        corner frequencies at high rates need. */
+    void processInPlace(float* samples) noexcept;
 };
 
 /** The product of two first-order sections, at the first one's rate. */
