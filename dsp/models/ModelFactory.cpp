@@ -1,6 +1,7 @@
 #include "dsp/models/ModelFactory.h"
 
 #include "dsp/models/NeumannW495b.h"
+#include "dsp/models/TAPI550A.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -8,6 +9,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
     {
     case NeumannW495b::kTypeId:
         return NeumannW495b::create();
+    case TAPI550A::kTypeId:
+        return TAPI550A::create();
     default:
         return nullptr;
     }
@@ -19,6 +22,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
     {
     case NeumannW495b::kTypeId:
         return NeumannW495b::parameterTable();
+    case TAPI550A::kTypeId:
+        return TAPI550A::parameterTable();
     default:
         return nullptr;
     }
