@@ -1,6 +1,7 @@
 #include "dsp/models/ModelFactory.h"
 
 #include "dsp/models/NeumannW495b.h"
+#include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
@@ -11,6 +12,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return NeumannW495b::create();
     case TAPI550A::kTypeId:
         return TAPI550A::create();
+    case Neve1084::kTypeId:
+        return Neve1084::create();
     default:
         return nullptr;
     }
@@ -24,6 +27,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return NeumannW495b::parameterTable();
     case TAPI550A::kTypeId:
         return TAPI550A::parameterTable();
+    case Neve1084::kTypeId:
+        return Neve1084::parameterTable();
     default:
         return nullptr;
     }
