@@ -1,5 +1,6 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
@@ -14,6 +15,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return TAPI550A::create();
     case Neve1084::kTypeId:
         return Neve1084::create();
+    case EQPultecDSP::kTypeId:
+        return EQPultecDSP::create();
     default:
         return nullptr;
     }
@@ -29,6 +32,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return TAPI550A::parameterTable();
     case Neve1084::kTypeId:
         return Neve1084::parameterTable();
+    case EQPultecDSP::kTypeId:
+        return EQPultecDSP::parameterTable();
     default:
         return nullptr;
     }

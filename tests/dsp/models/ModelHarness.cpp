@@ -29,6 +29,10 @@ std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
     for (const auto& [index, value] : settings)
         model->setParameter(index, value, false);
     model->prepare(sampleRate, 2, 2);
+    // Long enough for every gliding control to arrive (the slowest moves 0.001 of its travel per block).
+    SampleBlock silence[2], out[2];
+    for (int b = 0; b < 1100; ++b)
+        model->process(out, silence, 0);
     model->reset();
     return model;
 }

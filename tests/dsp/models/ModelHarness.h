@@ -57,7 +57,8 @@ std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info);
 class ModelHarness : public ::testing::TestWithParam<ModelRow>
 {
 protected:
-    /** A new model with the given settings applied, prepared for two channels at the rate and reset. */
+    /** A new model with the given settings applied, prepared for two channels at the rate, run until its
+        gliding controls have arrived, and reset. */
     static std::unique_ptr<TEffect> makeModel(const ModelRow& row,
                                               const std::vector<std::pair<int, float>>& settings,
                                               float sampleRate = 44100.0f);
