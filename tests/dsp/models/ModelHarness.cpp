@@ -215,6 +215,41 @@ TEST_P(ModelHarness, RefusesParameterIndicesOutsideItsTable)
     EXPECT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
 }
 
+TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
+{
+    const ModelRow& row = GetParam();
+    const int count = static_cast<int>(row.parameters.size());
+    auto model = makeModel(row, row.everyStageOn);
+    auto reference = makeModel(row, row.everyStageOn);
+    TEffectInfo info;
+    const ParameterDescriptor* table = model->getInfo(info);
+    const Stereo input = model_render::noise(0.5f, 1024, 3);
+    for (int index = 0; index < count; ++index)
+    {
+        const ParameterDescriptor& d = table[index];
+        SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
+        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
+        reference->setParameter(index, d.maximum, false);
+        ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
+
+        const bool clampsBelow = d.kind != ParameterDescriptor::kLinearWithOff &&
+                                 d.kind != ParameterDescriptor::kNegativeToPositiveWithOff;
+        if (clampsBelow)
+        {
+            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - 1000.0f, false), 0.0f);
+            reference->setParameter(index, d.minimum, false);
+            ASSERT_EQ(model_render::renderBlocks(*model, input),
+                      model_render::renderBlocks(*reference, input));
+        }
+
+        const float value = model->setNormalisedParameter(index, 0.3f, false);
+        EXPECT_FLOAT_EQ(value, d.fromNormalised(0.3f));
+        EXPECT_FLOAT_EQ(model->setNormalisedParameter(index, 0.3f, true), value) << "noApply still converts";
+        reference->setParameter(index, value, false);
+        ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
+    }
+}
+
 TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
 {
     const ModelRow& row = GetParam();
