@@ -193,7 +193,7 @@ void EQPultecDSP::prepare(float newSampleRate, int numInputs, int)
 
 const ParameterDescriptor* EQPultecDSP::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false,
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
                          oversampling ? 3 : 0);
 }
 

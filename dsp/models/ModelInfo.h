@@ -3,20 +3,33 @@
 #include "dsp/effect/ParameterDescriptor.h"
 #include "dsp/effect/TEffect.h"
 
-// What every library model shares in its table-driven operations.
+// What every library model shares.
 //
-// A model keeps one static, constant ParameterDescriptor table whose row
-// number is the parameter index. getInfo fills the record through
-// fillModelInfo; setNormalisedParameter goes through
-// TEffect::setNormalisedByTable; setParameter starts with
-// normaliseByTable, which refuses an index outside the table before any row
-// is read, and then applies the clamped value in a switch on the index.
+// - A model is a TEffect with a static create() returning std::unique_ptr<TEffect>;
+//   a model with an effect type id has kTypeId and a case in ModelFactory.cpp.
+//   Its constructor sets the start values and closes with prepare(44100, 2, 2)
+//   and reset(); embedding models hold their inner models by value.
+// - One static, constant ParameterDescriptor table, row number = parameter
+//   index. getInfo fills the record through fillModelInfo;
+//   setNormalisedParameter is TEffect::setNormalisedByTable; setParameter
+//   starts with normaliseByTable, which refuses an index outside the table
+//   before any row is read, returns at once with noApply, and otherwise
+//   applies the clamped value in a switch on the index.
+// - setParameter runs on the audio thread (the host wrapper hands changes
+//   over there) and so does any per-block redesign of a gliding control: no
+//   design may allocate. Corrected designs go through the model's
+//   RealtimeCorrectedDesigner, never designCorrectedBiquad or
+//   BiquadSection::setFromAnalogPolynomials.
+// - Switched off (enabled == 0) a model passes its input through, delayed by
+//   exactly the latency getInfo reports (Oversampler::restoreTail keeps an
+//   oversampled path's delay); an adapter passes its input through unchanged.
+// - Display curves go through ResponseCurveCache.
 
 namespace model_class
 {
-// The classCode a model reports; hosts of the library decide what it means.
-constexpr int32_t kBufferProcessor = 1;
-constexpr int32_t kChannelProcessor = 6;
+// The two class codes of the model table; only hosts of the library give them a meaning.
+constexpr int32_t kTapeConsoleModulationClass = 1; // tape, console, modulation and tapped-delay models
+constexpr int32_t kDefaultClass = 6;               // every other model
 } // namespace model_class
 
 /** Fills what a model reports (the caller has preset sizeHint) and returns the table. */

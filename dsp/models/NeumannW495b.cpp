@@ -119,7 +119,7 @@ void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
 
 const ParameterDescriptor* NeumannW495b::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false,
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
                          oversampling ? 3 : 0);
 }
 

@@ -139,7 +139,7 @@ void Neve1084::prepare(float newSampleRate, int numInputs, int)
 
 const ParameterDescriptor* Neve1084::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false,
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
                          oversampling ? 6 : 0);
 }
 

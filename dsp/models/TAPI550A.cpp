@@ -145,7 +145,7 @@ void TAPI550A::prepare(float newSampleRate, int numInputs, int)
 
 const ParameterDescriptor* TAPI550A::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false,
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
                          oversampling ? 3 : 0);
 }
 

@@ -60,7 +60,7 @@ void TT1084::prepare(float sampleRate, int numInputs, int numOutputs)
 
 const ParameterDescriptor* TT1084::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false, 0);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
 }
 
 float TT1084::setNormalisedParameter(int index, float normalised, bool noApply)

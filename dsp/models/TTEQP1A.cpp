@@ -68,7 +68,7 @@ void TTEQP1A::prepare(float sampleRate, int numInputs, int numOutputs)
 
 const ParameterDescriptor* TTEQP1A::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, ownTable(), kParameterCount, model_class::kChannelProcessor, false, 0);
+    return fillModelInfo(info, ownTable(), kParameterCount, model_class::kDefaultClass, false, 0);
 }
 
 float TTEQP1A::setNormalisedParameter(int index, float normalised, bool noApply)

@@ -52,7 +52,7 @@ void TT_API550A::prepare(float sampleRate, int numInputs, int numOutputs)
 
 const ParameterDescriptor* TT_API550A::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kChannelProcessor, false, 0);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
 }
 
 float TT_API550A::setNormalisedParameter(int index, float normalised, bool noApply)
