@@ -151,6 +151,31 @@ TEST(EQPultecDSP, PassiveLowNetworkFollowsItsCircuit)
               10.0);
 }
 
+TEST(EQPultecDSP, HighSectionPeaksAtItsSelectedFrequencyAndAttenuatesAboveItsCorner)
+{
+    // full boost with the narrowest bandwidth: +16.6 dB at f_k
+    const double boostHz[7] = {3040, 4060, 5050, 7900, 10100, 12000, 16000};
+    for (int k = 0; k < 7; ++k)
+    {
+        auto model =
+            makePultec({{P::kHighFrequency, float(k)}, {P::kHighBoost, 10}, {P::kBandwidth, 0}}, 192000.0f);
+        EXPECT_NEAR(db(model->highBoostNetwork().magnitudeAt(float(boostHz[k]))), 16.6, 0.15) << "KCS " << k;
+        EXPECT_NEAR(db(model->highBoostNetwork().magnitudeAt(float(boostHz[k] / 8))), 0.0, 1.0)
+            << "KCS " << k;
+    }
+    // full attenuation: (q s + w) / (s + w) with q = -15.1 dB
+    const double attenHz[3] = {800, 1600, 3200};
+    const double q = std::pow(10.0, -15.1 / 20);
+    for (int a = 0; a < 3; ++a)
+    {
+        auto model = makePultec({{P::kHighAttenFrequency, float(a)}, {P::kHighAtten, 10}}, 192000.0f);
+        EXPECT_NEAR(db(model->highAttenNetwork().magnitudeAt(float(attenHz[a]))),
+                    db(std::sqrt((q * q + 1) / 2)), 0.1)
+            << "Atten Sel " << a;
+        EXPECT_NEAR(db(model->highAttenNetwork().magnitudeAt(20.0f)), 0.0, 0.05) << "Atten Sel " << a;
+    }
+}
+
 TEST(EQPultecDSP, MidNetworksAreFlatBelowTwoPercentAndCarryTheirMakeupFromThere)
 {
     struct Case

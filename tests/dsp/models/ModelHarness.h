@@ -2,13 +2,18 @@
 
 // The offline checks every library model passes, driven by one row per model.
 //
-// A family's test file lists its rows and instantiates the suite:
+// A family's test file lists one row per model and instantiates the suite:
 //
-//   const ModelRow kRows[] = {{"NeumannW495b", [] { return NeumannW495b::create(); }, 405, ...}};
-//   INSTANTIATE_TEST_SUITE_P(Equalisers, ModelHarness, ::testing::ValuesIn(kRows), modelRowName);
+//   const ModelRow kRows[] = {
+//       {"NeumannW495b", [] { return NeumannW495b::create(); }, 405, 6, false,
+//        {{"High Freq", nullptr, ParameterDescriptor::kStepped, 0, 2}, ...}, // every row of the table
+//        NeumannW495b::kOversampling, {0, 3},                             // latency at setting 0, 1
+//        {{NeumannW495b::kHighGain, 8}, ...}},                            // every stage on
+//   };
+//   INSTANTIATE_TEST_SUITE_P(SteppedEqualiser, ModelHarness, ::testing::ValuesIn(kRows), modelRowName);
 //
 // The model's own numbers (responses, laws, edge cases) go in tables of
-// cases next to the rows.
+// cases next to the rows; model_render renders and measures.
 
 #include "dsp/effect/TEffect.h"
 
