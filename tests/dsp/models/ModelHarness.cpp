@@ -358,7 +358,7 @@ TEST_P(ModelHarness, GivesTheSameOutputAtAnyHostBlockLength)
     }
 }
 
-TEST_P(ModelHarness, ProcessingAndParameterChangesAllocateNothing)
+TEST_P(ModelHarness, ProcessingParameterChangesAndPowerAllocateNothing)
 {
     const ModelRow& row = GetParam();
     const int count = static_cast<int>(row.parameters.size());
@@ -385,6 +385,10 @@ TEST_P(ModelHarness, ProcessingAndParameterChangesAllocateNothing)
                     model->process(out, in, 0);
             }
         }
+        model->setPower(0);
+        model->process(out, in, 0);
+        model->setPower(1); // resets
+        model->process(out, in, 0);
         EXPECT_EQ(watch.count(), 0) << "oversampling setting " << setting;
     }
 }
