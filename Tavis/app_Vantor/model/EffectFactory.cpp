@@ -2,6 +2,8 @@
 
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
+#include "dsp/models/ModelFactory.h"
+
 std::unique_ptr<TEffect> createEffect(int typeId)
 {
     switch (typeId)
@@ -9,7 +11,7 @@ std::unique_ptr<TEffect> createEffect(int typeId)
     case VantorDSP::kTypeId:
         return VantorDSP::create();
     default:
-        return nullptr;
+        return createLibraryModel(typeId);
     }
 }
 
@@ -20,7 +22,7 @@ const ParameterDescriptor* getParameterDescriptors(int typeId)
     case VantorDSP::kTypeId:
         return VantorDSP::parameterTable();
     default:
-        return nullptr;
+        return getLibraryParameterDescriptors(typeId);
     }
 }
 

@@ -6,9 +6,10 @@
 #include <memory>
 
 // The product's effect factory: models and their parameter tables by effect
-// type id. It lives with the models so that the framework in dsp/effect knows
-// none of them. The product's model is VantorDSP (type 421); any other id
-// yields no model and no table.
+// type id. It builds the product's own model, VantorDSP (type 421), and
+// forwards every other id to the effect model library (dsp/models), which
+// knows nothing of the product; an id neither knows yields no model and no
+// table.
 
 /** A new model of the given type, or null for an unknown id. */
 std::unique_ptr<TEffect> createEffect(int typeId);

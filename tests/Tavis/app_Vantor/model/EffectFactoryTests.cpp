@@ -2,7 +2,11 @@
 
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
+#include "dsp/models/ModelFactory.h"
+
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace
 {
@@ -16,9 +20,21 @@ TEST(EffectFactory, TypeIdOf421IsTheCompressorModel)
     EXPECT_EQ(info.parameterCount, 20);
 }
 
+TEST(EffectFactory, LibraryIdsAreForwardedToTheModelLibrary)
+{
+    for (int id : {405, 408, 410, 419})
+    {
+        auto effect = createEffect(id);
+        ASSERT_NE(effect, nullptr) << id;
+        auto library = createLibraryModel(id);
+        EXPECT_EQ(typeid(*effect), typeid(*library)) << id;
+        EXPECT_EQ(getParameterDescriptors(id), getLibraryParameterDescriptors(id)) << id;
+    }
+}
+
 TEST(EffectFactory, UnknownIdsHaveNeitherModelNorTable)
 {
-    for (int id : {416, 404, 0, -1})
+    for (int id : {416, 417, 422, 0, -1})
     {
         EXPECT_EQ(createEffect(id), nullptr) << id;
         EXPECT_EQ(getParameterDescriptors(id), nullptr) << id;

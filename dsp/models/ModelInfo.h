@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/effect/ParameterDescriptor.h"
+#include "dsp/effect/TEffect.h"
+
+// What every library model shares.
+//
+// - A model is a TEffect with a static create() returning std::unique_ptr<TEffect>;
+//   a model with an effect type id has kTypeId and a case in ModelFactory.cpp.
+//   Its constructor sets the start values and closes with prepare(44100, 2, 2)
+//   and reset(); embedding models hold their inner models by value.
+// - One static, constant ParameterDescriptor table, row number = parameter
+//   index. getInfo fills the record through fillModelInfo;
+//   setNormalisedParameter is TEffect::setNormalisedByTable; setParameter
+//   starts with normaliseByTable, which refuses an index outside the table
+//   before any row is read, returns at once with noApply, and otherwise
+//   applies the clamped value in a switch on the index.
+// - setParameter runs on the audio thread (the host wrapper hands changes
+//   over there) and so does any per-block redesign of a gliding control: no
+//   design may allocate. Corrected designs go through the model's
+//   RealtimeCorrectedDesigner, never designCorrectedBiquad or
+//   BiquadSection::setFromAnalogPolynomials.
+// - Switched off (enabled == 0) a model passes its input through, delayed by
+//   exactly the latency getInfo reports (Oversampler::restoreTail keeps an
+//   oversampled path's delay); an adapter passes its input through unchanged.
+// - Display curves go through ResponseCurveCache.
+
+namespace model_class
+{
+// The two class codes of the model table; only hosts of the library give them a meaning.
+constexpr int32_t kTapeConsoleModulationClass = 1; // tape, console, modulation and tapped-delay models
+constexpr int32_t kDefaultClass = 6;               // every other model
+} // namespace model_class
+
+/** Fills what a model reports (the caller has preset sizeHint) and returns the table. */
+inline const ParameterDescriptor* fillModelInfo(TEffectInfo& info, const ParameterDescriptor* table,
+                                                int count, int32_t classCode, bool followsTempo,
+                                                int latencySamples)
+{
+    info.descriptors = table;
+    info.parameterCount = count;
+    info.classCode = classCode;
+    info.tempoSynced = followsTempo ? 1 : 0;
+    info.latencySamples = latencySamples;
+    return table;
+}
+
+/** The row's toNormalised of value, clamping value in place; -1 for an index
+    outside the table, leaving value as it was (the caller applies nothing). */
+inline float normaliseByTable(const ParameterDescriptor* table, int count, int index, float& value)
+{
+    if (index < 0 || index >= count)
+        return -1.0f;
+    return table[index].toNormalised(value);
+}
+
+/** Whether normaliseByTable accepted the index. */
+inline bool isKnownIndex(int count, int index)
+{
+    return index >= 0 && index < count;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dsp/BiquadSection.h"
+#include "dsp/BlockRateValues.h"
+#include "dsp/FirstOrderSection.h"
+#include "dsp/Oversampler.h"
+#include "dsp/effect/TEffect.h"
+#include "dsp/models/RealtimeCorrectedDesigner.h"
+
+#include <memory>
+
+/** A console equaliser with stepped controls: low shelf, mid peak/dip with
+    three bandwidths, high band, high-pass and low-pass filters, an input
+    transformer roll-off and a second-harmonic stage (optionally at twice the
+    rate), between input and output levels.
+
+    Every band is the analog transfer function of the resistor and capacitor
+    values its switch positions select, turned digital by the bilinear
+    transform (the low band plainly, the others response-corrected). */
+class NeumannW495b : public TEffect
+{
+public:
+    static constexpr int kTypeId = 405;
+    static constexpr int kMaxChannels = 2;
+
+    enum Parameter
+    {
+        kHighFreq = 0,
+        kHighGain,
+        kMidFreq,
+        kMidGain,
+        kMidQ,
+        kLowFreq,
+        kLowGain,
+        kHighpass,
+        kLowpass,
+        kInGain,
+        kOutLevel,
+        kOversampling,
+        kParameterCount
+    };
+
+    NeumannW495b();
+    static std::unique_ptr<TEffect> create();
+    static const ParameterDescriptor* parameterTable();
+
+    void reset() override;
+    void prepare(float sampleRate, int numInputs, int numOutputs) override;
+    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
+    float setNormalisedParameter(int index, float normalised, bool noApply) override;
+    float setParameter(int index, float value, bool noApply) override;
+    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    float getMeterValue(int index) override;
+
+    const BiquadSection& lowBand() const { return low[0]; }
+    const BiquadSection& midBand() const { return mid[0]; }
+    const BiquadSection& highBand() const { return high[0]; }
+    const BiquadSection& highpassBiquad() const { return highpass[0]; }
+    const FirstOrderSection& highpassFirstOrder() const { return highpassFirst[0]; }
+    const BiquadSection& lowpassBiquad() const { return lowpass[0]; }
+    const FirstOrderSection& lowpassFirstOrder() const { return lowpassFirst[0]; }
+
+private:
+    void designLow_();
+    void designMid_();
+    void designHigh_();
+    void designHighpass_();
+    void designLowpass_();
+    void designFixed_();
+    void designHarmonicLowpass_();
+    void copyToSecondChannel_();
+
+    float sampleRate = 44100.0f;
+    int numChannels = 2;
+    int highFreq = 1;
+    int highGain = 5;
+    int midFreq = 5;
+    int midGain = 5;
+    int midQ = 1;
+    int lowFreq = 1;
+    int lowGain = 5;
+    int highpassPosition = 0;
+    int lowpassPosition = 0;
+    bool oversampling = false;
+    SmoothedGain inputGain;
+    SmoothedGain outputLevel;
+    RealtimeCorrectedDesigner designer;
+
+    FirstOrderSection inputRolloff[kMaxChannels];
+    BiquadSection low[kMaxChannels];
+    BiquadSection mid[kMaxChannels];
+    BiquadSection high[kMaxChannels];
+    BiquadSection highpass[kMaxChannels];
+    FirstOrderSection highpassFirst[kMaxChannels];
+    BiquadSection lowpass[kMaxChannels];
+    FirstOrderSection lowpassFirst[kMaxChannels];
+    BiquadSection harmonicLowpass[kMaxChannels];
+    FirstOrderSection harmonicHighpass[kMaxChannels];
+    Oversampler oversamplers[kMaxChannels];
+    alignas(16) float oversampled[2 * kBlockSize] = {};
+};

@@ -1,0 +1,395 @@
+// The table-driven checks of every library model. This file also replaces
+// the global allocation functions of the test binary (AllocationWatch).
+#include "ModelHarness.h"
+
+#include "AllocationWatch.h"
+
+#include "dsp/SampleBlock.h"
+#include "dsp/effect/TPublicEffect.h"
+#include "dsp/models/ModelFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <typeinfo>
+
+using vj::test::AllocationWatch;
+
+std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info)
+{
+    return info.param.name;
+}
+
+std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
+                                                 const std::vector<std::pair<int, float>>& settings,
+                                                 float sampleRate)
+{
+    auto model = row.create();
+    for (const auto& [index, value] : settings)
+        model->setParameter(index, value, false);
+    model->prepare(sampleRate, 2, 2);
+    // Long enough for every gliding control to arrive (the slowest moves 0.001 of its travel per block).
+    SampleBlock silence[2], out[2];
+    for (int b = 0; b < 1100; ++b)
+        model->process(out, silence, 0);
+    model->reset();
+    return model;
+}
+
+std::vector<std::pair<int, float>>
+ModelHarness::withOversampling(const ModelRow& row, std::vector<std::pair<int, float>> settings, int setting)
+{
+    if (row.oversamplingIndex != ModelRow::kNoOversampling)
+        settings.emplace_back(row.oversamplingIndex, static_cast<float>(setting));
+    return settings;
+}
+
+namespace model_render
+{
+Stereo renderBlocks(TEffect& model, const Stereo& input)
+{
+    const int length = static_cast<int>(input.first.size());
+    Stereo output{std::vector<float>(input.first.size()), std::vector<float>(input.second.size())};
+    SampleBlock in[2], out[2];
+    for (int start = 0; start < length; start += kBlockSize)
+    {
+        const int n = std::min(kBlockSize, length - start);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            in[0][i] = i < n ? input.first[start + i] : 0.0f;
+            in[1][i] = i < n ? input.second[start + i] : 0.0f;
+        }
+        model.process(out, in, 0);
+        for (int i = 0; i < n; ++i)
+        {
+            output.first[start + i] = out[0][i];
+            output.second[start + i] = out[1][i];
+        }
+    }
+    return output;
+}
+
+Stereo sine(float frequencyHz, float amplitude, float sampleRate, int length)
+{
+    Stereo s{std::vector<float>(length), std::vector<float>(length)};
+    const double w = 2.0 * M_PI * frequencyHz / sampleRate;
+    for (int n = 0; n < length; ++n)
+    {
+        s.first[n] = amplitude * static_cast<float>(std::sin(w * n));
+        s.second[n] = amplitude * static_cast<float>(std::sin(w * n + 1.0));
+    }
+    return s;
+}
+
+Stereo noise(float amplitude, int length, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
+    Stereo s{std::vector<float>(length), std::vector<float>(length)};
+    for (int n = 0; n < length; ++n)
+    {
+        s.first[n] = uniform(generator);
+        s.second[n] = uniform(generator);
+    }
+    return s;
+}
+
+double gainDbAt(TEffect& model, float frequencyHz, float sampleRate)
+{
+    const int length = static_cast<int>(sampleRate / 2);
+    const float amplitude = 0.0316f;
+    const Stereo out = renderBlocks(model, sine(frequencyHz, amplitude, sampleRate, length));
+    double sum = 0.0;
+    for (int n = length / 2; n < length; ++n)
+        sum += static_cast<double>(out.first[n]) * out.first[n];
+    const double rms = std::sqrt(sum / (length - length / 2));
+    return 20.0 * std::log10(rms / (amplitude / std::sqrt(2.0)));
+}
+} // namespace model_render
+
+namespace
+{
+using model_render::Stereo;
+
+std::string text(const char* s)
+{
+    return s == nullptr ? std::string("(none)") : std::string(s);
+}
+
+int oversamplingSettings(const ModelRow& row)
+{
+    return static_cast<int>(row.latencies.size());
+}
+
+// The host-side wrapper around the model at 44.1 kHz, fed in host blocks of the given lengths (cycled).
+Stereo renderThroughWrapper(std::unique_ptr<TEffect> model, const Stereo& input,
+                            const std::vector<int>& hostBlocks)
+{
+    TPublicEffect effect(std::move(model));
+    effect.prepare(44100.0f, 2, 2);
+    const int length = static_cast<int>(input.first.size());
+    Stereo output{std::vector<float>(length), std::vector<float>(length)};
+    size_t next = 0;
+    for (int start = 0; start < length;)
+    {
+        const int n = std::min(hostBlocks[next++ % hostBlocks.size()], length - start);
+        const float* ins[2] = {input.first.data() + start, input.second.data() + start};
+        float* outs[2] = {output.first.data() + start, output.second.data() + start};
+        effect.process(outs, ins, n);
+        start += n;
+    }
+    return output;
+}
+
+bool isSubnormal(float x)
+{
+    return x != 0.0f && std::fpclassify(x) == FP_SUBNORMAL;
+}
+
+TEST_P(ModelHarness, IsMadeByItsCreateAndByItsTypeId)
+{
+    const ModelRow& row = GetParam();
+    auto model = row.create();
+    ASSERT_NE(model, nullptr);
+    TEffectInfo info;
+    const ParameterDescriptor* table = model->getInfo(info);
+    if (row.typeId == ModelRow::kNoTypeId)
+        return;
+    auto byId = createLibraryModel(row.typeId);
+    ASSERT_NE(byId, nullptr) << row.typeId;
+    EXPECT_EQ(typeid(*byId), typeid(*model));
+    EXPECT_EQ(getLibraryParameterDescriptors(row.typeId), table);
+}
+
+TEST_P(ModelHarness, ReportsItsTableClassTempoAndLatency)
+{
+    const ModelRow& row = GetParam();
+    for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+    {
+        auto model = makeModel(row, withOversampling(row, {}, setting));
+        TEffectInfo info;
+        const ParameterDescriptor* table = model->getInfo(info);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(info.descriptors, table);
+        EXPECT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
+        EXPECT_EQ(info.classCode, row.classCode);
+        EXPECT_EQ(info.tempoSynced, row.followsTempo ? 1 : 0);
+        EXPECT_EQ(info.sizeHint, 16384) << "only a tapped delay changes the size hint";
+        EXPECT_EQ(info.latencySamples, row.latencies[setting]) << "oversampling setting " << setting;
+    }
+}
+
+TEST_P(ModelHarness, DescribesEveryParameterAsListed)
+{
+    const ModelRow& row = GetParam();
+    auto model = row.create();
+    TEffectInfo info;
+    const ParameterDescriptor* table = model->getInfo(info);
+    ASSERT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
+    for (int i = 0; i < info.parameterCount; ++i)
+    {
+        const DescriptorExpectation& expected = row.parameters[i];
+        SCOPED_TRACE("row " + std::to_string(i) + " " + expected.name);
+        EXPECT_STREQ(table[i].name, expected.name);
+        EXPECT_EQ(text(table[i].unit), text(expected.unit));
+        EXPECT_EQ(table[i].kind, expected.kind);
+        EXPECT_FLOAT_EQ(table[i].minimum, expected.minimum);
+        EXPECT_FLOAT_EQ(table[i].maximum, expected.maximum);
+        EXPECT_EQ(table[i].reserved, 0);
+    }
+}
+
+TEST_P(ModelHarness, RefusesParameterIndicesOutsideItsTable)
+{
+    const ModelRow& row = GetParam();
+    const int count = static_cast<int>(row.parameters.size());
+    auto reference = makeModel(row, row.everyStageOn);
+    auto model = makeModel(row, row.everyStageOn);
+    for (int index : {-1, count, count + 1000})
+    {
+        EXPECT_EQ(model->setParameter(index, 0.5f, false), -1.0f) << index;
+        EXPECT_EQ(model->setNormalisedParameter(index, 0.5f, false), -1.0f) << index;
+    }
+    const Stereo input = model_render::noise(0.5f, 4096);
+    EXPECT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
+}
+
+TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
+{
+    const ModelRow& row = GetParam();
+    const int count = static_cast<int>(row.parameters.size());
+    auto model = makeModel(row, row.everyStageOn);
+    auto reference = makeModel(row, row.everyStageOn);
+    TEffectInfo info;
+    const ParameterDescriptor* table = model->getInfo(info);
+    const Stereo input = model_render::noise(0.5f, 1024, 3);
+    for (int index = 0; index < count; ++index)
+    {
+        const ParameterDescriptor& d = table[index];
+        SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
+        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
+        reference->setParameter(index, d.maximum, false);
+        ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
+
+        const bool clampsBelow = d.kind != ParameterDescriptor::kLinearWithOff &&
+                                 d.kind != ParameterDescriptor::kNegativeToPositiveWithOff;
+        if (clampsBelow)
+        {
+            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - 1000.0f, false), 0.0f);
+            reference->setParameter(index, d.minimum, false);
+            ASSERT_EQ(model_render::renderBlocks(*model, input),
+                      model_render::renderBlocks(*reference, input));
+        }
+
+        const float value = model->setNormalisedParameter(index, 0.3f, false);
+        EXPECT_FLOAT_EQ(value, d.fromNormalised(0.3f));
+        EXPECT_FLOAT_EQ(model->setNormalisedParameter(index, 0.3f, true), value) << "noApply still converts";
+        reference->setParameter(index, value, false);
+        ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
+    }
+}
+
+TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
+{
+    const ModelRow& row = GetParam();
+    const Stereo input = model_render::noise(0.8f, 2048);
+    for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+    {
+        SCOPED_TRACE("oversampling setting " + std::to_string(setting));
+        auto model = makeModel(row, withOversampling(row, row.everyStageOn, setting));
+        model->setPower(0);
+        TEffectInfo info;
+        model->getInfo(info);
+        const int latency = info.latencySamples;
+        const Stereo out = model_render::renderBlocks(*model, input);
+        for (int n = 0; n < static_cast<int>(input.first.size()); ++n)
+        {
+            const float expectedLeft = n < latency ? 0.0f : input.first[n - latency];
+            const float expectedRight = n < latency ? 0.0f : input.second[n - latency];
+            ASSERT_EQ(out.first[n], expectedLeft) << "sample " << n;
+            ASSERT_EQ(out.second[n], expectedRight) << "sample " << n;
+        }
+    }
+}
+
+TEST_P(ModelHarness, SilenceInGivesSilenceOut)
+{
+    const ModelRow& row = GetParam();
+    for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
+        for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+        {
+            auto model = makeModel(row, withOversampling(row, settings, setting));
+            const Stereo out = model_render::renderBlocks(*model, model_render::noise(0.0f, 44100));
+            float peak = 0.0f;
+            for (const auto* channel : {&out.first, &out.second})
+                for (float x : *channel)
+                    peak = std::max(peak, std::fabs(x));
+            EXPECT_LE(peak, row.silenceFloor) << "oversampling setting " << setting;
+        }
+}
+
+TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
+{
+    const ModelRow& row = GetParam();
+    constexpr int kSecond = 44100;
+    struct Signal
+    {
+        const char* name;
+        float (*sample)(int n);
+    };
+    const Signal signals[] = {
+        {"silence", [](int) { return 0.0f; }},
+        {"DC", [](int) { return 1.0f; }},
+        {"full-scale square", [](int n) { return (n / 50) % 2 == 0 ? 1.0f : -1.0f; }},
+        {"+12 dBFS square", [](int n) { return (n / 37) % 2 == 0 ? 3.98f : -3.98f; }},
+    };
+    for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
+        for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+            for (const Signal& signal : signals)
+            {
+                SCOPED_TRACE(std::string(signal.name) + ", oversampling setting " + std::to_string(setting));
+                // one second of the signal, then three seconds of silence for the tails to decay
+                Stereo input{std::vector<float>(4 * kSecond), std::vector<float>(4 * kSecond)};
+                for (int n = 0; n < kSecond; ++n)
+                    input.first[n] = input.second[n] = signal.sample(n);
+                const Stereo out = renderThroughWrapper(
+                    makeModel(row, withOversampling(row, settings, setting)), input, {512});
+                for (const auto* channel : {&out.first, &out.second})
+                    for (size_t n = 0; n < channel->size(); ++n)
+                    {
+                        const float x = (*channel)[n];
+                        ASSERT_TRUE(std::isfinite(x)) << "sample " << n;
+                        ASSERT_FALSE(isSubnormal(x)) << "sample " << n;
+                    }
+            }
+}
+
+TEST_P(ModelHarness, PreparesAtEveryCommonRateWithTheSameResponse)
+{
+    const ModelRow& row = GetParam();
+    auto reference = makeModel(row, {}, 48000.0f);
+    const double referenceDb = model_render::gainDbAt(*reference, 1000.0f, 48000.0f);
+    ASSERT_TRUE(std::isfinite(referenceDb));
+    for (float rate : {44100.0f, 96000.0f, 192000.0f})
+    {
+        auto model = makeModel(row, {}, rate);
+        const double gainDb = model_render::gainDbAt(*model, 1000.0f, rate);
+        EXPECT_NEAR(gainDb, referenceDb, 0.25) << rate << " Hz"; // dB, 1 kHz at -30 dBFS
+    }
+}
+
+TEST_P(ModelHarness, GivesTheSameOutputAtAnyHostBlockLength)
+{
+    const ModelRow& row = GetParam();
+    const Stereo input = model_render::noise(0.5f, 20000, 7);
+    for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
+    {
+        const Stereo aligned = renderThroughWrapper(makeModel(row, settings), input, {32});
+        const Stereo ragged =
+            renderThroughWrapper(makeModel(row, settings), input, {1, 5, 31, 33, 64, 100, 257});
+        // the re-blocking wrapper adds one block of latency
+        const int shift = TPublicEffect::kFifoLatency;
+        for (int n = 0; n + shift < static_cast<int>(input.first.size()); ++n)
+        {
+            ASSERT_NEAR(ragged.first[n + shift], aligned.first[n], 1e-5f) << "sample " << n;
+            ASSERT_NEAR(ragged.second[n + shift], aligned.second[n], 1e-5f) << "sample " << n;
+        }
+    }
+}
+
+TEST_P(ModelHarness, ProcessingParameterChangesAndPowerAllocateNothing)
+{
+    const ModelRow& row = GetParam();
+    const int count = static_cast<int>(row.parameters.size());
+    {
+        AllocationWatch sanity;
+        auto probe = std::make_unique<int>(1);
+        ASSERT_GT(sanity.count(), 0) << "the watch sees allocations";
+    }
+    for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+    {
+        auto model = makeModel(row, withOversampling(row, row.everyStageOn, setting));
+        SampleBlock in[2], out[2];
+        in[0].fill(SampleBlock::kFillNoise);
+        in[1].fill(SampleBlock::kFillNoise);
+        AllocationWatch watch;
+        for (int index = 0; index < count; ++index)
+        {
+            if (index == row.oversamplingIndex)
+                continue;
+            for (float x : {0.0f, 0.37f, 1.0f, 0.5f})
+            {
+                model->setNormalisedParameter(index, x, false);
+                for (int b = 0; b < 3; ++b)
+                    model->process(out, in, 0);
+            }
+        }
+        model->setPower(0);
+        model->process(out, in, 0);
+        model->setPower(1); // resets
+        model->process(out, in, 0);
+        EXPECT_EQ(watch.count(), 0) << "oversampling setting " << setting;
+    }
+}
+} // namespace
