@@ -1,7 +1,7 @@
 // Cost of the equaliser models: stereo 48 kHz audio in 32-sample blocks,
 // reported per stereo frame, with each model's defaults and with every stage
 // switched on (at 1x and, where the model oversamples, at 2x).
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/BiquadSection.h"
-#include "dsp/BlockRateValues.h"
-#include "dsp/FirstOrderSection.h"
-#include "dsp/Oversampler.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/resampling/Oversampler.h"
 #include "dsp/effect/TEffect.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 

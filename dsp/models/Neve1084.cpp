@@ -1,7 +1,7 @@
 #include "dsp/models/Neve1084.h"
 
-#include "dsp/FilterDesigns.h"
-#include "dsp/Polynomial.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Polynomial.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>

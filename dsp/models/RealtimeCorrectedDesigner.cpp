@@ -1,6 +1,6 @@
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 
-#include "dsp/PolynomialRoots.h"
+#include "dsp/maths/PolynomialRoots.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/BiquadSection.h"
-#include "dsp/BiquadraticFilter.h"
-#include "dsp/FirstOrderSection.h"
-#include "dsp/Polynomial.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/BiquadraticFilter.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/maths/Polynomial.h"
 
 /** The response-corrected designs for models, without heap traffic.
 

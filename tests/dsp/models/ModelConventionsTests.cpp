@@ -1,5 +1,5 @@
-#include "dsp/AnalogSectionDesigns.h"
-#include "dsp/CorrectedBiquadDesigns.h"
+#include "dsp/filters/AnalogSectionDesigns.h"
+#include "dsp/filters/CorrectedBiquadDesigns.h"
 #include "dsp/models/ModelInfo.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 #include "dsp/models/ResponseCurveCache.h"

@@ -4,7 +4,7 @@
 
 #include "AllocationWatch.h"
 
-#include "dsp/SampleBlock.h"
+#include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/TPublicEffect.h"
 #include "dsp/models/ModelFactory.h"
 
