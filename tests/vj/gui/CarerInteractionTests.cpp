@@ -4,9 +4,11 @@
 
 #include "GuiTestSupport.h"
 
+#include "vj/gui/ParameterComboCarer.h"
 #include "vj/gui/ParameterRadioCarer.h"
 #include "vj/gui/ParameterSliderCarer.h"
 #include "vj/gui/ParameterSwitchCarer.h"
+#include "vj/gui/ParameterValueMenuCarer.h"
 #include "vj/gui/ProSlider.h"
 #include "vj/gui/RichTextButton.h"
 
@@ -140,30 +142,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GuiTest, AWheelBurstIsOneGestureThatClosesAfterTheWheelStops)
 {
+    // One knob on a core that records no undo steps, one on a core that does; both wait together.
+    struct Knob
+    {
+        explicit Knob(GuiCore& core)
+            : slider("threshold", ProSlider::Options()), carer(core, ref("threshold"), slider)
+        {
+            slider.setBounds(10, 10, 60, 60);
+            carer.refresh();
+        }
+        ProSlider slider;
+        ParameterSliderCarer carer;
+    };
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<std::unique_ptr<HostRecorder>> hosts;
+    std::vector<int> undoBefore;
     for (const bool recordsUndo : {false, true})
     {
         auto& core = makeCore(recordsUndo);
-        ProSlider slider("threshold", ProSlider::Options());
-        slider.setBounds(10, 10, 60, 60);
-        TestWindow window(slider);
-        ParameterSliderCarer carer(core, ref("threshold"), slider);
-        carer.refresh();
-        HostRecorder host(core);
-        const int undoBefore = core.undoSteps();
-
-        for (int i = 0; i < 3; ++i)
-            window.wheel(window.centreOf(slider), 0.25f);
-        EXPECT_GT(core.getParameterNormalised(ref("threshold")), 0.5f);
-        EXPECT_EQ(host.count("begin"), 1);
-        EXPECT_EQ(host.count("end"), 0) << "the gesture stays open while the wheel moves";
-        EXPECT_EQ(core.undoSteps(), undoBefore);
-
-        // Runs the message loop once for the wheel edit's timeout.
-        EXPECT_TRUE(pumpUntil([&] { return !carer.isWheelEditPending(); }, 5000));
-        EXPECT_EQ(host.count("begin"), 1);
-        EXPECT_EQ(host.count("end"), 1);
-        EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+        knobs.push_back(std::make_unique<Knob>(core));
+        windows.push_back(std::make_unique<TestWindow>(
+            knobs.back()->slider, 200, 200, juce::Point<int>(100 + 300 * (int)windows.size(), 100)));
+        hosts.push_back(std::make_unique<HostRecorder>(core));
+        undoBefore.push_back(core.undoSteps());
     }
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        for (int i = 0; i < 3; ++i)
+            windows[k]->wheel(windows[k]->centreOf(knobs[k]->slider), 0.25f);
+        EXPECT_GT(cores[k]->getParameterNormalised(ref("threshold")), 0.5f);
+        EXPECT_EQ(hosts[k]->count("begin"), 1);
+        EXPECT_EQ(hosts[k]->count("end"), 0) << "the gesture stays open while the wheel moves";
+        EXPECT_EQ(cores[k]->undoSteps(), undoBefore[k]);
+    }
+
+    // Runs the message loop once for the wheel edits' timeout.
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !knobs[0]->carer.isWheelEditPending() && !knobs[1]->carer.isWheelEditPending(); },
+        5000));
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        EXPECT_EQ(hosts[k]->count("begin"), 1);
+        EXPECT_EQ(hosts[k]->count("end"), 1);
+        EXPECT_EQ(cores[k]->undoSteps() - undoBefore[k], 1);
+    }
+    hosts.clear();
+    windows.clear();
+    knobs.clear();
 }
 
 TEST_F(GuiTest, AWheelEditClosesAtOnceWhenTheMouseLeavesOrPresses)
@@ -382,6 +409,115 @@ TEST_F(GuiTest, ADisabledButtonBeginsNothingAndRecordsNoStep)
     EXPECT_TRUE(core.getParameterBool(ref("power")));
     EXPECT_TRUE(host.events.isEmpty());
     EXPECT_EQ(core.undoSteps(), undoBefore);
+}
+
+//==============================================================================
+/** The popup menu that is open now, or null. */
+juce::Component* openMenu()
+{
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+void chooseInOpenMenu(std::initializer_list<int> keys)
+{
+    ASSERT_TRUE(pumpUntil([] { return openMenu() != nullptr; }, 3000));
+    for (const int key : keys)
+        openMenu()->keyPressed(juce::KeyPress(key));
+    flushMessages();
+    flushMessages();
+}
+
+TEST_F(GuiTest, AComboChoiceFromItsListIsOneGestureAndOneStep)
+{
+    for (const bool recordsUndo : {false, true})
+    {
+        auto& core = makeCore(recordsUndo);
+        juce::ComboBox box("ratio");
+        box.setBounds(10, 10, 100, 24);
+        TestWindow window(box);
+        ParameterComboCarer carer(core, ref("ratio"), box);
+        carer.refresh();
+        HostRecorder host(core);
+        const int undoBefore = core.undoSteps();
+
+        window.click(window.centreOf(box));
+        EXPECT_EQ(host.count("begin"), 1) << "opening the list begins the gesture";
+        chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+
+        EXPECT_EQ(core.getParameterIndex(ref("ratio")), box.getSelectedItemIndex());
+        EXPECT_GT(core.getParameterIndex(ref("ratio")), 0);
+        EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}))
+            << host.events.joinIntoString(", ");
+        EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+    }
+}
+
+TEST_F(GuiTest, AComboStepFromTheKeyboardReachesTheHostInsideAGesture)
+{
+    auto& core = makeCore();
+    juce::ComboBox box("ratio");
+    box.setBounds(10, 10, 100, 24);
+    TestWindow window(box);
+    ParameterComboCarer carer(core, ref("ratio"), box);
+    carer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    ASSERT_TRUE(window.focus(box));
+    window.key(juce::KeyPress(juce::KeyPress::downKey));
+    flushMessages();
+
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 1);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+}
+
+TEST_F(GuiTest, AValueMenuSelectsAStateOrChangesNothingWhenDismissed)
+{
+    auto& core = makeCore();
+    juce::TextButton button("mode");
+    button.setBounds(10, 10, 60, 24);
+    TestWindow window(button);
+    ParameterValueMenuCarer carer(core, ref("mode"), button);
+    carer.itemText = [](int i) { return "Mode " + juce::String(i + 1); };
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.click(window.centreOf(button));
+    EXPECT_TRUE(carer.isMenuOpen());
+    juce::PopupMenu::dismissAllActiveMenus();
+    flushMessages();
+    EXPECT_FALSE(carer.isMenuOpen());
+    EXPECT_EQ(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "end tamode"}));
+    EXPECT_EQ(core.undoSteps(), undoBefore) << "a dismissed menu records nothing";
+
+    host.events.clear();
+    window.click(window.centreOf(button));
+    chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_GT(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "value tamode", "end tamode"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+}
+
+TEST_F(GuiTest, AMenuCarerDestroyedWhileItsMenuIsOpenIsNeverCalledBack)
+{
+    auto& core = makeCore();
+    juce::TextButton button("mode");
+    button.setBounds(10, 10, 60, 24);
+    TestWindow window(button);
+    auto carer = std::make_unique<ParameterValueMenuCarer>(core, ref("mode"), button);
+    HostRecorder host(core);
+
+    window.click(window.centreOf(button));
+    ASSERT_TRUE(carer->isMenuOpen());
+    carer.reset();
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "end tamode"}))
+        << "the open gesture is closed";
+
+    chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_EQ(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.count("end"), 1);
 }
 
 } // namespace

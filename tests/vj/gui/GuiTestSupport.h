@@ -136,9 +136,10 @@ struct HostRecorder : juce::AudioProcessorListener
 class TestWindow
 {
 public:
-    explicit TestWindow(juce::Component& content, int width = 200, int height = 200)
+    explicit TestWindow(juce::Component& content, int width = 200, int height = 200,
+                        juce::Point<int> screenPosition = {100, 100})
     {
-        holder.setBounds(100, 100, width, height);
+        holder.setBounds(screenPosition.x, screenPosition.y, width, height);
         holder.setOpaque(true);
         holder.addAndMakeVisible(content);
         holder.addToDesktop(0);
