@@ -229,6 +229,31 @@ TEST_F(GuiTest, AWheelEditClosesAtOnceWhenTheMouseLeavesOrPresses)
     EXPECT_EQ(core.undoSteps() - undoBefore, 3);
 }
 
+TEST_F(GuiTest, ADoubleClickResetReachesTheHostAsAnEditOfItsOwn)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setResetOnDoubleClick(true);
+    slider.setBounds(10, 10, 60, 60);
+    TestWindow window(slider);
+    ParameterSliderCarer carer(core, ref("threshold"), slider);
+    core.setParameterNormalised(ref("threshold"), 0.9f, true);
+    HostRecorder host(core);
+
+    window.doubleClick(window.centreOf(slider));
+    flushMessages();
+
+    EXPECT_FLOAT_EQ(core.getParameterNormalised(ref("threshold")), 0.5f);
+    EXPECT_EQ(host.count("begin"), host.count("end"));
+    ASSERT_GE(host.events.size(), 3);
+    const int last = host.events.size() - 1;
+    EXPECT_TRUE(host.events[last].startsWith("end"));
+    EXPECT_TRUE(host.events[last - 1].startsWith("value tathreshold 0.5"));
+    EXPECT_TRUE(host.events[last - 2].startsWith("begin"));
+}
+
 TEST_F(GuiTest, AValueFromTheHostMovesTheKnobWithoutComingBack)
 {
     auto& core = makeCore();
