@@ -67,7 +67,7 @@ juce::String PluginCore::readState(const void* data, size_t size, int mode)
     case StateBlob::Content::noState:
         return {};
     case StateBlob::Content::invalid:
-        return kInvalidData;
+        return blob.error.isEmpty() ? juce::String(kInvalidData) : kInvalidData + (" (" + blob.error + ")");
     case StateBlob::Content::xml:
         break;
     }

@@ -3,6 +3,7 @@
 #include "vj/core/PreferencesSet.h"
 
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/GuardedXmlReader.h"
 #include "vj/core/base/TextUtilities.h"
 #include "vj/gui/box/StuffRepository.h"
 #include "vj/presets/PresetManager.h"
@@ -107,9 +108,7 @@ bool PluginResources::fail_(const juce::String& text)
 bool PluginResources::checkInstallation_()
 {
     const auto info = getInstallationFolder().getChildFile("installation-info.xml");
-    std::unique_ptr<juce::XmlElement> xml;
-    if (info.existsAsFile())
-        xml = juce::parseXML(info);
+    const auto xml = GuardedXmlReader::parseFile(info).element;
     if (xml == nullptr)
         return fail_("Installation seems to be corrupted.\nRe-run the installer to fix the problem.");
 
