@@ -130,7 +130,10 @@ void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const 
     {
         if (userFile.existsAsFile() && userFile.getSize() > 0)
             return;
-        factoryFile.copyFileTo(userFile);
+        // A journal left beside an empty or missing database belongs to no copy of it:
+        // SQLite would roll it back into the fresh copy.
+        userFile.getSiblingFile(userFile.getFileName() + "-journal").deleteFile();
+        copyFileAtomically(factoryFile, userFile);
     }
     if (!userFile.existsAsFile() || userFile.getSize() == 0)
     {
