@@ -315,10 +315,10 @@ bool PresetManager::readCache_(Cache& fresh)
             const auto presetId = presets.getInt64(0);
             const auto index = presets.getInt64(2);
 
-            if (index < 0 || index >= (juce::int64)slots.size() || slots[(size_t)index] != 0 || presetId == 0)
-                return fail_("Bank " + bank->second.name.quoted() + " has a misplaced slot (preset id " +
-                                 juce::String(presetId) + ", index " + juce::String(index) + ")",
-                             false);
+            // A row outside its bank's slots is left where it is and not placed; a later row for
+            // an index replaces the earlier one. Slots no row names stay 0 and read as no slot.
+            if (index < 0 || index >= (juce::int64)slots.size() || presetId == 0)
+                continue;
 
             PresetRecord record;
             record.contentId = presets.isNull(4) ? 0 : juce::jmax((juce::int64)0, presets.getInt64(4));
@@ -334,12 +334,6 @@ bool PresetManager::readCache_(Cache& fresh)
         if (presets.failed())
             return fail_("Unable to read the presets");
     }
-
-    for (const auto& [bankId, record] : fresh.bankRecords)
-        for (size_t index = 0; index < record.presetIds.size(); ++index)
-            if (record.presetIds[index] == 0)
-                return fail_("Bank " + record.name.quoted() + " has no slot of index " + juce::String(index),
-                             false);
 
     if (readTransaction.has_value() && !readTransaction->commit())
         return fail_("Unable to read the preset database");
