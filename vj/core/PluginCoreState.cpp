@@ -188,9 +188,15 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
     callListeners_([this, mode](Listener& l) { l.stateLoaded(*this, mode); });
 
     // Inside the automation's own gesture the value the host echoes back is
-    // stored, not applied to the core again.
+    // stored, not applied to the core again. A host value set after a host state was queued
+    // (older ones were dropped when it was) is newer than the state and applied over it.
     for (auto* automation : automations)
     {
+        if (mode == kHostState && automation->hasPendingHostValue())
+        {
+            automation->applyPendingHostValue();
+            continue;
+        }
         automation->beginGesture();
         automation->sendValueToHost();
         automation->endGesture();

@@ -120,6 +120,39 @@ TEST_F(CoreStateTest, HostStatesBeyondTheQueueKeepTheNewestAndCountTheRest)
     EXPECT_EQ(core->getDroppedHostStateCount(), 4);
 }
 
+TEST_F(CoreStateTest, StateReadWhileAHostStateIsQueuedIsTheNewestQueuedOne)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (const float offset : {0.1f, 0.2f})
+    {
+        core->setParameterValue(ref("offset"), offset, true, nullptr);
+        states.push_back(stateOf(*core, PluginCore::kHostState));
+    }
+    core->setParameterValue(ref("offset"), 0.0f, true, nullptr);
+
+    juce::MemoryBlock readOnTheHostThread;
+    std::thread host(
+        [&]
+        {
+            for (const auto& s : states)
+                core->setStateInformation(s.getData(), static_cast<int>(s.getSize()));
+            core->getStateInformation(readOnTheHostThread);
+        });
+    host.join();
+    EXPECT_EQ(readOnTheHostThread, states.back());
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.0f); // still queued
+
+    // On the message thread the queue is performed first, and nothing is left to perform later.
+    juce::MemoryBlock readOnTheMessageThread;
+    core->getStateInformation(readOnTheMessageThread);
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.2f);
+    const auto read =
+        vj::StateBlob::read(readOnTheMessageThread.getData(), readOnTheMessageThread.getSize(), false);
+    ASSERT_NE(read.element, nullptr);
+    EXPECT_TRUE(read.element->isEquivalentTo(
+        vj::StateBlob::read(states.back().getData(), states.back().getSize(), false).element.get(), false));
+}
+
 TEST_F(CoreStateTest, PresetModeWritesOnlyTheSetupElement)
 {
     const auto blob = stateOf(*core, PluginCore::kPresetState);
