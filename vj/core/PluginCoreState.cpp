@@ -241,8 +241,11 @@ juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset
             if (auto xml = fresh->createXml())
                 StateBlob::write(*xml, content);
     }
-    else if (!manager.getPresetContent(bank, preset, content))
+    else if (!manager.getPresetContent(bank, preset, content) || content.isEmpty())
     {
+        // The cache may name a row another process has changed since: read it again.
+        if (manager.reloadIfChangedElsewhere())
+            return "Another program changed the presets: the preset \"" + presetName + "\" was not loaded";
         return "Unable to read the preset \"" + presetName + "\"";
     }
 
