@@ -12,7 +12,8 @@ namespace vj
 namespace
 {
 
-const juce::Colour changelogTextColour{0xff413b33};
+/** The dark text colour of the light dialog theme. */
+const juce::Colour darkTextColour{0xff413b33};
 
 void endModalState(int result)
 {
@@ -35,6 +36,7 @@ NewVersionAvailableComponent::NewVersionAvailableComponent(
     textLabel.setMinimumHorizontalScale(1.0f);
     textLabel.setInterceptsMouseClicks(false, false);
     textLabel.setBorderSize({});
+    textLabel.setColour(juce::Label::textColourId, darkTextColour);
     textLabel.setText(makeText_(), juce::dontSendNotification);
     textLabel.setBounds(margin, margin, 460, 60);
     addAndMakeVisible(textLabel);
@@ -47,7 +49,7 @@ NewVersionAvailableComponent::NewVersionAvailableComponent(
     changelogBox.setReadOnly(true);
     changelogBox.setBounds(margin, textLabel.getBottom() + margin, 460, 140);
     changelogBox.setColour(juce::TextEditor::backgroundColourId, juce::Colours::white.withAlpha(0.1f));
-    changelogBox.setColour(juce::TextEditor::textColourId, changelogTextColour);
+    changelogBox.setColour(juce::TextEditor::textColourId, darkTextColour);
     changelogBox.setText(reply.changelog, false);
     addChildComponent(changelogBox);
     changelogBox.setVisible(reply.changelog.isNotEmpty());
