@@ -14,11 +14,9 @@ std::atomic<bool> launchedInThisProcess{false};
 } // namespace
 
 NewVersionCheck::NewVersionCheck(const NewVersionAvailableComponent::EnterModalArgs& argsToUse)
-    : args(argsToUse), parent(argsToUse.parentComponent)
-{
-}
+    : args(argsToUse), parent(argsToUse.parentComponent){JUCE_ASSERT_MESSAGE_THREAD}
 
-NewVersionCheck::Outcome NewVersionCheck::run() const
+      NewVersionCheck::Outcome NewVersionCheck::run() const
 {
     VireonServer server;
     VireonServer::NewProductVersionInfo reply;

@@ -37,7 +37,9 @@ public:
     static void launch(const NewVersionAvailableComponent::EnterModalArgs& args);
 
     /** Message thread. Launches the check unless this process already did; returns whether it
-        launched it. The editor calls this when it has been created. */
+        launched it. The editor calls this once it has been created, with its product id, the
+        record VersionCheckRecord::fileName in the user data folder, itself as the parent and the
+        family resources' launcher. */
     static bool launchOncePerProcess(const NewVersionAvailableComponent::EnterModalArgs& args);
 
     /** Whether launchOncePerProcess has launched the check in this process. */

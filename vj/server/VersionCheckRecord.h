@@ -19,6 +19,9 @@ namespace vj
 namespace VersionCheckRecord
 {
 
+/** The record's name in the user data folder. */
+inline constexpr const char* fileName = "versioncheck.xml";
+
 inline constexpr juce::int64 skipVersion = -1;
 inline constexpr juce::int64 reminderDelayMs = 86400000;
 

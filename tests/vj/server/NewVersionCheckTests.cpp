@@ -22,6 +22,15 @@ juce::var makeObject(std::initializer_list<std::pair<const char*, juce::var>> fi
     return juce::var(object);
 }
 
+/** Whether a thread of this process carries the name (Linux keeps up to 15 characters). */
+bool hasThreadNamed(const juce::String& name)
+{
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+        if (task.getChildFile("comm").loadFileAsString().trim() == name)
+            return true;
+    return false;
+}
+
 juce::String recordXml(std::initializer_list<std::pair<const char*, juce::String>> values)
 {
     juce::XmlElement root("PROPERTIES");
@@ -407,6 +416,7 @@ TEST_F(NewVersionCheckTest, LaunchReturnsAtOnceAndTheDialogFollowsTheAnswer)
 
     // The server holds its answer, so the check is still waiting on its own thread.
     ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_TRUE(hasThreadNamed("newVersionCheck"));
     EXPECT_EQ(findNewVersionDialog(), nullptr);
 
     server.releaseAnswers();
