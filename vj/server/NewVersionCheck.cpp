@@ -14,9 +14,12 @@ std::atomic<bool> launchedInThisProcess{false};
 } // namespace
 
 NewVersionCheck::NewVersionCheck(const NewVersionAvailableComponent::EnterModalArgs& argsToUse)
-    : args(argsToUse), parent(argsToUse.parentComponent){JUCE_ASSERT_MESSAGE_THREAD}
+    : args(argsToUse), parent(argsToUse.parentComponent)
+{
+    jassert(juce::MessageManager::existsAndIsCurrentThread());
+}
 
-      NewVersionCheck::Outcome NewVersionCheck::run() const
+NewVersionCheck::Outcome NewVersionCheck::run() const
 {
     VireonServer server;
     VireonServer::NewProductVersionInfo reply;

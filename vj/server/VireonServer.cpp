@@ -30,6 +30,44 @@ juce::String getHostText()
     return juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFileName();
 }
 
+/** Whether arrays and objects nest deeper than the limit anywhere in the JSON text. JUCE's parser
+    recurses once per level, so a reply of a million opening brackets would overflow the stack of
+    the thread that reads it. */
+bool nestsDeeperThan(const juce::String& json, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    for (auto c : json)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+
 } // namespace
 
 VireonServer::VireonServer() : VireonServer(ServerSettings::getServerEndpoint()) {}
@@ -78,7 +116,8 @@ juce::Result VireonServer::call(const juce::String& method, const juce::StringPa
     }
 
     juce::var reply;
-    const auto parsed = juce::JSON::parse(body, reply);
+    const auto parsed = nestsDeeperThan(body, maxReplyDepth) ? juce::Result::fail(getTooDeepText())
+                                                             : juce::JSON::parse(body, reply);
 
     if (parsed.failed())
     {
@@ -149,6 +188,11 @@ juce::String VireonServer::getNoConnectionText()
 juce::String VireonServer::getTimeoutText()
 {
     return "Connection timeout";
+}
+
+juce::String VireonServer::getTooDeepText()
+{
+    return "The reply nests deeper than " + juce::String(maxReplyDepth) + " levels";
 }
 
 juce::String VireonServer::getServerErrorText()

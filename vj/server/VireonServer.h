@@ -47,6 +47,9 @@ public:
     static constexpr int probeTimeoutMs = 5000;
     static constexpr int newVersionTimeoutMs = 15000;
 
+    /** Replies nested deeper are refused unparsed. */
+    static constexpr int maxReplyDepth = 100;
+
     /** Limits of the changelog download, so that a stop request never waits long on it. */
     static constexpr int changelogTimeoutMs = 5000;
     static constexpr int changelogMaxBytes = 64 * 1024;
@@ -92,6 +95,7 @@ public:
     static juce::String getNoConnectionText();
     static juce::String getTimeoutText();
     static juce::String getServerErrorText();
+    static juce::String getTooDeepText();
 
 private:
     juce::Result performRequest_(const juce::URL& url, bool parametersInBody, int timeoutMs,

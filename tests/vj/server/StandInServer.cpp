@@ -1,6 +1,7 @@
 #include "StandInServer.h"
 
 #include <csignal>
+#include <sys/socket.h>
 
 StandInServer::StandInServer()
     : juce::Thread("stand-in server"), listener(std::make_unique<juce::StreamingSocket>())
@@ -162,8 +163,26 @@ void StandInServer::serve_(juce::StreamingSocket& connection)
     const auto head = "HTTP/1.1 " + juce::String(answer.status) + " Answer\r\nContent-Type: text/plain\r\n" +
                       "Content-Length: " + juce::String(static_cast<int>(body.size())) +
                       "\r\nConnection: close\r\n\r\n";
-    connection.write(head.toRawUTF8(), static_cast<int>(head.getNumBytesAsUTF8()));
-    connection.write(body.data(), static_cast<int>(body.size()));
+    const auto answerText = head.toStdString() + body;
+    for (size_t sent = 0; sent < answerText.size() && !threadShouldExit();)
+    {
+        if (connection.waitUntilReady(false, 100) != 1)
+            continue;
+
+        const auto written =
+            connection.write(answerText.data() + sent, static_cast<int>(answerText.size() - sent));
+        if (written <= 0)
+            return;
+        sent += static_cast<size_t>(written);
+    }
+
+    // Closing at once could reset the connection before the client has read the answer: end
+    // the sending side and wait (briefly) for the client to close its own.
+    ::shutdown(connection.getRawSocketHandle(), SHUT_WR);
+    char ignored[256];
+    for (int waited = 0; waited < 1000 && connection.waitUntilReady(true, 50) >= 0; waited += 50)
+        if (connection.read(ignored, sizeof(ignored), false) <= 0)
+            break;
 }
 
 bool StandInServer::readRequest_(juce::StreamingSocket& connection, Request& request)

@@ -77,6 +77,18 @@ const ReplyCase replyCases[] = {
      VireonServer::failed,
      kept},
     {"ErrorPageIsReadAsABodyThatIsNotJson", {500, "Internal error"}, false, {}, VireonServer::failed, kept},
+    {"DeeplyNestedReplyIsRefusedUnparsed",
+     {200, juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000)},
+     false,
+     VireonServer::getTooDeepText(),
+     VireonServer::failed,
+     kept},
+    {"BracketsInsideTextsDoNotCountAsNesting",
+     {200, "{\"success\": false, \"errorMessage\": \"" + juce::String::repeatedString("[{", 500) + "\\\"\"}"},
+     false,
+     juce::String::repeatedString("[{", 500) + "\"",
+     VireonServer::online,
+     {}},
 };
 
 } // namespace
