@@ -285,3 +285,16 @@ TEST_F(NewVersionDialog, YesOpensNoLinkOffTheMakersWebsite)
         EXPECT_TRUE(opened.isEmpty()) << link;
     }
 }
+
+TEST_F(NewVersionDialog, ChoiceReachesTheDiskOnlyWhenTheComponentIsDestroyed)
+{
+    const auto reply = makeReply("2.0", "");
+    auto dialog =
+        std::make_unique<NewVersionAvailableComponent>("newVersionAvailableComponent", reply, record);
+
+    dialog->buttonClicked(dynamic_cast<juce::Button*>(dialog->findChildWithID("skipVersionButton")));
+    EXPECT_FALSE(record.exists());
+
+    dialog.reset();
+    EXPECT_EQ(storedValue(reply), -1);
+}
