@@ -31,9 +31,11 @@ function(vantor_add_library target)
 endfunction()
 
 # Declares the test executable of the calling tests folder: every .cpp directly in it.
-#   vantor_add_tests(<target> LINK <libs...>)
+#   vantor_add_tests(<target> LINK <libs...> [PROPERTIES <test properties...>])
+# Test properties go to every discovered test (RESOURCE_LOCK keeps tests that share a resource,
+# such as the one virtual display, from running at the same time).
 function(vantor_add_tests target)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINK;PROPERTIES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -44,5 +46,5 @@ function(vantor_add_tests target)
     vantor_set_warnings(${target})
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}")
+                         PROPERTIES LABELS "${target}" ${ARG_PROPERTIES})
 endfunction()

@@ -1,24 +1,27 @@
 #include "vj/server/NewVersionAvailableComponent.h"
 
+#include "vj/gui/LabelStyle.h"
+#include "vj/gui/ModalDialogs.h"
+#include "vj/gui/SnowWhiteTheme.h"
 #include "vj/server/LinkOpener.h"
 #include "vj/server/NewVersionCheck.h"
 #include "vj/server/ServerSettings.h"
 #include "vj/server/VersionCheckRecord.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vj
 {
 namespace
 {
 
-/** The dark text colour of the light dialog theme. */
+/** The theme's dark text colour. */
 const juce::Colour darkTextColour{0xff413b33};
 
-void endModalState(int result)
+juce::TextButton* makeButton(const juce::String& text, int shortcutKey)
 {
-    if (auto* modal = juce::Component::getCurrentlyModalComponent())
-        modal->exitModalState(result);
+    auto* button = new juce::TextButton(text);
+    if (shortcutKey != 0)
+        button->addShortcut(juce::KeyPress(shortcutKey));
+    return button;
 }
 
 } // namespace
@@ -26,55 +29,49 @@ void endModalState(int result)
 NewVersionAvailableComponent::NewVersionAvailableComponent(
     const juce::String& name, const VireonServer::NewProductVersionInfo& replyToOffer,
     const juce::File& propertiesFile)
-    : juce::Component(name), reply(replyToOffer), properties(VersionCheckRecord::open(propertiesFile)),
-      yesButton("Yes"), notNowButton("Not now"), skipVersionButton("Skip this version")
+    : ComponentContainer(name), reply(replyToOffer), properties(VersionCheckRecord::open(propertiesFile))
 {
     setComponentID(name);
 
-    textLabel.setComponentID("textLabel");
-    textLabel.setJustificationType(juce::Justification::centredTop);
-    textLabel.setMinimumHorizontalScale(1.0f);
-    textLabel.setInterceptsMouseClicks(false, false);
-    textLabel.setBorderSize({});
-    textLabel.setColour(juce::Label::textColourId, darkTextColour);
-    textLabel.setText(makeText_(), juce::dontSendNotification);
-    textLabel.setBounds(margin, margin, 460, 60);
-    addAndMakeVisible(textLabel);
+    LabelStyle labelStyle;
+    labelStyle.justification = juce::Justification::centredTop;
+    labelStyle.font = SnowWhiteTheme::getSharedInstance().getFont(SnowWhiteTheme::dialogTextFont);
+    labelStyle.minimumHorizontalScale = 1.0f;
+    labelStyle.interceptsMouseClicks = false;
+    labelStyle.border = {};
+    textLabel = makeInfoLabel("textLabel", labelStyle);
+    textLabel->setText(makeText_(), juce::dontSendNotification);
+    textLabel->setBounds(margin, margin, 460, 60);
+    addComponentWithNameAndId("textLabel", "textLabel", textLabel, true);
 
-    changelogBox.setName("changelogText");
-    changelogBox.setComponentID("changelogText");
-    changelogBox.setPasswordCharacter(0);
-    changelogBox.setScrollBarThickness(15);
-    changelogBox.setMultiLine(true, true);
-    changelogBox.setReadOnly(true);
-    changelogBox.setBounds(margin, textLabel.getBottom() + margin, 460, 140);
-    changelogBox.setColour(juce::TextEditor::backgroundColourId, juce::Colours::white.withAlpha(0.1f));
-    changelogBox.setColour(juce::TextEditor::textColourId, darkTextColour);
-    changelogBox.setText(reply.changelog, false);
-    addChildComponent(changelogBox);
-    changelogBox.setVisible(reply.changelog.isNotEmpty());
+    changelogBox = new juce::TextEditor("changelogText", 0);
+    changelogBox->setScrollBarThickness(15);
+    changelogBox->setMultiLine(true, true);
+    changelogBox->setReadOnly(true);
+    changelogBox->setBounds(margin, textLabel->getBottom() + margin, 460, 140);
+    changelogBox->setColour(juce::TextEditor::backgroundColourId, juce::Colours::white.withAlpha(0.1f));
+    changelogBox->setColour(juce::TextEditor::textColourId, darkTextColour);
+    changelogBox->setText(reply.changelog, false);
+    addComponentWithNameAndId("changelogText", "changelogText", changelogBox, reply.changelog.isNotEmpty());
 
     const auto buttonsTop =
-        (changelogBox.isVisible() ? changelogBox.getBottom() : textLabel.getBottom()) + margin;
+        (changelogBox->isVisible() ? changelogBox->getBottom() : textLabel->getBottom()) + margin;
 
-    yesButton.setComponentID("yesButton");
-    yesButton.addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
-    yesButton.setBounds(margin, buttonsTop, buttonWidth, buttonHeight);
+    yesButton = makeButton("Yes", juce::KeyPress::returnKey);
+    yesButton->setBounds(margin, buttonsTop, buttonWidth, buttonHeight);
+    notNowButton = makeButton("Not now", juce::KeyPress::escapeKey);
+    notNowButton->setBounds(yesButton->getRight() + margin, buttonsTop, buttonWidth, buttonHeight);
+    skipVersionButton = makeButton("Skip this version", 0);
+    skipVersionButton->setBounds(notNowButton->getRight() + margin, buttonsTop, buttonWidth, buttonHeight);
 
-    notNowButton.setComponentID("notNowButton");
-    notNowButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
-    notNowButton.setBounds(yesButton.getRight() + margin, buttonsTop, buttonWidth, buttonHeight);
-
-    skipVersionButton.setComponentID("skipVersionButton");
-    skipVersionButton.setBounds(notNowButton.getRight() + margin, buttonsTop, buttonWidth, buttonHeight);
-
-    for (auto* button : {&yesButton, &notNowButton, &skipVersionButton})
+    for (auto [button, id] : {std::pair{yesButton, "yesButton"}, std::pair{notNowButton, "notNowButton"},
+                              std::pair{skipVersionButton, "skipVersionButton"}})
     {
         button->addListener(this);
-        addAndMakeVisible(button);
+        addComponentWithNameAndId(id, id, button, true);
     }
 
-    setSize(500, skipVersionButton.getBottom() + margin);
+    setSize(500, skipVersionButton->getBottom() + margin);
     setInterceptsMouseClicks(false, true);
 }
 
@@ -88,24 +85,24 @@ void NewVersionAvailableComponent::buttonClicked(juce::Button* button)
 {
     const auto key = makeNextUpdateKey(reply);
 
-    if (button == &yesButton)
+    if (button == yesButton)
     {
         // The link was checked when the reply was read; checked again here since this is where
         // it leaves the plug-in.
         if (ServerSettings::isMakerWebsiteLink(reply.url))
             openLinkOnDesktop(reply.url);
     }
-    else if (button == &notNowButton)
+    else if (button == notNowButton)
     {
         properties->setValue(
             key, juce::String(juce::Time::currentTimeMillis() + VersionCheckRecord::reminderDelayMs));
     }
-    else if (button == &skipVersionButton)
+    else if (button == skipVersionButton)
     {
         properties->setValue(key, juce::String(VersionCheckRecord::skipVersion));
     }
 
-    endModalState(1);
+    setModalComponentState(1);
 }
 
 juce::String NewVersionAvailableComponent::makeText_() const
@@ -131,22 +128,10 @@ void NewVersionAvailableComponent::enterModalWindowIfNeeded(const EnterModalArgs
 void NewVersionAvailableComponent::showDialog(const VireonServer::NewProductVersionInfo& reply,
                                               const juce::File& propertiesFile, juce::Component* parent)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = getTitle();
-    options.content.setOwned(
-        new NewVersionAvailableComponent("newVersionAvailableComponent", reply, propertiesFile));
-    options.componentToCentreAround = parent;
-    options.escapeKeyTriggersCloseButton = false;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-
-    if (auto* window = options.launchAsync())
-    {
-        window->getProperties().set("vj_modalId", dialogKind);
-        window->setAlwaysOnTop(juce::PluginHostType::getPluginLoadedAs() !=
-                               juce::AudioProcessor::wrapperType_Undefined);
-        window->grabKeyboardFocus();
-    }
+    launchPluginDialog(
+        getTitle(), juce::DocumentWindow::closeButton,
+        new NewVersionAvailableComponent("newVersionAvailableComponent", reply, propertiesFile), dialogKind,
+        parent, nullptr);
 }
 
 } // namespace vj

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vj/core/base/LambdaThreadLauncher.h"
+#include "vj/gui/ComponentContainer.h"
 #include "vj/server/VireonServer.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,9 +16,10 @@ namespace vj
     is one, and "Yes" (open the download page; Return), "Not now" (ask again in a day; Escape) and
     "Skip this version" (never ask about it again). The choice is stored in "versioncheck.xml"
     under the version's key and reaches the disk when the component is destroyed; every button
-    also ends the modal state of the dialog that holds it. Message thread only.
+    also ends the modal state of the dialog that holds it. The component owns its children as a
+    container and is itself owned by the dialog. Message thread only.
 */
-class NewVersionAvailableComponent : public juce::Component, public juce::Button::Listener
+class NewVersionAvailableComponent : public ComponentContainer, public juce::Button::Listener
 {
 public:
     /** What the starter of the check passes; copied by value into the check. */
@@ -47,7 +49,8 @@ public:
     static void enterModalWindowIfNeeded(const EnterModalArgs& args);
 
     /** Message thread. Shows the dialog for the reply, centred on the parent (on the main
-        display when null); the dialog owns the component and is deleted when dismissed. */
+        display when null); the dialog owns the component, is deleted when dismissed and closes
+        with the parent. */
     static void showDialog(const VireonServer::NewProductVersionInfo& reply, const juce::File& propertiesFile,
                            juce::Component* parent);
 
@@ -63,11 +66,11 @@ private:
     const VireonServer::NewProductVersionInfo reply;
     std::unique_ptr<juce::PropertiesFile> properties;
 
-    juce::Label textLabel;
-    juce::TextEditor changelogBox;
-    juce::TextButton yesButton;
-    juce::TextButton notNowButton;
-    juce::TextButton skipVersionButton;
+    juce::Label* textLabel;
+    juce::TextEditor* changelogBox;
+    juce::TextButton* yesButton;
+    juce::TextButton* notNowButton;
+    juce::TextButton* skipVersionButton;
 
     JUCE_DECLARE_NON_COPYABLE(NewVersionAvailableComponent)
 };

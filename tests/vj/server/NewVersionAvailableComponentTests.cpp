@@ -2,6 +2,8 @@
 #include "SyntheticInput.h"
 
 #include "vj/core/base/Folders.h"
+#include "vj/gui/ModalDialogs.h"
+#include "vj/gui/PluginDialog.h"
 #include "vj/server/LinkOpener.h"
 #include "vj/server/ServerSettings.h"
 #include "vj/server/VersionCheckRecord.h"
@@ -143,15 +145,18 @@ TEST_F(NewVersionDialog, IsAModalWindowOfItsOwnWithTheTitleAndTheCloseButtonOnly
     auto* dialog = show(makeReply("2.0", "Faster meters.\nFixed presets."));
     ASSERT_NE(dialog, nullptr);
 
-    auto* window = dynamic_cast<juce::DocumentWindow*>(findNewVersionWindow());
+    auto* window = dynamic_cast<vj::PluginDialog*>(findNewVersionWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getName(), "New version available");
     EXPECT_TRUE(window->isCurrentlyModal());
     EXPECT_FALSE(window->isResizable());
-    EXPECT_EQ(window->getProperties()["vj_modalId"], juce::var(5));
-    EXPECT_NE(window->getCloseButton(), nullptr);
-    EXPECT_EQ(window->getMinimiseButton(), nullptr);
-    EXPECT_EQ(window->getMaximiseButton(), nullptr);
+    EXPECT_TRUE(vj::hasModalId(window, 5));
+    EXPECT_EQ(window->getContentComponent()->getBounds().getWidth(), 500);
+    const auto style = window->getDesktopWindowStyleFlags();
+    EXPECT_NE(style & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_EQ(
+        style & (juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasMaximiseButton),
+        0);
 
     const auto snapshot = window->createComponentSnapshot(window->getLocalBounds());
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile("new-version-dialog.png");
@@ -257,14 +262,15 @@ TEST_P(NewVersionDialogChoices, AreStoredWhenTheDialogClosesAndReadBackByTheChec
 INSTANTIATE_TEST_SUITE_P(Cases, NewVersionDialogChoices, ::testing::ValuesIn(choiceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(NewVersionDialog, ClosedByItsWindowButtonStoresNothing)
+TEST_F(NewVersionDialog, ClosedByItsWindowCloseButtonStoresNothing)
 {
     ASSERT_TRUE(record.replaceWithText("<PROPERTIES/>"));
     ASSERT_NE(show(makeReply("2.0", "")), nullptr);
 
+    // What the window manager's close button does.
     auto* window = dynamic_cast<juce::DocumentWindow*>(findNewVersionWindow());
     ASSERT_NE(window, nullptr);
-    clickThroughPeer(*window->getCloseButton());
+    window->userTriedToCloseWindow();
 
     ASSERT_TRUE(pumpUntil([] { return findNewVersionWindow() == nullptr; }, 2000));
     EXPECT_EQ(record.loadFileAsString(), "<PROPERTIES/>");
