@@ -38,7 +38,7 @@ TPublicEffect::~TPublicEffect() = default;
 
 void TPublicEffect::prepare(float sampleRate, int newNumInputs, int newNumOutputs)
 {
-    applyPendingChanges_();
+    applyPendingChanges();
     numInputs = std::clamp(newNumInputs, 0, kMaxMainInputs);
     numOutputs = std::clamp(newNumOutputs, 0, kMaxOutputs);
     model->prepare(sampleRate, numInputs, numOutputs);
@@ -46,7 +46,7 @@ void TPublicEffect::prepare(float sampleRate, int newNumInputs, int newNumOutput
 
 void TPublicEffect::resetModel()
 {
-    applyPendingChanges_();
+    applyPendingChanges();
     model->reset();
     alignedPath.store(1, std::memory_order_relaxed);
 }
@@ -125,7 +125,7 @@ void TPublicEffect::setExtraInputCount(int count)
     extraInputCount.store(std::clamp(count, 0, kMaxExtraInputs), std::memory_order_relaxed);
 }
 
-void TPublicEffect::applyPendingChanges_() noexcept
+void TPublicEffect::applyPendingChanges() noexcept
 {
     const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
     if (power != kNoPendingPower)
@@ -148,7 +148,7 @@ void TPublicEffect::runModel_(int mainInputs, int extraInputs) noexcept
     for (int c = 0; c < mainInputs; ++c)
         in[c] += denormalNoiseBlock;
 
-    applyPendingChanges_();
+    applyPendingChanges();
     model->process(blocks->outputs(), in, extraInputs);
 }
 

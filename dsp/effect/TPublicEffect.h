@@ -56,6 +56,8 @@ public:
     int getDisplayData(int kind, float* buffer, int count);
     /** Resets the model and re-enables the direct path. */
     void resetModel();
+    /** Hands every pending value to the model at once; only while process does not run. */
+    void applyPendingChanges() noexcept;
 
     const ParameterDescriptor* getInfo(TEffectInfo& info);
     void getTransferCurve(int curve, int skip, float* points);
@@ -89,7 +91,6 @@ private:
     static constexpr int kNoPendingPower = -1;
     static constexpr int kMaxFifoChunk = kFifoSize - kFifoLatency;
 
-    void applyPendingChanges_() noexcept;
     void runModel_(int mainInputs, int extraInputs) noexcept;
     void processDirect_(float* const* outputs, const float* const* channels, int mainInputs, int extraInputs,
                         int numSamples) noexcept;

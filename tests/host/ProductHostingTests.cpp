@@ -219,6 +219,51 @@ TEST_P(ProductHostingTest, LatencyFollowsOversamplingAndTheHostBlockSize)
     }
 }
 
+TEST_P(ProductHostingTest, ReportsTheMeasuredDelayRightAfterPrepareToPlay)
+{
+    struct Case
+    {
+        int oversampling;
+        int latency;
+    };
+    for (const auto c : {Case{0, 0}, Case{1, 3}, Case{2, 4}})
+    {
+        SCOPED_TRACE("oversampling " + juce::String(c.oversampling));
+        storePreference("oversamplingEnable", c.oversampling);
+        auto instance = createInstance(); // no message loop runs in between
+        ASSERT_NE(instance, nullptr);
+        const int reported = instance->getLatencySamples();
+
+        setHostValue(*instance, kPower, 0.0f);
+        ASSERT_TRUE(eventually(
+            [&]
+            {
+                return std::abs(render(
+                                    *instance, [](int) { return 0.5f; }, 512, 512)
+                                    .back() -
+                                0.5f) < 1e-6f;
+            }))
+            << "the power switch never turned the compressor off";
+        juce::Random random(11);
+        std::vector<float> input(4096);
+        for (auto& x : input)
+            x = random.nextFloat() * 2.0f - 1.0f;
+        const auto out = render(
+            *instance, [&](int n) { return input[(size_t)n]; }, (int)input.size(), 512);
+        int measured = -1;
+        for (int lag = 0; lag < 64 && measured < 0; ++lag)
+        {
+            bool matches = true;
+            for (size_t n = 1024; n < input.size() && matches; ++n)
+                matches = std::abs(out[n] - input[n - (size_t)lag]) < 1e-6f;
+            if (matches)
+                measured = lag;
+        }
+        EXPECT_EQ(measured, c.latency);
+        EXPECT_EQ(reported, measured);
+    }
+}
+
 TEST_P(ProductHostingTest, CompressesFullScaleInputAsTheCurveGivesInEachRevision)
 {
     // Default threshold 0.5 V (-13 dB), compression 0.5 (slope 1/20^(0.5/0.72)); a 0 dBFS input is

@@ -216,6 +216,29 @@ TEST_F(ProductTest, OversamplingPreferenceSetsTheReportedLatency)
     }
 }
 
+// Hosts read the latency before or right after they prepare the plug-in, without running its
+// message thread in between.
+TEST_F(ProductTest, TheLatencyIsRightFromCreationAndRightAfterEachPrepareToPlay)
+{
+    auto preferences = [] { return vj::PluginResources::getInstance()->getPreferences(); };
+    const int latencies[] = {0, 3, 4};
+    for (int oversampling = 0; oversampling < 3; ++oversampling)
+    {
+        SCOPED_TRACE("oversampling " + juce::String(oversampling));
+        auto first = createProcessor();
+        preferences()->setValue(2, oversampling, false, true);
+        auto processor = createProcessor(); // its setup takes the preference as it is created
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "created";
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "prepared";
+
+        const int next = (oversampling + 1) % 3;
+        preferences()->setValue(2, next, false, true);
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[next]) << "prepared again, same settings";
+    }
+}
+
 TEST_F(ProductTest, VersionTextNamesWrapperAndBuild)
 {
     auto processor = createProcessor();
