@@ -30,6 +30,14 @@ function(vantor_add_library target)
     endif()
 endfunction()
 
+# Every test gets a time limit, so a hung test fails instead of stalling the run. Sanitizer builds
+# run several times slower.
+if(VANTOR_SANITIZER STREQUAL "")
+    set(VANTOR_TEST_TIMEOUT 120)
+else()
+    set(VANTOR_TEST_TIMEOUT 600)
+endif()
+
 # Declares the test executable of the calling tests folder: every .cpp directly in it.
 #   vantor_add_tests(<target> LINK <libs...>)
 function(vantor_add_tests target)
@@ -44,5 +52,5 @@ function(vantor_add_tests target)
     vantor_set_warnings(${target})
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}")
+                         PROPERTIES LABELS "${target}" TIMEOUT ${VANTOR_TEST_TIMEOUT})
 endfunction()

@@ -1,5 +1,7 @@
 #include "vj/core/HostEventsReceiver.h"
 
+#include "vj/core/base/MessageThread.h"
+
 #include <algorithm>
 
 namespace vj
@@ -111,10 +113,7 @@ void HostEventsReceiver::pushState(const void* data, int size)
 
 void HostEventsReceiver::deliver_()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    const bool now = mm == nullptr || mm->isThisTheMessageThread() ||
-                     mm->currentThreadHasLockedMessageManager() ||
-                     (processor != nullptr && processor->isNonRealtime());
+    const bool now = isOnMessageThread(true, true) || (processor != nullptr && processor->isNonRealtime());
     if (now)
         drain();
     else
