@@ -295,18 +295,11 @@ TEST(CoreEditor, TheResourceErrorLabelIsSizedToItsText)
 
 namespace
 {
-// The asset-box folder and the boxes' validity are fixed once per process, so these tests check a
-// fresh process's first editor request: ctest runs each test in a process of its own.
+// The editor request of a process whose asset boxes have not been checked yet (the fixture lays
+// out every test's installation as a fresh process sees it).
 class EditorRequestTest : public ProductTest
 {
 protected:
-    void SetUp() override
-    {
-        ProductTest::SetUp();
-        if (vj::box::getBoxFolder() != juce::File())
-            GTEST_SKIP() << "the asset boxes were checked earlier in this process";
-    }
-
     juce::String contentName()
     {
         auto processor = createProcessor();
