@@ -6,8 +6,13 @@
 //   the format's structure, into which plug-ins write (JUCE's wrapper ends the short label there).
 // Declaring both at full size keeps the host's allocations large enough.
 #define FST2VST 1
-#define speakers speakers[8]; char vantorTrailingSpeakers_
-#define shortLabel shortLabel[8]; char vantorPinPropertiesFuture_[40]; char vantorPinPropertiesEnd_
+#define speakers                                                                                             \
+    speakers[8];                                                                                             \
+    char vantorTrailingSpeakers_
+#define shortLabel                                                                                           \
+    shortLabel[8];                                                                                           \
+    char vantorPinPropertiesFuture_[40];                                                                     \
+    char vantorPinPropertiesEnd_
 #include <pluginterfaces/fst/fst.h>
 #undef shortLabel
 #undef speakers
