@@ -22,8 +22,7 @@ run_all_tests() {
 run_address_sanitizer_tests() {
     configure build-asan -DVANTOR_SANITIZER=address
     cmake --build "$root/build-asan"
-    ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="print_stacktrace=1" \
-        ctest --test-dir "$root/build-asan" --output-on-failure -j "$(nproc)"
+    UBSAN_OPTIONS="print_stacktrace=1" ctest --test-dir "$root/build-asan" --output-on-failure -j "$(nproc)"
 }
 
 run_thread_sanitizer_tests() {
