@@ -60,6 +60,14 @@ function(vantor_add_library target)
     endif()
 endfunction()
 
+# Every test gets a time limit, so a hung test fails instead of stalling the run. Sanitizer builds
+# run several times slower.
+if(VANTOR_SANITIZER STREQUAL "")
+    set(VANTOR_TEST_TIMEOUT 120)
+else()
+    set(VANTOR_TEST_TIMEOUT 600)
+endif()
+
 # Declares the test executable of the calling tests folder: every .cpp directly in it, with
 # RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
 #   vantor_add_tests(<target> [RECURSE] LINK <libs...> [PROPERTIES <test properties...>])
@@ -77,5 +85,5 @@ function(vantor_add_tests target)
     vantor_set_warnings(${target})
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}" ${ARG_PROPERTIES})
+                         PROPERTIES LABELS "${target}" TIMEOUT ${VANTOR_TEST_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()

@@ -48,6 +48,9 @@ Setup::Setup(const vj::PluginCatalog& catalog, vj::PreferencesSet* preferences)
     }
 
     pushAllParameters();
+    // Nothing processes the new setup yet: the model takes every value now, so that the latency
+    // the core reports before the host prepares it is already the true one.
+    publicEffect->applyPendingChanges();
 }
 
 // The carers go before the effect they point at: members of Setup outlive nothing of TavisSetup.

@@ -1,11 +1,17 @@
 #include "vj/core/HostEventsReceiver.h"
 
+#include "vj/core/base/MessageThread.h"
+
 #include <algorithm>
 
 namespace vj
 {
 
-HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMidiSlots)) {}
+HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMidiSlots))
+{
+    for (int i = 0; i < kMidiSlots; ++i)
+        midiSlots[(size_t)i].buffer.ensureSize(kMidiSlotBytes);
+}
 
 HostEventsReceiver::~HostEventsReceiver() = default;
 
@@ -66,16 +72,21 @@ void HostEventsReceiver::pushMidi(juce::MidiBuffer& buffer) noexcept
     if (buffer.getNumEvents() == 0)
         return;
 
-    const int index = claim_(midiSlots.get(), kMidiSlots, lastMidiSlot);
+    const int index =
+        buffer.data.size() <= kMidiSlotBytes ? claim_(midiSlots.get(), kMidiSlots, lastMidiSlot) : -1;
     if (index < 0)
     {
         droppedMidi.fetch_add(1, std::memory_order_relaxed);
+        buffer.clear();
         return;
     }
 
+    // Copied within the slot's storage: the host's buffer keeps its own, so neither side
+    // allocates on the audio thread.
     auto& slot = midiSlots[(size_t)index];
-    slot.buffer.clear();
-    slot.buffer.swapWith(buffer);
+    slot.buffer.data.clearQuick();
+    slot.buffer.data.addArray(buffer.data);
+    buffer.clear();
     publish_(slot);
     deliver_();
 }
@@ -134,10 +145,7 @@ bool HostEventsReceiver::copyNewestPendingState(juce::MemoryBlock& destination)
 
 void HostEventsReceiver::deliver_()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    const bool now = mm == nullptr || mm->isThisTheMessageThread() ||
-                     mm->currentThreadHasLockedMessageManager() ||
-                     (processor != nullptr && processor->isNonRealtime());
+    const bool now = isOnMessageThread(true, true) || (processor != nullptr && processor->isNonRealtime());
     if (now)
         drain();
     else

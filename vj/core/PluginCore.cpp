@@ -139,6 +139,9 @@ PluginCore::PluginCore(const Settings& settings)
     { slotMixer->installPendingSetup(static_cast<SetupSlotMixer::SwapHooks*>(this)); };
 
     resetUndoHistory("Default state");
+    // Some hosts read the latency before they prepare the plug-in.
+    if (reportsLatency)
+        updateLatencyOnMessageThread_(0);
 
     hostEvents.setProcessor(this);
     hostEvents.setDelegate(this);
@@ -237,13 +240,21 @@ void PluginCore::prepareToPlay(double newSampleRate, int maximumBlockSize)
         slotMixer->prepare(juce::jmax(getTotalNumInputChannels(), getTotalNumOutputChannels()),
                            maximumBlockSize);
 
+    // Hosts read the latency once they have activated the plug-in: it must be right on return,
+    // without waiting for the message thread. The engine takes every pending value first.
     if (reportsLatency)
         if (auto* setup = getSetup())
         {
-            const int latency = setup->getLatency(maximumBlockSize);
-            if (latency != reportedLatency.exchange(latency))
-                setLatencySamples(latency);
+            setup->prepareEngine();
+            updateLatencyOnMessageThread_(maximumBlockSize);
         }
+}
+
+void PluginCore::updateLatencyOnMessageThread_(int blockSize)
+{
+    const int latency = getSetup()->getLatency(blockSize);
+    reportedLatency.store(latency);
+    setLatencySamples(latency);
 }
 
 void PluginCore::processorLayoutsChanged()

@@ -292,6 +292,29 @@ TEST_F(ProductTest, HostValuesAndSavedStatesAgreeWhicheverThreadSetsThemWhileThe
     }
 }
 
+// Hosts read the latency before or right after they prepare the plug-in, without running its
+// message thread in between.
+TEST_F(ProductTest, TheLatencyIsRightFromCreationAndRightAfterEachPrepareToPlay)
+{
+    auto preferences = [] { return vj::PluginResources::getInstance()->getPreferences(); };
+    const int latencies[] = {0, 3, 4};
+    for (int oversampling = 0; oversampling < 3; ++oversampling)
+    {
+        SCOPED_TRACE("oversampling " + juce::String(oversampling));
+        auto first = createProcessor();
+        preferences()->setValue(2, oversampling, false, true);
+        auto processor = createProcessor(); // its setup takes the preference as it is created
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "created";
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "prepared";
+
+        const int next = (oversampling + 1) % 3;
+        preferences()->setValue(2, next, false, true);
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[next]) << "prepared again, same settings";
+    }
+}
+
 TEST_F(ProductTest, VersionTextNamesWrapperAndBuild)
 {
     auto processor = createProcessor();
@@ -348,18 +371,11 @@ TEST(CoreEditor, TheResourceErrorLabelIsSizedToItsText)
 
 namespace
 {
-// The asset-box folder and the boxes' validity are fixed once per process, so these tests check a
-// fresh process's first editor request: ctest runs each test in a process of its own.
+// The editor request of a process whose asset boxes have not been checked yet (the fixture lays
+// out every test's installation as a fresh process sees it).
 class EditorRequestTest : public ProductTest
 {
 protected:
-    void SetUp() override
-    {
-        ProductTest::SetUp();
-        if (vj::box::getBoxFolder() != juce::File())
-            GTEST_SKIP() << "the asset boxes were checked earlier in this process";
-    }
-
     juce::String contentName()
     {
         auto processor = createProcessor();

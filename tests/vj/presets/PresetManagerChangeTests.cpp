@@ -102,6 +102,34 @@ TEST_F(PresetChanges, SlotsAreInsertedAndDeletedOnlyInVariableSize)
     EXPECT_EQ(presetNames(*variable, 1), (std::vector<std::string>{"a", ""}));
 }
 
+TEST_F(PresetChanges, MovingAPresetUpOrDownShiftsTheSlotsBetween)
+{
+    struct Case
+    {
+        int from, to;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {{1, 3, {"A/0", "A/2", "A/3", "A/1", "A/4"}},
+                          {0, 4, {"A/1", "A/2", "A/3", "A/4", "A/0"}},
+                          {3, 1, {"A/0", "A/3", "A/1", "A/2", "A/4"}},
+                          {4, 0, {"A/4", "A/0", "A/1", "A/2", "A/3"}}};
+
+    createDatabase();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        ASSERT_TRUE(file.deleteFile());
+        createDatabase();
+        auto manager = makeManager(0);
+        addBanks(*manager, {"A"}, 5);
+
+        ASSERT_TRUE(manager->movePreset(0, c.from, c.to));
+        EXPECT_EQ(presetNames(*manager, 0), c.expected);
+        EXPECT_EQ(queryInts(file, "SELECT presetindex FROM presets ORDER BY presetindex"),
+                  (std::vector<juce::int64>{0, 1, 2, 3, 4}));
+    }
+}
+
 TEST_F(PresetChanges, EmptySlotsRefuseNamesAndFlagsButTakeContent)
 {
     createDatabase();
