@@ -486,7 +486,8 @@ void Editor::addKnobWithValueLabel_(KnobHolder& holder, juce::Component& parent,
     juce::Rectangle<int> bounds(65, 18);
     bounds.setY(anchor.getY() - (onAnchor ? 0 : 14) - bounds.getHeight());
     bounds.setX(anchor.getCentreX() - bounds.getWidth() / 2);
-    holder.label->setBounds(bounds);
+    // Above a knob at the top of its panel the label would be cut off: it stays inside the panel.
+    holder.label->setBounds(bounds.constrainedWithin(parent.getLocalBounds()));
     holder.label->setColour(juce::Label::backgroundColourId, juce::Colour(TavisPalette::controlFill));
     holder.label->setColour(juce::Label::textColourId, juce::Colour(TavisPalette::text));
     holder.label->setColour(juce::Label::outlineColourId, juce::Colour(TavisPalette::text));

@@ -14,7 +14,7 @@ PluginEditorComponent::PluginEditorComponent(PluginCore& core, Options o)
         return;
     }
     addAndMakeVisible(*content);
-    setSize(juce::jmax(1, content->getWidth()), juce::jmax(1, content->getHeight()));
+    sizeToContent_();
 }
 
 PluginEditorComponent::~PluginEditorComponent() = default;
@@ -28,7 +28,14 @@ void PluginEditorComponent::resized()
 void PluginEditorComponent::childBoundsChanged(juce::Component* child)
 {
     if (options.sizeToContent && child == content.get() && content != nullptr)
-        setSize(juce::jmax(1, content->getWidth()), juce::jmax(1, content->getHeight()));
+        sizeToContent_();
+}
+
+void PluginEditorComponent::sizeToContent_()
+{
+    // The content's bounds as this component sees them, so a scale transform on it scales the window.
+    const auto bounds = content->getBoundsInParent();
+    setSize(juce::jmax(1, bounds.getRight()), juce::jmax(1, bounds.getBottom()));
 }
 
 } // namespace vj

@@ -29,6 +29,8 @@ public:
     void childBoundsChanged(juce::Component* child) override;
 
 private:
+    void sizeToContent_();
+
     std::unique_ptr<juce::Component> content;
     const Options options;
 };
