@@ -1,34 +1,28 @@
 #include "vj/gui/ParameterSpriteCarer.h"
 
-#include "vj/core/PluginCore.h"
-
 namespace vj
 {
 
-ParameterSpriteCarer::ParameterSpriteCarer(PluginCore& coreToUse, const ParameterRef& parameterToShow,
-                                           AbstractSpriteComponent& spriteToSet)
-    : SingleParameterWidgetCarer(coreToUse, parameterToShow), sprite(spriteToSet)
+ParameterSpriteCarer::ParameterSpriteCarer(PluginCore& c, const ParameterRef& p, AbstractSpriteComponent& s)
+    : SingleParameterWidgetCarer(c, p), sprite(s)
 {
 }
 
-void ParameterSpriteCarer::setInverted(bool shouldBeInverted)
+void ParameterSpriteCarer::setReversed()
 {
-    if (shouldBeInverted == inverted)
+    if (reversed)
         return;
-    inverted = shouldBeInverted;
+    reversed = true;
     refresh();
 }
 
 void ParameterSpriteCarer::updateWidget()
 {
-    if (!hasParameterName())
+    const int frames = sprite.getNumFrames();
+    if (frames <= 0)
         return;
-    const int last = juce::jmax(0, sprite.getNumFrames() - 1);
-    const float value = core.getParameterValue(parameter);
-    int frame = std::isfinite(value) ? juce::jlimit(0, last, (int)value) : 0;
-    if (inverted)
-        frame = last - frame;
-    sprite.setFrame(frame);
+    const int index = juce::jlimit(0, frames - 1, core.getParameterIndex(parameter));
+    sprite.setFrame(reversed ? frames - 1 - index : index);
 }
 
 } // namespace vj

@@ -6,20 +6,21 @@
 namespace vj
 {
 
-/** Shows a parameter as a sprite frame: the value read as an integer, clamped to the frames, counted
-    from the last frame when inverted. */
+/** Shows a stepped parameter's index as the frame of a sprite (limited to its frames), optionally
+    in reversed order. The reference must name an existing parameter. */
 class ParameterSpriteCarer : public SingleParameterWidgetCarer
 {
 public:
     ParameterSpriteCarer(PluginCore& core, const ParameterRef& parameter, AbstractSpriteComponent& sprite);
 
-    void setInverted(bool shouldBeInverted);
-    bool isInverted() const noexcept { return inverted; }
+    /** Turns reversed frame order on. */
+    void setReversed();
+
     void updateWidget() override;
 
 private:
     AbstractSpriteComponent& sprite;
-    bool inverted = false;
+    bool reversed = false;
 };
 
 } // namespace vj
