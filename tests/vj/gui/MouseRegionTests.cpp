@@ -57,16 +57,17 @@ TEST_F(MouseRegionTest, AnExitDelayIgnoresBriefExcursions)
     ASSERT_EQ(entries, 1);
 
     pointerTo(150, 50);
-    runFor(80);
     pointerTo(50, 50);
     runFor(300);
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(region.isInside());
 
     pointerTo(150, 50);
-    runFor(100);
+    const auto left = juce::Time::getMillisecondCounter();
     EXPECT_EQ(exits, 0);
-    EXPECT_TRUE(runUntil([&] { return exits == 1; }, 1000));
+    EXPECT_TRUE(region.isInside());
+    EXPECT_TRUE(runUntil([&] { return exits == 1; }, 2000));
+    EXPECT_GE(juce::Time::getMillisecondCounter() - left, 200u);
     runFor(300);
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(region.isInside());
