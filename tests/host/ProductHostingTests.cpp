@@ -355,6 +355,9 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
             setHostValue(*instance, midSideIndex, (float)(step % 2));
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
+        setHostValue(*instance, kRevision, 0.0f);
+        setHostValue(*instance, midSideIndex, 0.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
         setHostValue(*instance, midSideIndex, 1.0f);
         EXPECT_TRUE(eventually([&] { return editor->getHeight() > leftRightHeight; }))
             << "mid/side mode adds the side strip";
