@@ -174,6 +174,7 @@ private:
     void buildMaster_();
     void buildPreferences_();
     void updatePanelVisibility_();
+    void paintStripRole_(juce::Graphics& g, const Strip& strip) const;
 
     void addKnobWithValueLabel_(KnobHolder& holder, juce::Component& parent, const juce::String& parameter,
                                 juce::Point<int> position, vj::box::KnobLaF& lookAndFeel, bool withLabel);
@@ -198,6 +199,7 @@ private:
     std::array<Strip, 6> strips;
     MasterSection master;
     int width = 0;
+    bool showsStripRoles = false;
 
     JUCE_DECLARE_NON_COPYABLE(Editor)
 };
