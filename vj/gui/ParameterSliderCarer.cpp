@@ -17,6 +17,9 @@ ParameterSliderCarer::ParameterSliderCarer(PluginCore& c, const ParameterRef& p,
 ParameterSliderCarer::~ParameterSliderCarer()
 {
     finishWheelEdit();
+    // Destroyed in the middle of a drag: the host must not be left inside the gesture.
+    if (gestureOpen && hasParameterName())
+        core.endParameterGesture(parameter, true);
     slider.removeMouseListener(this);
     slider.removeListener(this);
 }

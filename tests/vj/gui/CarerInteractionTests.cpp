@@ -254,6 +254,38 @@ TEST_F(GuiTest, ADoubleClickResetReachesTheHostAsAnEditOfItsOwn)
     EXPECT_TRUE(host.events[last - 2].startsWith("begin"));
 }
 
+TEST_F(GuiTest, ACarerDestroyedInTheMiddleOfADragClosesTheHostGesture)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setBounds(10, 10, 60, 60);
+    RichTextButton button("power", RichTextButton::Options());
+    button.setBounds(100, 10, 40, 20);
+    juce::Component panel;
+    panel.setBounds(0, 0, 200, 100);
+    panel.addAndMakeVisible(slider);
+    panel.addAndMakeVisible(button);
+    TestWindow window(panel);
+    auto sliderCarer = std::make_unique<ParameterSliderCarer>(core, ref("threshold"), slider);
+    auto buttonCarer = std::make_unique<ParameterSwitchCarer>(core, ref("power"), button);
+    HostRecorder host(core);
+
+    const auto c = window.centreOf(slider);
+    window.press(c);
+    window.drag(c + up50);
+    sliderCarer.reset();
+    window.release(c + up50);
+    EXPECT_EQ(core.automation("threshold").getGestureDepth(), 0);
+
+    window.press(window.centreOf(button));
+    buttonCarer.reset();
+    window.release(window.centreOf(button));
+    EXPECT_EQ(core.automation("power").getGestureDepth(), 0);
+    EXPECT_EQ(host.count("begin"), host.count("end"));
+}
+
 TEST_F(GuiTest, AValueFromTheHostMovesTheKnobWithoutComingBack)
 {
     auto& core = makeCore();
