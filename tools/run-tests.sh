@@ -19,6 +19,7 @@ run_all_tests() {
     configure build-tests
     cmake --build "$root/build-tests"
     xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+    xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
 }
 
 # The unit tests under ASan + UBSan, built with clang so that the same tree builds the libFuzzer

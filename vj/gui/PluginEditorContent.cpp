@@ -6,6 +6,7 @@
 #include "vj/gui/ControlProperties.h"
 #include "vj/gui/HackedTextEditor1.h"
 #include "vj/gui/LabelStyle.h"
+#include "vj/gui/TallyButton.h"
 
 namespace vj
 {
@@ -416,6 +417,16 @@ std::unique_ptr<RichTextButton> PluginEditorContent::createTapButton(const juce:
     return button;
 }
 
+std::unique_ptr<TallyButton> PluginEditorContent::createTallyButton(const juce::String& name,
+                                                                    const SpriteFrames& frames,
+                                                                    const ParameterRef& parameter)
+{
+    auto button = std::make_unique<TallyButton>(name, frames);
+    bindButton(*button, parameter);
+    setControlType(controlType::tally, *button);
+    return button;
+}
+
 std::unique_ptr<juce::Label> PluginEditorContent::createDisplay(const juce::String& name,
                                                                 const LabelStyle& style,
                                                                 const ParameterRef& parameter)
@@ -461,6 +472,15 @@ void PluginEditorContent::updateSlider(const ParameterRef& parameter)
     slider->setValue(core.getParameterNormalised(parameter), juce::dontSendNotification);
     if (auto* proSlider = dynamic_cast<ProSlider*>(slider))
         proSlider->setDefaultValue(core.getParameterDefaultNormalised(parameter));
+}
+
+void PluginEditorContent::updateTallyButton(const ParameterRef& parameter)
+{
+    if (auto* button = getTallyButton(parameter))
+    {
+        button->setTally(core_().getParameterIndex(parameter));
+        button->updateFrame();
+    }
 }
 
 void PluginEditorContent::updateSwitch(const ParameterRef& parameter, bool withText)
@@ -644,6 +664,12 @@ void PluginEditorContent::buttonClicked(juce::Button* button)
         }
         else if (double value = 0.0; kind == Parameter::kindEvent && getEventValue(value, *button))
             core.setParameterValue(parameter, (float)value, true, nullptr);
+    }
+    else if (type == controlType::tally)
+    {
+        if (auto* tally = dynamic_cast<TallyButton*>(button);
+            tally != nullptr && kind >= Parameter::kindBool && kind <= Parameter::kindEngineList)
+            core_().setParameterIndex(parameter, tally->getTally(), nullptr);
     }
     else if (type == controlType::tap)
         tapped_(*button, parameter);

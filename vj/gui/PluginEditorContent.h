@@ -12,6 +12,8 @@ namespace vj
 {
 
 struct LabelStyle;
+class SpriteFrames;
+class TallyButton;
 
 /** The generic way of binding controls to parameters, without carers: each control carries its
     ParameterRef and control type in its component properties, and the content listens to all of
@@ -34,6 +36,7 @@ public:
 
     // Lookups of the derived editor: the control that shows a parameter, or none.
     virtual juce::Slider* getSlider(const ParameterRef&) { return nullptr; }
+    virtual TallyButton* getTallyButton(const ParameterRef&) { return nullptr; }
     virtual juce::Button* getSwitch(const ParameterRef&) { return nullptr; }
     virtual juce::Button* getSyncSwitch(const ParameterRef&) { return nullptr; }
     virtual juce::Button* getRadioButton(const ParameterRef&, int /*index*/) { return nullptr; }
@@ -84,6 +87,8 @@ public:
     std::unique_ptr<RichTextButton> createTapButton(const juce::String& name,
                                                     const RichTextButton::Options& options,
                                                     const ParameterRef& parameter);
+    std::unique_ptr<TallyButton> createTallyButton(const juce::String& name, const SpriteFrames& frames,
+                                                   const ParameterRef& parameter);
     std::unique_ptr<juce::Label> createDisplay(const juce::String& name, const LabelStyle& style,
                                                const ParameterRef& parameter);
     std::unique_ptr<juce::TextEditor> createTextEditor(const juce::String& name,
@@ -92,6 +97,7 @@ public:
 
     // Updates from the core's values; each does nothing when its lookup finds no control.
     void updateSlider(const ParameterRef& parameter);
+    void updateTallyButton(const ParameterRef& parameter);
     void updateSwitch(const ParameterRef& parameter, bool withText);
     void updateSyncSwitch(const ParameterRef& parameter);
     void updateRadioButtons(const ParameterRef& parameter);

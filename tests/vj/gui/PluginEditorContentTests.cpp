@@ -6,6 +6,7 @@
 #include "vj/gui/ControlProperties.h"
 #include "vj/gui/LabelStyle.h"
 #include "vj/gui/PluginEditorContent.h"
+#include "vj/gui/TallyButton.h"
 
 namespace vj::test
 {
@@ -181,6 +182,10 @@ public:
     {
         return dynamic_cast<juce::Slider*>(control(p.name));
     }
+    TallyButton* getTallyButton(const ParameterRef& p) override
+    {
+        return p.name == "ratio" ? tally : nullptr;
+    }
     juce::Button* getSwitch(const ParameterRef& p) override
     {
         return dynamic_cast<juce::ToggleButton*>(control(p.name));
@@ -217,13 +222,13 @@ public:
     void updateParameter(const ParameterRef& p) override
     {
         updateSlider(p);
+        updateTallyButton(p);
         updateSwitch(p, false);
         updateSyncSwitch(p);
         updateRadioButtons(p);
         updateDisplay(p, true);
         updateTextEditor(p);
         updateComboBox(p);
-        ++updates;
     }
 
     void parameterControlRightClicked(juce::Component& c, const ParameterRef& p) override
@@ -233,7 +238,7 @@ public:
 
     juce::StringArray names, rightClicks;
     std::unique_ptr<juce::Button> sync, tap;
-    int updates = 0;
+    TallyButton* tally = nullptr;
 
 private:
     void place(std::unique_ptr<juce::Component> c, int& y, int width)
@@ -412,6 +417,26 @@ TEST_F(EditorContentTest, ButtonsStepEventsAndRightClicksByParameterKind)
     EXPECT_EQ(editor->rightClicks, juce::StringArray("stereo stereo"))
         << "a right click counts only when it starts and ends on the control";
     EXPECT_EQ(core.getParameterIndex(ref("stereo")), 0);
+}
+
+TEST_F(EditorContentTest, ATallyButtonStepsItsParameterAndFollowsIt)
+{
+    SpriteFrames frames(3);
+    for (int i = 0; i < 3; ++i)
+        frames.setFrame(i, ScaledImage::createBlank(20, 20, 1));
+    auto tally = editor->createTallyButton("ratioTally", frames, ref("ratio"));
+    tally->setBounds(250, 0, 20, 20);
+    editor->addAndMakeVisible(*tally);
+    editor->tally = tally.get();
+
+    window.click(window.centreOf(*tally));
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 1);
+    window.click(window.centreOf(*tally));
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 2);
+
+    core.setParameterIndex(ref("ratio"), 0, nullptr);
+    EXPECT_EQ(tally->getTally(), 0);
+    editor->tally = nullptr;
 }
 
 TEST_F(EditorContentTest, TappingSetsTheRateFromTheSpacingOfTheLastThreeTaps)
