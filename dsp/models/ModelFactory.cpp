@@ -1,5 +1,6 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/ConsoleTape.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
@@ -17,6 +18,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::create();
     default:
         return nullptr;
     }
@@ -34,6 +37,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::parameterTable();
     default:
         return nullptr;
     }

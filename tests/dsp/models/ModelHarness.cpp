@@ -265,8 +265,8 @@ TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
         const Stereo out = model_render::renderBlocks(*model, input);
         for (int n = 0; n < static_cast<int>(input.first.size()); ++n)
         {
-            const float expectedLeft = n < latency ? 0.0f : input.first[n - latency];
-            const float expectedRight = n < latency ? 0.0f : input.second[n - latency];
+            const float expectedLeft = n < latency ? 0.0f : input.first[n - latency] * row.switchedOffGain;
+            const float expectedRight = n < latency ? 0.0f : input.second[n - latency] * row.switchedOffGain;
             ASSERT_EQ(out.first[n], expectedLeft) << "sample " << n;
             ASSERT_EQ(out.second[n], expectedRight) << "sample " << n;
         }
