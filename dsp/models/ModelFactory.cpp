@@ -5,6 +5,7 @@
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/TTCultureVulture.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -20,6 +21,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case ConsoleTape::kTypeId:
         return ConsoleTape::create();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::create();
     default:
         return nullptr;
     }
@@ -39,6 +42,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case ConsoleTape::kTypeId:
         return ConsoleTape::parameterTable();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::parameterTable();
     default:
         return nullptr;
     }
