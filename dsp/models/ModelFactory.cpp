@@ -2,6 +2,7 @@
 
 #include "dsp/models/ConsoleTape.h"
 #include "dsp/models/EQPultecDSP.h"
+#include "dsp/models/Fairchild670.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
@@ -23,6 +24,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return ConsoleTape::create();
     case TTCultureVulture::kTypeId:
         return TTCultureVulture::create();
+    case Fairchild670::kTypeId:
+        return Fairchild670::create();
     default:
         return nullptr;
     }
@@ -44,6 +47,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return ConsoleTape::parameterTable();
     case TTCultureVulture::kTypeId:
         return TTCultureVulture::parameterTable();
+    case Fairchild670::kTypeId:
+        return Fairchild670::parameterTable();
     default:
         return nullptr;
     }
