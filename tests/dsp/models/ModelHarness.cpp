@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <typeinfo>
 
@@ -322,6 +323,26 @@ TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
                         ASSERT_TRUE(std::isfinite(x)) << "sample " << n;
                         ASSERT_FALSE(isSubnormal(x)) << "sample " << n;
                     }
+            }
+}
+
+TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputThroughTheWrapper)
+{
+    const ModelRow& row = GetParam();
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
+        for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+            for (float value : bad)
+            {
+                SCOPED_TRACE(std::to_string(value) + ", oversampling setting " + std::to_string(setting));
+                Stereo input = model_render::noise(0.3f, 44100, 5);
+                input.first[1000] = input.second[1001] = value;
+                const Stereo out = renderThroughWrapper(
+                    makeModel(row, withOversampling(row, settings, setting)), input, {32, 100});
+                for (const auto* channel : {&out.first, &out.second})
+                    for (size_t n = 2048; n < channel->size(); ++n)
+                        ASSERT_TRUE(std::isfinite((*channel)[n])) << "sample " << n;
             }
 }
 
