@@ -241,3 +241,30 @@ TEST(Fairchild670, AMonoInstanceRunsTheLeftMidChannelAlone)
     EXPECT_EQ(out[1][0], 1.0f) << "the second output is not written";
 }
 } // namespace
+
+namespace
+{
+TEST(Fairchild670, MetersRiseAlikeAtEveryRateAndOversamplingSetting)
+{
+    struct Case
+    {
+        float rate;
+        float oversampling;
+    };
+    double reference = 0.0;
+    for (const Case& c : {Case{44100, 0}, Case{44100, 1}, Case{96000, 0}, Case{192000, 1}})
+    {
+        auto model = std::make_unique<Fairchild670>();
+        model->setParameter(Fairchild670::kOversampling, c.oversampling, false);
+        model->prepare(c.rate, 2, 2);
+        model->reset();
+        // 50 ms of a 0.5 tone: the reading is still rising, so the ballistics show
+        const int length = static_cast<int>(0.05f * c.rate);
+        model_render::renderBlocks(*model, model_render::sine(1000.0f, 0.5f, c.rate, length));
+        const double reading = model->getMeterValue(3);
+        if (c.rate == 44100 && c.oversampling == 0)
+            reference = reading;
+        EXPECT_NEAR(reading, reference, 0.5) << c.rate << " Hz, oversampling " << c.oversampling;
+    }
+}
+} // namespace
