@@ -1,6 +1,7 @@
 #include "dsp/models/CakeTapeSim.h"
 
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ void CakeTapeSim::designTapeFilters_()
     designPrewarped(bandwidth[0], 0.0f, lowpassW, 1.0f, lowpassW, lowpassW);
     designFirstOrderHighpass(lowCut[0], s.highpassBiasShare * biasOffset + s.highpassHz);
 
-    const float e = std::pow(10.0f, (bias == 1 ? s.emphasisDb - 9.0f : s.emphasisDb) / 20.0f);
+    const float e = decibelsToGain(bias == 1 ? s.emphasisDb - 9.0f : s.emphasisDb);
     const float w = 6.283f * s.emphasisHz * e;
     designPrewarped(preEmphasis[0], e, w, 1.0f, w, w / e);
     designPrewarped(deEmphasis[0], 1.0f, w, e, w, w / e);

@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics/LevelConversions.h"
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -52,11 +53,6 @@ const NetworkMode kModes[6] = {
 
 constexpr float kSidechainIdentityBelowHz = 32.0f;
 constexpr float kMinimumGain = 0.001f;
-
-float dbToGain(float db)
-{
-    return std::pow(10.0f, db / 20.0f);
-}
 } // namespace
 
 void Fairchild670::GainChannel::prepare(float channelRate) noexcept
@@ -275,10 +271,10 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
     switch (index)
     {
     case kRightSideGain:
-        rs.gain = dbToGain(value);
+        rs.gain = decibelsToGain(value);
         break;
     case kLeftMidGain:
-        lm.gain = dbToGain(value);
+        lm.gain = decibelsToGain(value);
         break;
     case kRightSideThreshold:
         rs.threshold = normalised * 3.5f;
@@ -304,7 +300,7 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
         parallelMix.setValue(normalised);
         break;
     case kLevel:
-        masterLevel.setValue(dbToGain(value));
+        masterLevel.setValue(decibelsToGain(value));
         break;
     case kLatVert:
         latVert = value > 0.5f;
@@ -318,10 +314,10 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
         lm.designSidechain();
         break;
     case kRightSideLevel:
-        rs.level.setValue(dbToGain(value));
+        rs.level.setValue(decibelsToGain(value));
         break;
     case kLeftMidLevel:
-        lm.level.setValue(dbToGain(value));
+        lm.level.setValue(decibelsToGain(value));
         break;
     case kModel:
         for (auto& c : channels)
@@ -351,7 +347,7 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
         break;
     case kHarmonics:
         for (auto& c : channels)
-            c.drive = dbToGain(value);
+            c.drive = decibelsToGain(value);
         break;
     default:
         break;

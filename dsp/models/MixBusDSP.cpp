@@ -1,6 +1,7 @@
 #include "dsp/models/MixBusDSP.h"
 
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -195,8 +196,8 @@ float MixBusDSP::setParameter(int index, float value, bool noApply)
 void MixBusDSP::rebuild_()
 {
     const ConsoleVoicing& v = kVoicings[std::clamp(consoleModel, 0, 2)];
-    const float c = std::pow(10.0f, mixLevelDb / 20.0f);
-    const float d = std::pow(10.0f, (1.6f * mixLevelDb + 3.6f) / 20.0f);
+    const float c = decibelsToGain(mixLevelDb);
+    const float d = decibelsToGain(1.6f * mixLevelDb + 3.6f);
     drive = v.drive;
     outputClipper.configure(2, v.outputUpper / d, -10.0f, 0.0f, -8.0f);
 

@@ -1,6 +1,7 @@
 #include "dsp/models/TTCultureVulture.h"
 
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -211,8 +212,8 @@ void TTCultureVulture::reconfigure_()
     const float s = drives[0];
     const float a = (f * drives[i + 1] + (1.0f - f) * drives[i]) / s;
     const float x = std::pow(a, 0.7f) * s;
-    driveGain.setValue(std::pow(10.0f, driveDb / 20.0f) * (overdrive ? 160.0f : 8.8f) * x *
-                       std::pow(10.0f, -0.65f) * 0.4f);
+    driveGain.setValue(decibelsToGain(driveDb) * (overdrive ? 160.0f : 8.8f) * x * std::pow(10.0f, -0.65f) *
+                       0.4f);
     makeup.setValue(f * makeups[i + 1] + (1.0f - f) * makeups[i]);
 
     const TypeSettings& k = kTypeSettings[t];
