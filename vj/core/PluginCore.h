@@ -344,6 +344,7 @@ private:
 
     void updateLayout_();
     void updateSampleRate_(float rate);
+    void updateLatencyOnMessageThread_(int blockSize);
     void updateLatencyFromAudioThread_(int blockSize) noexcept;
     void readHostTimeline_() noexcept;
     Parameter* findParameter_(const ParameterRef& ref) const;
