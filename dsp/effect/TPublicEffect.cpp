@@ -161,11 +161,6 @@ void TPublicEffect::applyPendingChanges() noexcept
 void TPublicEffect::runModel_(int mainInputs, int extraInputs) noexcept
 {
     SampleBlock* in = blocks->inputs();
-    // A NaN or infinite host sample would stay in every recursive section of the model for good.
-    for (int c = 0; c < mainInputs + extraInputs; ++c)
-        for (int i = 0; i < kBlockSize; ++i)
-            if (!std::isfinite(in[c][i]))
-                in[c][i] = 0.0f;
     for (int c = 0; c < mainInputs; ++c)
         in[c] += denormalNoiseBlock;
 
