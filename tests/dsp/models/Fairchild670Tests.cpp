@@ -70,6 +70,8 @@ std::unique_ptr<F> makeLimiter(std::initializer_list<std::pair<int, float>> sett
 void run(F& model, const std::vector<float>& amplitudes, int extraInputs, int blocks, SampleBlock* out)
 {
     SampleBlock in[4];
+    for (auto& block : in)
+        block.fill(SampleBlock::kFillZeros);
     for (int b = 0; b < blocks; ++b)
     {
         for (size_t i = 0; i < amplitudes.size(); ++i)

@@ -137,6 +137,8 @@ TEST(MixBusDSP, CrosstalkLeaksTheOtherChannelAtItsGainAndAMonoInstanceLeaksNothi
     const auto monoOut = model_render::renderBlocks(*mono, leftOnly);
     // a second channel is not even written
     SampleBlock in[2], o[2];
+    in[0].fill(SampleBlock::kFillZeros);
+    in[1].fill(SampleBlock::kFillZeros);
     o[1].fill(SampleBlock::kFillOnes);
     mono->process(o, in, 0);
     EXPECT_EQ(o[1][0], 1.0f);

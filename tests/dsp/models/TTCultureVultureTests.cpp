@@ -50,6 +50,8 @@ std::unique_ptr<V> makeValve(std::initializer_list<std::pair<int, float>> settin
         model->setParameter(index, value, false);
     model->prepare(rate, 2, 2);
     SampleBlock silence[2], out[2];
+    silence[0].fill(SampleBlock::kFillZeros);
+    silence[1].fill(SampleBlock::kFillZeros);
     for (int b = 0; b < 1000; ++b) // let the type fade and the gains settle
         model->process(out, silence, 0);
     model->reset();
