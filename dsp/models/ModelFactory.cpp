@@ -1,9 +1,12 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/ConsoleTape.h"
 #include "dsp/models/EQPultecDSP.h"
+#include "dsp/models/Fairchild670.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/TTCultureVulture.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -17,6 +20,12 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::create();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::create();
+    case Fairchild670::kTypeId:
+        return Fairchild670::create();
     default:
         return nullptr;
     }
@@ -34,6 +43,12 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::parameterTable();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::parameterTable();
+    case Fairchild670::kTypeId:
+        return Fairchild670::parameterTable();
     default:
         return nullptr;
     }
