@@ -123,7 +123,6 @@ constexpr double kWidth = 0.115;
 constexpr double kLow = -7.36;
 constexpr int kRowTableSize = 33;
 constexpr int kRowBase = 65;
-constexpr int kCenterSegment = 64;
 
 struct Family
 {

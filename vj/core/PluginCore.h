@@ -45,6 +45,12 @@ class PluginCore : public juce::AudioProcessor,
                    private SetupSlotMixer::SwapHooks
 {
 public:
+    // The core's own listener and parameter-reference overloads sit beside the processor's.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::getParameterDefaultValue;
+    using juce::AudioProcessor::getParameterLabel;
+    using juce::AudioProcessor::removeListener;
+
     enum LoadMode
     {
         kHostState = 0,
