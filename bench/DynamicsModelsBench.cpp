@@ -2,6 +2,7 @@
 // model's defaults and with every stage switched on (at 1x and, where the model oversamples, at 2x and 4x).
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/Urei1176.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,16 @@ struct BenchModel
 
 const BenchModel kModels[] = {
     {AltecCompr::create, {{AltecCompr::kSustain, 24}, {AltecCompr::kRatio, 10}}, -1},
+    {Urei1176::create,
+     {{Urei1176::kInput, -6},
+      {Urei1176::kRatio, 4},
+      {Urei1176::kParallel, 70},
+      {Urei1176::kHarmonics, 10},
+      {Urei1176::kLfSens, 6}},
+     Urei1176::kOversampling},
 };
 
-// Arguments: model (0 AltecCompr); setup (0 defaults, 1 every stage on at 1x, 2 at 2x, 3 at 4x).
+// Arguments: model (0 AltecCompr, 1 Urei1176); setup (0 defaults, 1 every stage on at 1x, 2 at 2x, 3 at 4x).
 void renderModel(benchmark::State& state)
 {
     const BenchModel& entry = kModels[state.range(0)];

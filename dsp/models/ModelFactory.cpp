@@ -4,6 +4,7 @@
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/Urei1176.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -17,6 +18,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case Urei1176::kTypeId:
+        return Urei1176::create();
     default:
         return nullptr;
     }
@@ -34,6 +37,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case Urei1176::kTypeId:
+        return Urei1176::parameterTable();
     default:
         return nullptr;
     }

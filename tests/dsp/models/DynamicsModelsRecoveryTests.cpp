@@ -3,6 +3,7 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/Urei1176.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ struct RecoveryCase
 
 const RecoveryCase kCases[] = {
     {"AltecCompr", [] { return AltecCompr::create(); }, {{AltecCompr::kSustain, 24}}},
+    {"Urei1176", [] { return Urei1176::create(); }, {{Urei1176::kInput, -6}, {Urei1176::kParallel, 50}}},
+    {"Urei1176 at 4x",
+     [] { return Urei1176::create(); },
+     {{Urei1176::kOversampling, 2}, {Urei1176::kMode, 1}}},
 };
 
 TEST(DynamicsModels, RecoverFromNaNAndInfiniteInputWithinAFewBlocks)
