@@ -2,6 +2,9 @@
 // model's defaults and with every stage switched on (at 1x and, where the model oversamples, at 2x and 4x).
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/TTDynamicsLA2A.h"
+#include "dsp/models/TTDynamicsLA3A.h"
 #include "dsp/models/Urei1176.h"
 
 #include <benchmark/benchmark.h>
@@ -33,9 +36,19 @@ const BenchModel kModels[] = {
       {Urei1176::kHarmonics, 10},
       {Urei1176::kLfSens, 6}},
      Urei1176::kOversampling},
+    {DynamicsLA2A::create,
+     {{DynamicsLA2A::kPeakReduction, 80},
+      {DynamicsLA2A::kCompLimit, 1},
+      {DynamicsLA2A::kParallel, 70},
+      {DynamicsLA2A::kHarmonics, 10},
+      {DynamicsLA2A::kSidechain, 200}},
+     DynamicsLA2A::kOversampling},
+    {TTDynamicsLA3A::create, {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kHarmonics, 10}}, -1},
+    {TTDynamicsLA2A::create, {{TTDynamicsLA2A::kPeakReduction, 80}, {TTDynamicsLA2A::kParallel, 70}}, -1},
 };
 
-// Arguments: model (0 AltecCompr, 1 Urei1176); setup (0 defaults, 1 every stage on at 1x, 2 at 2x, 3 at 4x).
+// Arguments: model (0 AltecCompr, 1 Urei1176, 2 DynamicsLA2A, 3 TTDynamicsLA3A, 4 TTDynamicsLA2A); setup (0
+// defaults, 1 every stage on at 1x, 2 at 2x, 3 at 4x).
 void renderModel(benchmark::State& state)
 {
     const BenchModel& entry = kModels[state.range(0)];

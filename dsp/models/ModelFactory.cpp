@@ -1,5 +1,6 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
@@ -20,6 +21,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
+    case DynamicsLA2A::kTypeId:
+        return DynamicsLA2A::create();
     default:
         return nullptr;
     }
@@ -39,6 +42,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
+    case DynamicsLA2A::kTypeId:
+        return DynamicsLA2A::parameterTable();
     default:
         return nullptr;
     }

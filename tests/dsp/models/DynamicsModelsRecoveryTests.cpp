@@ -3,6 +3,8 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/TTDynamicsLA2A.h"
 #include "dsp/models/Urei1176.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,13 @@ struct RecoveryCase
 const RecoveryCase kCases[] = {
     {"AltecCompr", [] { return AltecCompr::create(); }, {{AltecCompr::kSustain, 24}}},
     {"Urei1176", [] { return Urei1176::create(); }, {{Urei1176::kInput, -6}, {Urei1176::kParallel, 50}}},
+    {"DynamicsLA2A",
+     [] { return DynamicsLA2A::create(); },
+     {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kParallel, 50}}},
+    {"DynamicsLA2A at 2x",
+     [] { return DynamicsLA2A::create(); },
+     {{DynamicsLA2A::kOversampling, 1}, {DynamicsLA2A::kMidSideMode, 1}}},
+    {"TTDynamicsLA2A", [] { return TTDynamicsLA2A::create(); }, {{TTDynamicsLA2A::kPeakReduction, 80}}},
     {"Urei1176 at 4x",
      [] { return Urei1176::create(); },
      {{Urei1176::kOversampling, 2}, {Urei1176::kMode, 1}}},

@@ -230,6 +230,14 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     {
         const ParameterDescriptor& d = table[index];
         SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
+        if (std::find(row.inertIndices.begin(), row.inertIndices.end(), index) != row.inertIndices.end())
+        {
+            EXPECT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 0.0f);
+            EXPECT_EQ(model->setParameter(index, d.minimum, false), 0.0f);
+            ASSERT_EQ(model_render::renderBlocks(*model, input),
+                      model_render::renderBlocks(*reference, input));
+            continue;
+        }
         EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
         reference->setParameter(index, d.maximum, false);
         ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
