@@ -3,8 +3,10 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
 #include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/TTDynamicsLA2A.h"
 #include "dsp/models/TTDynamicsLA3A.h"
+#include "dsp/models/TTDynamicsSSL4000.h"
 #include "dsp/models/Urei1176.h"
 
 #include <benchmark/benchmark.h>
@@ -45,9 +47,18 @@ const BenchModel kModels[] = {
      DynamicsLA2A::kOversampling},
     {TTDynamicsLA3A::create, {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kHarmonics, 10}}, -1},
     {TTDynamicsLA2A::create, {{TTDynamicsLA2A::kPeakReduction, 80}, {TTDynamicsLA2A::kParallel, 70}}, -1},
+    {DynamicsSSL4000::create,
+     {{DynamicsSSL4000::kThreshold, -10},
+      {DynamicsSSL4000::kRatio, 0.8f},
+      {DynamicsSSL4000::kRelease, 1},
+      {DynamicsSSL4000::kSidechain, 150},
+      {DynamicsSSL4000::kParallel, 60}},
+     -1},
+    {TTDynamicsSSL4000::create, {{DynamicsSSL4000::kThreshold, -10}, {DynamicsSSL4000::kRelease, 1.3f}}, -1},
 };
 
-// Arguments: model (0 AltecCompr, 1 Urei1176, 2 DynamicsLA2A, 3 TTDynamicsLA3A, 4 TTDynamicsLA2A); setup (0
+// Arguments: model (0 AltecCompr, 1 Urei1176, 2 DynamicsLA2A, 3 TTDynamicsLA3A, 4 TTDynamicsLA2A,
+// 5 DynamicsSSL4000, 6 TTDynamicsSSL4000); setup (0
 // defaults, 1 every stage on at 1x, 2 at 2x, 3 at 4x).
 void renderModel(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "dsp/models/ModelFactory.h"
 
 #include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
@@ -23,6 +24,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Urei1176::create();
     case DynamicsLA2A::kTypeId:
         return DynamicsLA2A::create();
+    case DynamicsSSL4000::kTypeId:
+        return DynamicsSSL4000::create();
     default:
         return nullptr;
     }
@@ -44,6 +47,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Urei1176::parameterTable();
     case DynamicsLA2A::kTypeId:
         return DynamicsLA2A::parameterTable();
+    case DynamicsSSL4000::kTypeId:
+        return DynamicsSSL4000::parameterTable();
     default:
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/AltecCompr.h"
 #include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/TTDynamicsLA2A.h"
 #include "dsp/models/Urei1176.h"
 
@@ -30,6 +31,12 @@ const RecoveryCase kCases[] = {
     {"DynamicsLA2A at 2x",
      [] { return DynamicsLA2A::create(); },
      {{DynamicsLA2A::kOversampling, 1}, {DynamicsLA2A::kMidSideMode, 1}}},
+    {"DynamicsSSL4000",
+     [] { return DynamicsSSL4000::create(); },
+     {{DynamicsSSL4000::kThreshold, -15}, {DynamicsSSL4000::kParallel, 50}}},
+    {"DynamicsSSL4000 mid/side",
+     [] { return DynamicsSSL4000::create(); },
+     {{DynamicsSSL4000::kMode, 1}, {DynamicsSSL4000::kRelease, 1}}},
     {"TTDynamicsLA2A", [] { return TTDynamicsLA2A::create(); }, {{TTDynamicsLA2A::kPeakReduction, 80}}},
     {"Urei1176 at 4x",
      [] { return Urei1176::create(); },
