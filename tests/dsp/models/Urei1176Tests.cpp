@@ -320,3 +320,58 @@ TEST(Urei1176, ProcessesOneChannel)
     EXPECT_GT(model->getMeterValue(U::kInputMeter), -1000.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(Urei1176, RevisionsVoiceTheOutputStage)
+{
+    // stage mode, input filter gain low and at 20 kHz, output filter gain at 20 Hz and high
+    const struct
+    {
+        int revision;
+        int mode;
+        float inputLowDb, inputHighDb, outputLowDb, outputHighHz, outputHighDb;
+    } cases[] = {
+        {0, 1, 4.08f, 0.0f, 0.0f, 20000.0f,
+         -3.87f}, // +1.6 low shelf at 46 Hz in, 0.6 high shelf at 9 kHz out
+        {1, 0, -3.01f, 0.0f, 0.0f, 17000.0f, -3.01f}, // 9.23 Hz highpass in, 17 kHz lowpass out
+        {2, 1, 0.0f, -3.01f, 0.0f, 20000.0f, 1.75f},  // 20 kHz lowpass in, 1.23 high shelf at 3 kHz out
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "revision " << c.revision);
+        auto model = makeUrei({{U::kRevision, static_cast<float>(c.revision)}});
+        SaturationStage stage = model->mainRecord().saturation[1]; // a copy, for its filter accessors
+        EXPECT_EQ(stage.mode(), c.mode);
+        auto db = [](const FirstOrderSection& s, float f) { return 20.0f * std::log10(s.magnitudeAt(f)); };
+        EXPECT_NEAR(db(stage.inputFilter(), c.revision == 1 ? 9.23f : 10.0f), c.inputLowDb, 0.3f);
+        EXPECT_NEAR(db(stage.inputFilter(), 20000.0f), c.inputHighDb, 0.3f);
+        EXPECT_NEAR(db(stage.outputFilter(), 20.0f), c.outputLowDb, 0.3f);
+        EXPECT_NEAR(db(stage.outputFilter(), c.outputHighHz), c.outputHighDb, 0.3f);
+    }
+}
+
+TEST(Urei1176, BothChannelsShareOneDetectorFedByTheMeanOfTheirKeys)
+{
+    auto run = [](float left, float right)
+    {
+        auto model = makeUrei({{U::kInput, -12}});
+        SampleBlock in[2], out[2];
+        for (int b = 0; b < 300; ++b)
+        {
+            for (int n = 0; n < kBlockSize; ++n)
+            {
+                const float x = std::sin(0.1f * static_cast<float>(b * kBlockSize + n));
+                in[0][n] = left * x;
+                in[1][n] = right * x;
+            }
+            model->process(out, in, 0);
+        }
+        return model->mainRecord().state;
+    };
+    const double oneSided = run(0.8f, 0.0f);
+    EXPECT_GT(oneSided, 0.01);
+    EXPECT_NEAR(run(0.4f, 0.4f), oneSided, 1e-4 * oneSided);
+    EXPECT_NEAR(run(0.0f, 0.8f), oneSided, 1e-4 * oneSided);
+}
+} // namespace
