@@ -1,4 +1,4 @@
-// Non-finite input never poisons the output that follows it, in every dynamics model.
+// What every dynamics model shares: recovery from non-finite input and external keys.
 #include "ModelHarness.h"
 
 #include "dsp/blocks/SampleBlock.h"
@@ -6,6 +6,8 @@
 #include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/TTDynamicsLA2A.h"
+#include "dsp/models/TTDynamicsLA3A.h"
+#include "dsp/models/TTDynamicsSSL4000.h"
 #include "dsp/models/Urei1176.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +77,59 @@ TEST(DynamicsModels, RecoverFromNaNAndInfiniteInputWithinAFewBlocks)
                 peak = std::max(peak, std::fabs(out[0][n]));
             EXPECT_GT(peak, 0.0f) << "the model still passes signal";
         }
+}
+
+TEST(DynamicsModels, AnExternalKeyDrivesTheReductionOfAQuietProgramme)
+{
+    struct KeyCase
+    {
+        const char* name;
+        std::function<std::unique_ptr<TEffect>()> create;
+        std::vector<std::pair<int, float>> settings;
+    };
+    const KeyCase cases[] = {
+        {"Urei1176",
+         [] { return Urei1176::create(); },
+         {{Urei1176::kInput, -6}, {Urei1176::kParallel, 100}}},
+        {"DynamicsLA2A",
+         [] { return DynamicsLA2A::create(); },
+         {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kParallel, 100}}},
+        {"TTDynamicsLA3A",
+         [] { return TTDynamicsLA3A::create(); },
+         {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kParallel, 100}}},
+        {"TTDynamicsLA2A",
+         [] { return TTDynamicsLA2A::create(); },
+         {{TTDynamicsLA2A::kPeakReduction, 80}, {TTDynamicsLA2A::kParallel, 100}}},
+        {"DynamicsSSL4000",
+         [] { return DynamicsSSL4000::create(); },
+         {{DynamicsSSL4000::kThreshold, -15}, {DynamicsSSL4000::kParallel, 100}}},
+        {"TTDynamicsSSL4000",
+         [] { return TTDynamicsSSL4000::create(); },
+         {{DynamicsSSL4000::kThreshold, -15}, {DynamicsSSL4000::kParallel, 100}}},
+    };
+    for (const KeyCase& c : cases)
+    {
+        float reductionDb[2] = {};
+        for (int keys : {0, 1})
+        {
+            auto model = c.create();
+            for (const auto& [index, value] : c.settings)
+                model->setParameter(index, value, false);
+            SampleBlock in[3], out[2];
+            for (int b = 0; b < 700; ++b)
+            {
+                for (int n = 0; n < kBlockSize; ++n)
+                {
+                    const float phase = static_cast<float>(b * kBlockSize + n) * 0.142f;
+                    in[0][n] = in[1][n] = 0.01f * std::sin(phase);
+                    in[2][n] = 0.9f * std::sin(phase);
+                }
+                model->process(out, in, keys);
+                reductionDb[keys] = model->getMeterValue(0);
+            }
+        }
+        EXPECT_GT(reductionDb[0], -0.5f) << c.name << ": a -40 dBFS programme alone";
+        EXPECT_LT(reductionDb[1], reductionDb[0] - 3.0f) << c.name << ": keyed by a -1 dBFS tone";
+    }
 }
 } // namespace
