@@ -350,3 +350,21 @@ TEST(TTDynamicsSSL4000, AnswersTheDeeperReductionAndSectionMetersFromTheInnerMod
     EXPECT_EQ(model->getMeterValueOfKind(1, 0, S::kInputMeter), 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(DynamicsSSL4000, MeterBallisticsFollowTheSampleRate)
+{
+    // the same tone and the same fall-back time afterwards read the same level at any rate
+    float levels[2];
+    const float rates[2] = {44100.0f, 96000.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto model = makeBus({}, rates[i]);
+        renderTone(*model, 0.25f, static_cast<int>(rates[i] / 2 / kBlockSize), rates[i]);
+        renderTone(*model, 0.0f, static_cast<int>(0.3f * rates[i] / kBlockSize), rates[i]);
+        levels[i] = model->getMeterValue(S::kInputMeter);
+    }
+    EXPECT_NEAR(levels[1], levels[0], 0.5f);
+}
+} // namespace
