@@ -88,9 +88,7 @@ TEST(DynamicsModels, AnExternalKeyDrivesTheReductionOfAQuietProgramme)
         std::vector<std::pair<int, float>> settings;
     };
     const KeyCase cases[] = {
-        {"Urei1176",
-         [] { return Urei1176::create(); },
-         {{Urei1176::kInput, -6}, {Urei1176::kParallel, 100}}},
+        {"Urei1176", [] { return Urei1176::create(); }, {{Urei1176::kInput, -6}, {Urei1176::kParallel, 100}}},
         {"DynamicsLA2A",
          [] { return DynamicsLA2A::create(); },
          {{DynamicsLA2A::kPeakReduction, 80}, {DynamicsLA2A::kParallel, 100}}},
