@@ -1,5 +1,7 @@
 #include "Tavis/TavisCore.h"
 
+#include "vj/core/base/MessageThread.h"
+
 namespace
 {
 vj::Parameter& parameterOf(TavisCore& core, const vj::ParameterRef& ref)
@@ -29,7 +31,6 @@ void TavisCore::Automation::sendValueToHost()
 
 void TavisCore::Automation::applyHostValue(bool)
 {
-    const bool notify = juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
-                        juce::MessageManager::getInstance()->isThisTheMessageThread();
+    const bool notify = vj::isOnMessageThread(true, false);
     tavisCore.setParameterNormalised(ref, getValue(), notify);
 }

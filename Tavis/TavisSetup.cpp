@@ -23,7 +23,7 @@ void TavisSetup::setSidechainChannels(int numChannels)
 
 void TavisSetup::setTempo(double bpm)
 {
-    publicEffect->getModel().setTempo((float)bpm);
+    publicEffect->setTempo((float)bpm);
 }
 
 int TavisSetup::getLatency(int blockSize)

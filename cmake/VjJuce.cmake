@@ -18,7 +18,8 @@ function(vj_add_juce_library target)
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
+        JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
         JUCE_WEB_BROWSER=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         ${ARG_DEFINITIONS})
@@ -32,8 +33,11 @@ function(vj_add_juce_library target)
         target_compile_definitions(${target} PUBLIC
             $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
-    # Debian's JUCE decodes images with the system's libpng and libjpeg.
-    target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    # Debian's JUCE decodes images with the system's libpng and libjpeg, and speaks HTTP(S) through
+    # the system's libcurl.
+    target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+    # JUCE 7.0.5's curl client reads the content length through a call libcurl has deprecated.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 

@@ -1,10 +1,18 @@
 #pragma once
 
-// Replaces the global allocation functions to count what a thread allocates. Include it in
-// exactly one source file of a test executable, and keep that executable for such checks.
+// Replaces the global allocation functions to count what a thread allocates: operator new and,
+// where no sanitizer owns them, the C allocation functions (JUCE's containers allocate with
+// those). Include it in exactly one source file of a test executable, and keep that executable
+// for such checks.
 
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VJ_ALLOCATION_WATCH_COUNTS_MALLOC 0
+#else
+#define VJ_ALLOCATION_WATCH_COUNTS_MALLOC 1
+#endif
 
 namespace vj::test
 {
@@ -13,10 +21,17 @@ namespace allocation_watch_detail
 inline thread_local bool watching = false;
 inline thread_local int allocationsWhileWatching = 0;
 
-inline void* allocate(std::size_t size)
+inline void note() noexcept
 {
     if (watching)
         ++allocationsWhileWatching;
+}
+
+inline void* allocate(std::size_t size)
+{
+    // Counted by malloc itself where malloc is replaced.
+    if (!VJ_ALLOCATION_WATCH_COUNTS_MALLOC)
+        note();
 
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
@@ -41,6 +56,31 @@ public:
 };
 
 } // namespace vj::test
+
+#if VJ_ALLOCATION_WATCH_COUNTS_MALLOC
+// glibc's own allocator under its exported names; free stays glibc's.
+extern "C" void* __libc_malloc(std::size_t size) noexcept;
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size) noexcept;
+extern "C" void* __libc_realloc(void* p, std::size_t size) noexcept;
+
+extern "C" void* malloc(std::size_t size) noexcept
+{
+    vj::test::allocation_watch_detail::note();
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    vj::test::allocation_watch_detail::note();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* p, std::size_t size) noexcept
+{
+    vj::test::allocation_watch_detail::note();
+    return __libc_realloc(p, size);
+}
+#endif
 
 void* operator new(std::size_t size)
 {

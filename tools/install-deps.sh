@@ -8,8 +8,10 @@ packages=(
     fst-dev lv2-dev
     libsqlite3-dev sqlite3
     libpng-dev libfreetype-dev fonts-open-sans fonts-comic-neue
+    libcurl4-gnutls-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

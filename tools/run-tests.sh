@@ -1,19 +1,78 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything with the tests and runs them all; then runs the
-# threaded layers' tests again in a ThreadSanitizer build.
+# Installs the dependencies, builds everything with the tests and runs them all; then runs every
+# unit test again in an AddressSanitizer + UndefinedBehaviorSanitizer build, which also holds the
+# fuzz targets, runs each fuzz target for a bounded time, and runs the threaded layers' tests in a
+# ThreadSanitizer build. Each stage has a build tree of its own. GUI tests paint real components
+# and run on a virtual X display that each stage starts for itself.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# configure <tree> [cmake options...]
+configure() {
+    local tree="$1"
+    shift
+    cmake -S "$root" -B "$root/$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON "$@"
+}
+
+# Every test, the host tests included, which load the plug-ins built in the same tree.
+run_all_tests() {
+    configure build-tests
+    cmake --build "$root/build-tests"
+    xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+    xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
+}
+
+# The unit tests under ASan + UBSan, built with clang so that the same tree builds the libFuzzer
+# targets; the plug-ins and the host tests are left out of this tree.
+run_address_sanitizer_tests() {
+    CC=clang CXX=clang++ configure build-asan -DVANTOR_SANITIZER=address -DVANTOR_BUILD_PLUGINS=OFF \
+        -DVANTOR_BUILD_FUZZ=ON
+    cmake --build "$root/build-asan"
+    UBSAN_OPTIONS="print_stacktrace=1" xvfb-run -a ctest --test-dir "$root/build-asan" --output-on-failure \
+        -j "$(nproc)"
+}
+
+# Runs every fuzz target of the ASan tree at once, each for a bounded time (VANTOR_FUZZ_SECONDS,
+# 30 by default) from its seeds in tests/fuzz/seeds/<target>; a crash, a leak, a hang or a failed
+# check of a target fails the stage and leaves the input in artifacts/.
+run_fuzz_targets() {
+    local build="$root/build-asan"
+    local seconds="${VANTOR_FUZZ_SECONDS:-30}"
+    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz"
+    local pids=() failed=0
+    mkdir -p "$build/fuzz-artifacts"
+    for target in $targets; do
+        mkdir -p "$build/fuzz-corpus/$target"
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$build/tests/fuzz/$target" \
+            -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$build/fuzz-artifacts/$target-" "$build/fuzz-corpus/$target" \
+            "$root/tests/fuzz/seeds/$target" > "$build/fuzz-artifacts/$target.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        local target=$(echo $targets | cut -d' ' -f$((i + 1)))
+        if wait "${pids[$i]}"; then
+            echo "fuzz target $target: no fault in ${seconds} s"
+        else
+            echo "fuzz target $target FAILED:"
+            tail -n 40 "$build/fuzz-artifacts/$target.log"
+            failed=1
+        fi
+    done
+    return $failed
+}
+
+run_thread_sanitizer_tests() {
+    local threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests dsp_effect_tests vj_presets_tests vantor_model_tests vj_server_tests"
+    configure build-tsan -DVANTOR_BUILD_PLUGINS=OFF -DVANTOR_SANITIZER=thread
+    cmake --build "$root/build-tsan" --target $threaded
+    TSAN_OPTIONS="halt_on_error=1" xvfb-run -a ctest --test-dir "$root/build-tsan" --output-on-failure \
+        -j "$(nproc)" -L "^($(echo $threaded | tr ' ' '|'))\$"
+}
+
 bash "$root/tools/install-deps.sh"
 source "$root/tools/build-env.sh"
-
-cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON
-cmake --build "$root/build-tests"
-# GUI tests paint real components: they run on a virtual X display of their own.
-xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
-
-threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests"
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON \
-      -DVANTOR_BUILD_PLUGINS=OFF -DVANTOR_SANITIZER=thread
-cmake --build "$root/build-tsan" --target $threaded
-TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure -j "$(nproc)" \
-      -L "$(echo $threaded | tr ' ' '|')"
+run_all_tests
+run_address_sanitizer_tests
+run_fuzz_targets
+run_thread_sanitizer_tests

@@ -226,6 +226,18 @@ inline float blockSumOfSquares(const float* x) noexcept
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
+// Whether no sample is a NaN or an infinity: x·0 is 0 for every finite x and
+// NaN otherwise, so the lanes stay 0 exactly while every sample is finite.
+inline bool blockIsFinite(const float* x) noexcept
+{
+    x = blockdetail::aligned(x);
+    float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < kBlockSize; i += 4)
+        for (int j = 0; j < 4; ++j)
+            lane[j] += x[i + j] * 0.0f;
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]) == 0.0f;
+}
+
 // 16-bit PCM to float; the source may have any alignment.
 inline void blockFromInt16(float* dst, const std::int16_t* src) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -10,6 +11,13 @@ namespace
 void copySamples(float* dst, const float* src, int count) noexcept
 {
     std::memcpy(dst, src, sizeof(float) * static_cast<std::size_t>(count));
+}
+
+/** Copies host samples; a NaN or an infinity counts as silence. */
+void copyFiniteSamples(float* dst, const float* src, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        dst[i] = std::isfinite(src[i]) ? src[i] : 0.0f;
 }
 } // namespace
 
@@ -38,7 +46,7 @@ TPublicEffect::~TPublicEffect() = default;
 
 void TPublicEffect::prepare(float sampleRate, int newNumInputs, int newNumOutputs)
 {
-    applyPendingChanges_();
+    applyPendingChanges();
     numInputs = std::clamp(newNumInputs, 0, kMaxMainInputs);
     numOutputs = std::clamp(newNumOutputs, 0, kMaxOutputs);
     model->prepare(sampleRate, numInputs, numOutputs);
@@ -46,7 +54,7 @@ void TPublicEffect::prepare(float sampleRate, int newNumInputs, int newNumOutput
 
 void TPublicEffect::resetModel()
 {
-    applyPendingChanges_();
+    applyPendingChanges();
     model->reset();
     alignedPath.store(1, std::memory_order_relaxed);
 }
@@ -90,6 +98,11 @@ void TPublicEffect::setEnabled(int on)
     pendingPower.store(on, std::memory_order_release);
 }
 
+void TPublicEffect::setTempo(float beatsPerMinute)
+{
+    pendingTempo.store(beatsPerMinute, std::memory_order_release);
+}
+
 float TPublicEffect::getMeter(int index)
 {
     return model->getMeterValue(index);
@@ -125,11 +138,14 @@ void TPublicEffect::setExtraInputCount(int count)
     extraInputCount.store(std::clamp(count, 0, kMaxExtraInputs), std::memory_order_relaxed);
 }
 
-void TPublicEffect::applyPendingChanges_() noexcept
+void TPublicEffect::applyPendingChanges() noexcept
 {
     const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
     if (power != kNoPendingPower)
         model->setPower(power);
+    const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
+    if (tempo != kNoPendingTempo)
+        model->setTempo(tempo);
 
     if (!anyPendingValue.exchange(false, std::memory_order_acquire))
         return;
@@ -148,8 +164,21 @@ void TPublicEffect::runModel_(int mainInputs, int extraInputs) noexcept
     for (int c = 0; c < mainInputs; ++c)
         in[c] += denormalNoiseBlock;
 
-    applyPendingChanges_();
-    model->process(blocks->outputs(), in, extraInputs);
+    applyPendingChanges();
+    SampleBlock* out = blocks->outputs();
+    model->process(out, in, extraInputs);
+
+    // A model whose state turned non-finite would never recover: start it afresh, and let
+    // the block it spoilt be silent.
+    bool finite = true;
+    for (int o = 0; o < numOutputs; ++o)
+        finite &= blockIsFinite(out[o].data());
+    if (!finite)
+    {
+        model->reset();
+        for (int o = 0; o < numOutputs; ++o)
+            out[o].fill(SampleBlock::kFillZeros);
+    }
 }
 
 void TPublicEffect::process(float* const* outputs, const float* const* inputs, int numSamples) noexcept
@@ -204,7 +233,12 @@ void TPublicEffect::processDirect_(float* const* outputs, const float* const* ch
     for (int start = 0; start < numSamples; start += kBlockSize)
     {
         for (int c = 0; c < mainInputs + extraInputs; ++c)
-            blockCopyFrom(in[c], channels[c] + start);
+            copyFiniteSamples(in[c].data(), channels[c] + start, kBlockSize);
+        // The FIFOs hold the latest 32 input samples, so a switch to the FIFO path continues
+        // from the input already seen instead of 32 samples of silence.
+        if (start + kBlockSize == numSamples)
+            for (int c = 0; c < mainInputs + extraInputs; ++c)
+                copySamples(inputFifos[c].get(), in[c].data(), kBlockSize);
         runModel_(mainInputs, extraInputs);
         for (int o = 0; o < numOutputs; ++o)
             copySamples(outputs[o] + start, out[o].data(), kBlockSize);
@@ -219,7 +253,7 @@ void TPublicEffect::processFifo_(float* const* outputs, const float* const* chan
     SampleBlock* out = blocks->outputs();
 
     for (int c = 0; c < fifoChannels; ++c)
-        copySamples(inputFifos[c].get() + fifoFill, channels[c], n);
+        copyFiniteSamples(inputFifos[c].get() + fifoFill, channels[c], n);
     fifoFill += n;
 
     if (pendingOutput > n)

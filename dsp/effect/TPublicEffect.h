@@ -12,12 +12,17 @@
     a whole number of 32-sample blocks the wrapper feeds the model straight from
     the host buffers (no added latency). From the first host block that is not
     a multiple of 32 on, it re-blocks through input FIFOs with 32 samples of
-    latency until resetModel. The anti-denormal noise block is added to every
-    main input block.
+    latency until resetModel; the FIFOs always hold the latest 32 input
+    samples, so the switch continues the stream instead of leaving a gap. The
+    anti-denormal noise block is added to every main input block.
+
+    A NaN or infinite host sample counts as 0. When a model block comes out
+    with a NaN or an infinity anyway, the model is reset and that block is
+    silent, so nothing non-finite outlives the block it appeared in.
 
     Threads: prepare and resetModel run while the host does not process.
-    process runs on the audio thread. setParameter, setNormalisedParameter and
-    setEnabled may be called from any thread: each change is stored as a
+    process runs on the audio thread. setParameter, setNormalisedParameter,
+    setEnabled and setTempo may be called from any thread: each change is stored as a
     pending value (the latest value of each parameter wins) and handed to the
     model on the audio thread before its next 32-sample block, so a model never
     sees a change in the middle of a block and needs no locks. prepare applies
@@ -52,10 +57,13 @@ public:
     float setParameter(int index, float value);
     float setNormalisedParameter(int index, float normalised, bool noApply);
     void setEnabled(int on);
+    void setTempo(float beatsPerMinute);
     float getMeter(int index);
     int getDisplayData(int kind, float* buffer, int count);
     /** Resets the model and re-enables the direct path. */
     void resetModel();
+    /** Hands every pending value to the model at once; only while process does not run. */
+    void applyPendingChanges() noexcept;
 
     const ParameterDescriptor* getInfo(TEffectInfo& info);
     void getTransferCurve(int curve, int skip, float* points);
@@ -87,9 +95,9 @@ private:
     };
 
     static constexpr int kNoPendingPower = -1;
+    static constexpr float kNoPendingTempo = -1.0f;
     static constexpr int kMaxFifoChunk = kFifoSize - kFifoLatency;
 
-    void applyPendingChanges_() noexcept;
     void runModel_(int mainInputs, int extraInputs) noexcept;
     void processDirect_(float* const* outputs, const float* const* channels, int mainInputs, int extraInputs,
                         int numSamples) noexcept;
@@ -110,4 +118,5 @@ private:
     std::unique_ptr<PendingValue[]> pendingValues;
     std::atomic<bool> anyPendingValue{false};
     std::atomic<int> pendingPower{kNoPendingPower};
+    std::atomic<float> pendingTempo{kNoPendingTempo};
 };

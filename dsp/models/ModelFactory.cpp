@@ -1,11 +1,14 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/ConsoleTape.h"
 #include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/EQPultecDSP.h"
+#include "dsp/models/Fairchild670.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/TTCultureVulture.h"
 #include "dsp/models/Urei1176.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
@@ -26,6 +29,12 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return DynamicsLA2A::create();
     case DynamicsSSL4000::kTypeId:
         return DynamicsSSL4000::create();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::create();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::create();
+    case Fairchild670::kTypeId:
+        return Fairchild670::create();
     default:
         return nullptr;
     }
@@ -49,6 +58,12 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return DynamicsLA2A::parameterTable();
     case DynamicsSSL4000::kTypeId:
         return DynamicsSSL4000::parameterTable();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::parameterTable();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::parameterTable();
+    case Fairchild670::kTypeId:
+        return Fairchild670::parameterTable();
     default:
         return nullptr;
     }

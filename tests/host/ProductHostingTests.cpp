@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -219,6 +221,119 @@ TEST_P(ProductHostingTest, LatencyFollowsOversamplingAndTheHostBlockSize)
     }
 }
 
+TEST_P(ProductHostingTest, ReportsTheMeasuredDelayRightAfterPrepareToPlay)
+{
+    struct Case
+    {
+        int oversampling;
+        int latency;
+    };
+    for (const auto c : {Case{0, 0}, Case{1, 3}, Case{2, 4}})
+    {
+        SCOPED_TRACE("oversampling " + juce::String(c.oversampling));
+        storePreference("oversamplingEnable", c.oversampling);
+        auto instance = createInstance(); // no message loop runs in between
+        ASSERT_NE(instance, nullptr);
+        const int reported = instance->getLatencySamples();
+
+        setHostValue(*instance, kPower, 0.0f);
+        ASSERT_TRUE(eventually(
+            [&]
+            {
+                return std::abs(render(
+                                    *instance, [](int) { return 0.5f; }, 512, 512)
+                                    .back() -
+                                0.5f) < 1e-6f;
+            }))
+            << "the power switch never turned the compressor off";
+        juce::Random random(11);
+        std::vector<float> input(4096);
+        for (auto& x : input)
+            x = random.nextFloat() * 2.0f - 1.0f;
+        const auto out = render(
+            *instance, [&](int n) { return input[(size_t)n]; }, (int)input.size(), 512);
+        int measured = -1;
+        for (int lag = 0; lag < 64 && measured < 0; ++lag)
+        {
+            bool matches = true;
+            for (size_t n = 1024; n < input.size() && matches; ++n)
+                matches = std::abs(out[n] - input[n - (size_t)lag]) < 1e-6f;
+            if (matches)
+                measured = lag;
+        }
+        EXPECT_EQ(measured, c.latency);
+        EXPECT_EQ(reported, measured);
+    }
+}
+
+// Hosts split blocks at loop points and automation events: the first block that is not a multiple
+// of 32 moves the plug-in onto its re-blocking path, with 32 samples more latency.
+TEST_P(ProductHostingTest, ABlockOfOddLengthAddsLatencyWithoutAGap)
+{
+    const int switchAt = 512 * 4;
+    const std::vector<int> blocks = {512, 512, 512, 512, 100, 512, 512, 512, 512};
+    const auto sine = [](int n)
+    { return 0.9f * (float)std::sin(2.0 * juce::MathConstants<double>::pi * n / 48.0); };
+    const auto renderBlocks = [&](juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        int start = 0;
+        for (const int n : blocks)
+        {
+            buffer.setSize(2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample(ch, i, sine(start + i));
+            instance.processBlock(buffer, midi);
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
+            start += n;
+        }
+        return out;
+    };
+    const auto longestQuietRun = [](const std::vector<float>& out, size_t from)
+    {
+        int longest = 0, run = 0;
+        for (size_t n = from; n < out.size(); ++n)
+        {
+            run = std::abs(out[n]) < 0.05f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+
+    for (const bool power : {true, false})
+    {
+        SCOPED_TRACE(power ? "power on" : "power off");
+        auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        const int latency = instance->getLatencySamples();
+        if (!power)
+        {
+            setHostValue(*instance, kPower, 0.0f);
+            ASSERT_TRUE(eventually(
+                [&]
+                {
+                    return std::abs(render(
+                                        *instance, [](int) { return 0.5f; }, 512, 512)
+                                        .back() -
+                                    0.5f) < 1e-6f;
+                }));
+        }
+        const auto out = renderBlocks(*instance);
+        // A sine of a 48-sample period stays near zero for a few samples at each crossing.
+        EXPECT_LT(longestQuietRun(out, 1024), 8) << "a gap in the output";
+        if (!power)
+        {
+            for (size_t n = (size_t)(switchAt + latency); n < out.size(); ++n)
+                ASSERT_NEAR(out[n], sine((int)n - latency - 32), 1e-6) << "at sample " << n;
+        }
+        EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == latency + 32; }))
+            << instance->getLatencySamples();
+    }
+}
+
 TEST_P(ProductHostingTest, CompressesFullScaleInputAsTheCurveGivesInEachRevision)
 {
     // Default threshold 0.5 V (-13 dB), compression 0.5 (slope 1/20^(0.5/0.72)); a 0 dBFS input is
@@ -310,6 +425,63 @@ TEST_P(ProductHostingTest, TheStateRoundTripsEveryParameter)
     for (int i = 0; i < (int)std::size(hostParameters); ++i)
         EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1e-5)
             << hostParameters[i].name;
+}
+
+TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->hasEditor());
+    constexpr int midSideIndex = 9;
+
+    // What hosts do: open the editor, open it while audio runs, automate while it is open.
+    for (const bool processing : {false, true, true})
+    {
+        std::atomic<bool> running{processing};
+        std::thread audio(
+            [&]
+            {
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                float phase = 0.0f;
+                while (running)
+                {
+                    for (int i = 0; i < 512; ++i, phase += 0.06f)
+                        for (int ch = 0; ch < 2; ++ch)
+                            buffer.setSample(ch, i, 0.5f * std::sin(phase));
+                    instance->processBlock(buffer, midi);
+                }
+            });
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->setTopLeftPosition(10, 10);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        EXPECT_TRUE(eventually([&] { return editor->getWidth() >= 850 && editor->getHeight() > 200; }))
+            << editor->getWidth() << " x " << editor->getHeight();
+
+        const int leftRightHeight = editor->getHeight();
+        for (int step = 0; step < 6; ++step)
+        {
+            setHostValue(*instance, kRevision, (float)(step % 3) / 2.0f);
+            setHostValue(*instance, midSideIndex, (float)(step % 2));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        setHostValue(*instance, kRevision, 0.0f);
+        setHostValue(*instance, midSideIndex, 0.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
+        setHostValue(*instance, midSideIndex, 1.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() > leftRightHeight; }))
+            << "mid/side mode adds the side strip";
+        setHostValue(*instance, midSideIndex, 0.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
+
+        running = false;
+        audio.join();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProductHostingTest,

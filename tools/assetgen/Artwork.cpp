@@ -217,21 +217,26 @@ void stripMeterScales(juce::Graphics& g, const Fonts& fonts, Point<int> level, P
                    juce::Justification::centred, false);
         g.fillRect(x - 0.5f, (float)level.y - 2.0f, 1.0f, 2.0f);
     }
+    // The -20 mark has no number: the legend sits between the 40 and the 10.
     for (const float db : {-1.0f, -2.0f, -3.0f, -5.0f, -10.0f, -20.0f, -40.0f})
     {
         const float x = (float)gain.x + w - w * frameForDb(ledMeterTable, db) / 156.0f;
         g.setColour(colour);
         g.fillRect(x - 0.5f, (float)gain.y + (float)layout::meterHeight, 1.0f, 2.0f);
+        if (db == -20.0f)
+            continue;
         g.drawText(juce::String((int)-db),
                    Rectangle<float>(24.0f, 10.0f).withCentre({x, (float)gain.y + 27.0f}),
                    juce::Justification::centred, false);
     }
     text(g, fonts.sans(7.5f), "LEVEL dB", {(float)level.x + w - 60.0f, (float)level.y + 21.0f, 60.0f, 8.0f},
          colour.withAlpha(0.7f), juce::Justification::centredRight);
-    const float gainLabelX = (float)gain.x + w - w * frameForDb(ledMeterTable, -7.5f) / 156.0f;
-    text(g, fonts.sans(7.5f), "GAIN REDUCTION dB",
-         Rectangle<float>(90.0f, 10.0f).withCentre({gainLabelX, (float)gain.y + 27.0f}),
-         colour.withAlpha(0.7f));
+    const float tenX = (float)gain.x + w - w * frameForDb(ledMeterTable, -10.0f) / 156.0f;
+    const Rectangle<float> gainLegend((float)gain.x + 14.0f, (float)gain.y + 22.0f,
+                                      tenX - 14.0f - (float)gain.x - 14.0f, 10.0f);
+    g.setColour(colour.withAlpha(0.7f));
+    g.setFont(fonts.sans(7.5f));
+    g.drawFittedText("GAIN REDUCTION dB", gainLegend.toNearestInt(), juce::Justification::centred, 1, 0.7f);
 }
 
 void meterModeLegends(juce::Graphics& g, const Fonts& fonts, Point<int> inLed, Point<int> outLed,
@@ -616,7 +621,10 @@ std::vector<NamedImage> drawNeedleFrames(int width, int height, int numFrames)
         g.strokePath(needle, juce::PathStrokeType(1.1f));
         frames.push_back({frameName(i, numFrames), frame.image});
     }
-    frames.push_back({"_hit_test", makeRectMask(width, height, {0.0f, 0.0f, (float)width, (float)height})});
+    // The sprite starts above its panel; only the part on the panel counts as the meter's area.
+    const float top = (float)juce::jmax(0, -layout::vuMeter.y);
+    frames.push_back(
+        {"_hit_test", makeRectMask(width, height, {0.0f, top, (float)width, (float)height - top})});
     return frames;
 }
 
@@ -735,7 +743,7 @@ std::vector<NamedImage> drawToggleImages(int width, int height)
                    10.0f);
 
         // The bat handle, foreshortened towards the side it points to.
-        const float tipY = c.y + lever * 24.0f;
+        const float tipY = c.y + lever * 21.0f;
         juce::Path bat;
         bat.startNewSubPath(c.x - 3.0f, c.y);
         bat.lineTo(c.x - 4.5f, tipY);
@@ -843,8 +851,8 @@ vj::ScaledImage drawVuPanel(const Fonts& fonts)
     legend(g, fonts.sans(8.5f), "THRESHOLD", {thresholdCentre.x - 30.0f, 8.0f, 80.0f, 12.0f}, cream);
     for (auto led : {vuBelowLed, vuAboveLed})
         ledBezel(g, led, vuLedSize);
-    text(g, fonts.sans(6.5f), "BELOW", {(float)vuBelowLed.x - 8.0f, 50.0f, 30.0f, 9.0f}, cream);
-    text(g, fonts.sans(6.5f), "ABOVE", {(float)vuAboveLed.x - 8.0f, 50.0f, 30.0f, 9.0f}, cream);
+    text(g, fonts.sans(6.5f), "BELOW", {(float)vuBelowLed.x - 8.0f, 52.0f, 30.0f, 9.0f}, cream);
+    text(g, fonts.sans(6.5f), "ABOVE", {(float)vuAboveLed.x - 8.0f, 52.0f, 30.0f, 9.0f}, cream);
     text(g, small, "-40", {thresholdCentre.x - 34.0f, 64.0f, 20.0f, 9.0f}, cream);
     text(g, small, "+20", {thresholdCentre.x + 12.0f, 64.0f, 20.0f, 9.0f}, cream);
 
@@ -990,7 +998,7 @@ vj::ScaledImage drawMasterPanel(const Fonts& fonts)
     }
 
     const float sx = (float)midSide.x + (float)toggleWidth * 0.5f;
-    text(g, fonts.sans(8.0f), "L / R", {sx - 30.0f, 2.0f, 60.0f, 10.0f}, legendColour);
+    text(g, fonts.sans(8.0f), "L / R", {sx - 30.0f, 0.0f, 60.0f, 9.0f}, legendColour);
     text(g, fonts.sans(8.0f), "M / S", {sx - 30.0f, 68.0f, 60.0f, 10.0f}, legendColour);
     legend(g, fonts.sans(7.0f), "MODE", {sx - 30.0f, 88.0f, 60.0f, 12.0f}, legendColour.withAlpha(0.7f));
     return canvas.image;

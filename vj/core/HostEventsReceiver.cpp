@@ -1,11 +1,17 @@
 #include "vj/core/HostEventsReceiver.h"
 
+#include "vj/core/base/MessageThread.h"
+
 #include <algorithm>
 
 namespace vj
 {
 
-HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMidiSlots)) {}
+HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMidiSlots))
+{
+    for (int i = 0; i < kMidiSlots; ++i)
+        midiSlots[(size_t)i].buffer.ensureSize(kMidiSlotBytes);
+}
 
 HostEventsReceiver::~HostEventsReceiver() = default;
 
@@ -66,16 +72,21 @@ void HostEventsReceiver::pushMidi(juce::MidiBuffer& buffer) noexcept
     if (buffer.getNumEvents() == 0)
         return;
 
-    const int index = claim_(midiSlots.get(), kMidiSlots, lastMidiSlot);
+    const int index =
+        buffer.data.size() <= kMidiSlotBytes ? claim_(midiSlots.get(), kMidiSlots, lastMidiSlot) : -1;
     if (index < 0)
     {
         droppedMidi.fetch_add(1, std::memory_order_relaxed);
+        buffer.clear();
         return;
     }
 
+    // Copied within the slot's storage: the host's buffer keeps its own, so neither side
+    // allocates on the audio thread.
     auto& slot = midiSlots[(size_t)index];
-    slot.buffer.clear();
-    slot.buffer.swapWith(buffer);
+    slot.buffer.data.clearQuick();
+    slot.buffer.data.addArray(buffer.data);
+    buffer.clear();
     publish_(slot);
     deliver_();
 }
@@ -100,12 +111,41 @@ void HostEventsReceiver::pushState(const void* data, int size)
     deliver_();
 }
 
+bool HostEventsReceiver::copyNewestPendingState(juce::MemoryBlock& destination)
+{
+    for (;;)
+    {
+        int newest = -1;
+        std::uint64_t newestSequence = 0;
+        for (int i = 0; i < kStateSlots; ++i)
+        {
+            if (stateSlots[(size_t)i].state.load(std::memory_order_acquire) != kQueued)
+                continue;
+            const auto seq = stateSlots[(size_t)i].sequence.load(std::memory_order_relaxed);
+            if (newest < 0 || seq > newestSequence)
+            {
+                newest = i;
+                newestSequence = seq;
+            }
+        }
+        if (newest < 0)
+            return false;
+
+        // Held as if performed while copying, so no push refills it and no drain hands it on.
+        auto& slot = stateSlots[(size_t)newest];
+        int expected = kQueued;
+        if (!slot.state.compare_exchange_strong(expected, kPerforming, std::memory_order_acquire))
+            continue;
+        destination = slot.block;
+        slot.state.store(kQueued, std::memory_order_release);
+        trigger(); // a drain that ran meanwhile passed it by
+        return true;
+    }
+}
+
 void HostEventsReceiver::deliver_()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    const bool now = mm == nullptr || mm->isThisTheMessageThread() ||
-                     mm->currentThreadHasLockedMessageManager() ||
-                     (processor != nullptr && processor->isNonRealtime());
+    const bool now = isOnMessageThread(true, true) || (processor != nullptr && processor->isNonRealtime());
     if (now)
         drain();
     else

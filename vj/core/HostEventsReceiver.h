@@ -17,9 +17,10 @@ namespace vj
 /** Moves host MIDI and host state blobs off the host's threads and performs
     them on the message thread through a delegate (the plug-in core).
 
-    Events go into preallocated slots: 2048 MIDI buffers, whose storage is
-    swapped with the host's buffer (nothing copied or allocated on the audio
-    thread), and 16 state blobs, which are copied on the host's state thread.
+    Events go into preallocated slots: 2048 MIDI buffers of 1024 bytes each
+    (about a hundred short messages), into which the host's events are copied
+    without allocating, so the host's own buffer keeps its storage; and 16
+    state blobs, which are copied on the host's state thread.
     A slot is claimed by an atomic compare-exchange and published with a
     sequence number; the message thread performs published slots in sequence
     order. Pushing takes no lock and posts no message: a real-time-safe
@@ -29,12 +30,14 @@ namespace vj
 
     When all 16 state slots are waiting, the oldest waiting state is replaced
     by the new one (a later state supersedes an earlier one) and counted as
-    dropped; a full MIDI pool drops the new buffer and counts it. */
+    dropped; a full MIDI pool, or a host block with more MIDI than a slot
+    holds, drops the new buffer and counts it. */
 class HostEventsReceiver : private RealtimeSafeNotifier
 {
 public:
     static constexpr int kMidiSlots = 2048;
     static constexpr int kStateSlots = 16;
+    static constexpr int kMidiSlotBytes = 1024;
 
     class Delegate
     {
@@ -52,11 +55,15 @@ public:
     /** Consulted for its non-realtime flag. */
     void setProcessor(juce::AudioProcessor* p) { processor = p; }
 
-    /** Audio thread: takes the buffer's events, leaving the buffer empty. */
+    /** Audio thread: takes the buffer's events, leaving the buffer empty with its storage. */
     void pushMidi(juce::MidiBuffer& buffer) noexcept;
 
     /** Host state thread: queues a copy of the bytes. */
     void pushState(const void* data, int size);
+
+    /** Copies the newest state that waits to be performed; false when none waits. Any thread;
+        the state stays queued. */
+    bool copyNewestPendingState(juce::MemoryBlock& destination);
 
     /** Performs every published event, oldest first. Message thread (or the
         pushing thread in the cases described above). */

@@ -8,6 +8,7 @@
 #include "vj/core/SetupSlotMixer.h"
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/MessageThread.h"
 #include "vj/presets/PresetManager.h"
 
 namespace vj
@@ -138,6 +139,9 @@ PluginCore::PluginCore(const Settings& settings)
     { slotMixer->installPendingSetup(static_cast<SetupSlotMixer::SwapHooks*>(this)); };
 
     resetUndoHistory("Default state");
+    // Some hosts read the latency before they prepare the plug-in.
+    if (reportsLatency)
+        updateLatencyOnMessageThread_(0);
 
     hostEvents.setProcessor(this);
     hostEvents.setDelegate(this);
@@ -236,13 +240,21 @@ void PluginCore::prepareToPlay(double newSampleRate, int maximumBlockSize)
         slotMixer->prepare(juce::jmax(getTotalNumInputChannels(), getTotalNumOutputChannels()),
                            maximumBlockSize);
 
+    // Hosts read the latency once they have activated the plug-in: it must be right on return,
+    // without waiting for the message thread. The engine takes every pending value first.
     if (reportsLatency)
         if (auto* setup = getSetup())
         {
-            const int latency = setup->getLatency(maximumBlockSize);
-            if (latency != reportedLatency.exchange(latency))
-                setLatencySamples(latency);
+            setup->prepareEngine();
+            updateLatencyOnMessageThread_(maximumBlockSize);
         }
+}
+
+void PluginCore::updateLatencyOnMessageThread_(int blockSize)
+{
+    const int latency = getSetup()->getLatency(blockSize);
+    reportedLatency.store(latency);
+    setLatencySamples(latency);
 }
 
 void PluginCore::processorLayoutsChanged()
@@ -348,7 +360,7 @@ void PluginCore::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::Mi
 
 juce::AudioProcessorEditor* PluginCore::createEditor()
 {
-    return new PluginEditorComponent(*this, PluginEditorComponent::Options{true});
+    return new PluginEditorComponent(*this);
 }
 
 juce::Component* PluginCore::createEditorContent()
@@ -374,13 +386,27 @@ bool PluginCore::shouldConfirmLosingChanges() const
 
 void PluginCore::getStateInformation(juce::MemoryBlock& destData)
 {
+    // The state answers what the host set last: a queued host state, and the values the host
+    // set before this call.
+    if (isOnMessageThread(true, true))
+        hostEvents.drain();
+    else if (hostEvents.copyNewestPendingState(destData))
+        return;
+
+    for (auto* automation : automations)
+        automation->applyPendingHostValue();
     writeState(destData, kHostState);
 }
 
 void PluginCore::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (sizeInBytes > 0)
-        hostEvents.pushState(data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // Host values set before the state must not be applied after it.
+    for (auto* automation : automations)
+        automation->discardPendingHostValue();
+    hostEvents.pushState(data, sizeInBytes);
 }
 
 //==============================================================================

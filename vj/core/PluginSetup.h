@@ -99,6 +99,8 @@ public:
     void setSampleRate(float newSampleRate);
     /** A different layout is stored and the engine prepared again. */
     void setBusesLayout(const juce::AudioProcessor::BusesLayout& layout);
+    /** Prepares the engine again for the stored rate and layout; not while process() runs. */
+    void prepareEngine();
 
     /** Any thread: the engine learns the request at the start of the next process(). */
     void requestSidechainChannels(int numChannels);
@@ -143,7 +145,6 @@ private:
     template <typename Result, typename Getter>
     Result query(const ParameterRef& ref, Result fallback, Getter&& getter);
     template <typename Setter> ChangeFlags setParameter(const ParameterRef& ref, Setter&& setter);
-    void prepareEngine();
     void updateSidechainChannels();
 
     juce::String sourceBankName;

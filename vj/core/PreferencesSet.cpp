@@ -1,5 +1,7 @@
 #include "vj/core/PreferencesSet.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
+
 namespace vj
 {
 
@@ -51,15 +53,15 @@ PreferencesSet::ComboBoxCarer::~ComboBoxCarer()
 void PreferencesSet::ComboBoxCarer::update()
 {
     const int stored = static_cast<int>(set.getValue(id));
-    if (useItemIndex)
-        comboBox.setSelectedItemIndex(stored, juce::dontSendNotification);
-    else
+    if (useItemIds)
         comboBox.setSelectedId(stored, juce::dontSendNotification);
+    else
+        comboBox.setSelectedItemIndex(stored, juce::dontSendNotification);
 }
 
 void PreferencesSet::ComboBoxCarer::comboBoxChanged(juce::ComboBox*)
 {
-    const int selected = useItemIndex ? comboBox.getSelectedItemIndex() : comboBox.getSelectedId();
+    const int selected = useItemIds ? comboBox.getSelectedId() : comboBox.getSelectedItemIndex();
     set.setValue(id, juce::var(selected), saveOnChange, true);
 }
 
@@ -118,6 +120,7 @@ void PreferencesSet::setFile(const juce::File& newFile)
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
+    GuardedXmlReader::moveAsideIfRefused(newFile);
     file = std::make_unique<juce::PropertiesFile>(newFile, options);
 }
 

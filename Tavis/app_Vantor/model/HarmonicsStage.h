@@ -6,13 +6,17 @@
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/saturation/Clipper.h"
 
-/** Low-order, mostly even harmonics of the compressor model.
+/** Low-order harmonics of the compressor model, the third the strongest.
 
     Per channel: x = pre(x); t = lowpass(drive·x); t = S(t) - t, where S is a
     quadratic soft clipper (S(t) = t - t²/64 up to +32, then 16; t + t²/48
     down to -24, then -12); t = highpass16Hz(t); x = post(x + t). Within the
     knees the residual is -t²/64 on the positive side and +t²/48 on the
-    negative side: second harmonic plus DC, the DC removed by the high-pass.
+    negative side, that is -7/384·t·|t| + 1/384·t². On a sine the odd part
+    gives the third harmonic (and a little less fundamental, then a weak
+    fifth); the smaller even part gives the second harmonic and DC, the DC
+    removed by the high-pass. The third harmonic comes out about 7.5 dB above
+    the second.
     The pre and post filters of a voicing emphasise and de-emphasise the bass.
     Voicing 1: low shelves +4/-4 dB at 120 Hz; 2: peaks +2.5 dB at 65 Hz and
     -3.2 dB at 63 Hz; 4: low shelves +5/-5 dB at 120 Hz with a 2 kHz drive

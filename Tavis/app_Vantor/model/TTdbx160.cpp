@@ -306,6 +306,14 @@ void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
         outputs[c] = inputs[c] * keyBlock;
 }
 
+bool TTdbx160::hasFiniteState() const
+{
+    for (const float x : {detectorState, gainState, reductionMeter, keyPeak, lfFilter.x1, lfFilter.y1})
+        if (!std::isfinite(x))
+            return false;
+    return true;
+}
+
 float TTdbx160::getMeterValue(int index)
 {
     switch (index)

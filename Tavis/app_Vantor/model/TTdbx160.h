@@ -69,6 +69,8 @@ public:
     void setLfSens(float dB);
 
     bool isLedOn() const { return ledOn; }
+    /** Whether the detector, gain, meter and key-filter states are all finite. */
+    bool hasFiniteState() const;
 
 private:
     bool isLogDomain_() const { return revisionMode >= 1 && revisionMode <= 3; }

@@ -330,7 +330,29 @@ void VantorDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraInpu
         for (int c = 0; c < numChannels; ++c)
             oversamplers[c].downsample(outputs[c], oversampleBuffers[c]);
     }
+    recoverFromNonFiniteState_(outputs);
     publishMeters_();
+}
+
+void VantorDSP::recoverFromNonFiniteState_(SampleBlock* outputs)
+{
+    bool finite = true;
+    for (int c = 0; c < numChannels; ++c)
+        finite &= blockIsFinite(outputs[c].data());
+    if (!finite)
+    {
+        reset();
+        for (int c = 0; c < numChannels; ++c)
+            outputs[c].fill(SampleBlock::kFillZeros);
+    }
+
+    // States that never reach the output: the meters and the cores the mode leaves idle.
+    for (auto* core : {&coreStereo, &coreMid, &coreSide})
+        if (!core->hasFiniteState())
+            core->reset();
+    for (auto* meter : {&inputMeterA, &inputMeterB, &outputMeterA, &outputMeterB})
+        if (!std::isfinite(meter->envelope()) || !std::isfinite(meter->level()))
+            meter->reset();
 }
 
 void VantorDSP::processCores_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)

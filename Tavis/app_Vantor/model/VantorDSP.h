@@ -22,6 +22,11 @@
     harmonics stage, optionally run at 2x or 4x the host rate. The power-off
     path keeps the oversampled path's latency (3 or 4 samples).
 
+    After every block the model looks for state that turned NaN or infinite
+    (from input beyond any real signal): a block that comes out non-finite
+    resets the model and is silent; a core or level meter whose own state is
+    non-finite is reset on its own.
+
     Like every model it is driven from one thread (see TPublicEffect). Only the
     meter reads (getMeterValue, getCombinedMeterValue), getInfo and
     decayMeters may come from another thread: the audio thread publishes the
@@ -118,6 +123,7 @@ private:
     void processCores_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     void processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
     void processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
+    void recoverFromNonFiniteState_(SampleBlock* outputs);
     void applyPendingMeterDecay_();
     void publishMeters_();
     float levelMeterDb_(int meter) const;

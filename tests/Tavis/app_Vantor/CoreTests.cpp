@@ -6,6 +6,8 @@
 #include "vj/gui/box/BoxRegistration.h"
 #include "vj/presets/PresetManager.h"
 
+#include <thread>
+
 namespace
 {
 const vj::ParameterRef threshold{0, "threshold"};
@@ -216,6 +218,103 @@ TEST_F(ProductTest, OversamplingPreferenceSetsTheReportedLatency)
     }
 }
 
+TEST_F(ProductTest, HostValuesAndSavedStatesAgreeWhicheverThreadSetsThemWhileTheMessageThreadIsBusy)
+{
+    // A host's state check: random values from its own thread, the state read, other values, the
+    // state set back, the values read back. The message thread (this one) is busy throughout:
+    // it only joins the host's thread.
+    auto processor = createProcessor();
+    auto reference = createProcessor();
+    ASSERT_NE(coreOf(*processor), nullptr);
+    const auto& parameters = processor->getParameters();
+    const auto& referenceParameters = reference->getParameters();
+    const auto count = (size_t)parameters.size();
+    juce::Random random(20261226);
+
+    const auto runDispatchLoopFor = [](int ms)
+    { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
+
+    for (int run = 0; run < 200; ++run)
+    {
+        SCOPED_TRACE(run);
+        std::vector<float> first(count), later(count), expected(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            first[i] = random.nextFloat();
+            later[i] = random.nextFloat();
+        }
+
+        // The values the first set leaves, as the core quantises them, from a second instance.
+        for (size_t i = 0; i < count; ++i)
+            referenceParameters[(int)i]->setValue(first[i]);
+        juce::MemoryBlock referenceState;
+        reference->getStateInformation(referenceState);
+        reference->setStateInformation(referenceState.getData(), (int)referenceState.getSize());
+        for (size_t i = 0; i < count; ++i)
+            expected[i] = referenceParameters[(int)i]->getValue();
+
+        const bool stateFromTheHostThread = run % 2 == 1;
+        juce::MemoryBlock state, pendingState;
+        std::thread host(
+            [&]
+            {
+                for (size_t i = 0; i < count; ++i)
+                    parameters[(int)i]->setValue(first[i]);
+                processor->getStateInformation(state);
+                for (size_t i = 0; i < count; ++i)
+                    parameters[(int)i]->setValue(later[i]);
+                if (stateFromTheHostThread)
+                {
+                    processor->setStateInformation(state.getData(), (int)state.getSize());
+                    processor->getStateInformation(pendingState);
+                }
+            });
+        host.join();
+
+        if (stateFromTheHostThread)
+            EXPECT_EQ(pendingState, state);
+        else
+            processor->setStateInformation(state.getData(), (int)state.getSize());
+        runDispatchLoopFor(5);
+
+        // The host-visible values, and the core's values as the state saved now holds them.
+        juce::MemoryBlock saved;
+        processor->getStateInformation(saved);
+        reference->setStateInformation(saved.getData(), (int)saved.getSize());
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_NEAR(parameters[(int)i]->getValue(), expected[i], 1e-6) << parameters[(int)i]->getName(64);
+            EXPECT_NEAR(referenceParameters[(int)i]->getValue(), expected[i], 1e-6)
+                << parameters[(int)i]->getName(64);
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+// Hosts read the latency before or right after they prepare the plug-in, without running its
+// message thread in between.
+TEST_F(ProductTest, TheLatencyIsRightFromCreationAndRightAfterEachPrepareToPlay)
+{
+    auto preferences = [] { return vj::PluginResources::getInstance()->getPreferences(); };
+    const int latencies[] = {0, 3, 4};
+    for (int oversampling = 0; oversampling < 3; ++oversampling)
+    {
+        SCOPED_TRACE("oversampling " + juce::String(oversampling));
+        auto first = createProcessor();
+        preferences()->setValue(2, oversampling, false, true);
+        auto processor = createProcessor(); // its setup takes the preference as it is created
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "created";
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[oversampling]) << "prepared";
+
+        const int next = (oversampling + 1) % 3;
+        preferences()->setValue(2, next, false, true);
+        processor->prepareToPlay(48000.0, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latencies[next]) << "prepared again, same settings";
+    }
+}
+
 TEST_F(ProductTest, VersionTextNamesWrapperAndBuild)
 {
     auto processor = createProcessor();
@@ -272,18 +371,11 @@ TEST(CoreEditor, TheResourceErrorLabelIsSizedToItsText)
 
 namespace
 {
-// The asset-box folder and the boxes' validity are fixed once per process, so these tests check a
-// fresh process's first editor request: ctest runs each test in a process of its own.
+// The editor request of a process whose asset boxes have not been checked yet (the fixture lays
+// out every test's installation as a fresh process sees it).
 class EditorRequestTest : public ProductTest
 {
 protected:
-    void SetUp() override
-    {
-        ProductTest::SetUp();
-        if (vj::box::getBoxFolder() != juce::File())
-            GTEST_SKIP() << "the asset boxes were checked earlier in this process";
-    }
-
     juce::String contentName()
     {
         auto processor = createProcessor();
@@ -295,7 +387,7 @@ protected:
 
 TEST_F(EditorRequestTest, IntactAssetBoxesGiveTheEditorContent)
 {
-    EXPECT_EQ(contentName(), "editorContent");
+    EXPECT_EQ(contentName(), "content");
 }
 
 TEST_F(EditorRequestTest, ADamagedAssetBoxGivesTheErrorLabel)

@@ -2,6 +2,7 @@
 
 #include "Tavis/app_Vantor/Core.h"
 #include "vj/core/base/Folders.h"
+#include "vj/gui/box/BoxRegistration.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,10 +27,11 @@ protected:
             root.deleteRecursively();
     }
 
-    /** Moves the data roots to a new folder with a fresh installation; the asset boxes' validity is
-        remembered per file, so each layout gets files of its own. */
+    /** Moves the data roots to a new folder with a fresh installation whose asset boxes are checked
+        afresh: the box folder and the boxes' validity are otherwise fixed once per process. */
     void layOutFreshInstallation()
     {
+        vj::box::resetBoxFolderForTesting();
         roots.push_back(previousRoot.getChildFile("product-" + juce::Uuid().toString()));
         vj::setDataRootForTesting(roots.back());
         ASSERT_TRUE(installationFolder().createDirectory());

@@ -246,6 +246,26 @@ TEST(BlockOperations, PeakAndSumOfSquaresReduceAllSamples)
     EXPECT_EQ(block.abs()[17], 4.0f);
 }
 
+TEST(BlockOperations, IsFiniteUntilOneSampleIsANaNOrAnInfinity)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        bool finite;
+    } cases[] = {{0.0f, true},      {-0.0f, true},          {std::numeric_limits<float>::max(), true},
+                 {1e-45f, true},    {std::nanf(""), false}, {infinity, false},
+                 {-infinity, false}};
+    for (const auto& c : cases)
+        for (int position : {0, 13, kBlockSize - 1})
+        {
+            SampleBlock block;
+            block.fill(SampleBlock::kFillZeros);
+            block[position] = c.value;
+            EXPECT_EQ(blockIsFinite(block.data()), c.finite) << c.value << " at " << position;
+        }
+}
+
 TEST(BlockOperations, ClampToUnitStopsAt0Point99995KeepingTheSign)
 {
     const struct

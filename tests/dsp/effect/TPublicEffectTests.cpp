@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,22 +50,27 @@ public:
     }
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override
     {
-        ++blocksProcessed;
         lastExtraInputs = extraInputs;
         for (int c = 0; c < mainInputs && c < numOutputs; ++c)
             outputs[c] = inputs[c] * gain;
         if (extraInputs > 0 && numOutputs > mainInputs)
             blockCopy(outputs[mainInputs], inputs[mainInputs]);
+        if (blocksProcessed == poisonedBlock)
+            outputs[0].data()[5] = std::nanf("");
+        ++blocksProcessed;
     }
     void setPower(int on) override { powerCalls.push_back(on); }
+    void setTempo(float bpm) override { tempo = bpm; }
 
     int mainInputs = 2;
     int numOutputs = 2;
     float gain = 1.0f;
+    float tempo = 0.0f;
     std::atomic<int> latency{0};
     int applied = 0;
     int resets = 0;
     int blocksProcessed = 0;
+    int poisonedBlock = -1; // the block whose output the model spoils with a NaN
     int lastExtraInputs = -1;
     std::vector<int> powerCalls;
 };
@@ -116,7 +123,8 @@ constexpr float kNoiseTolerance = 1e-6f;
 
 /** The direct path passes the first switchAt samples without delay; from the
     first host block that is not a multiple of 32 on, the output is the input
-    delayed by 32, led by the 32 zeros the FIFOs start with. */
+    delayed by 32, continuing from the input the direct path has seen (zeros
+    only before the first input). */
 void expectStream(const std::vector<float>& input, const std::vector<float>& output, size_t switchAt)
 {
     for (size_t i = 0; i < output.size(); ++i)
@@ -124,7 +132,7 @@ void expectStream(const std::vector<float>& input, const std::vector<float>& out
         float expected = 0.0f;
         if (i < switchAt)
             expected = input[i];
-        else if (i >= switchAt + 32)
+        else if (i >= 32)
             expected = input[i - 32];
         ASSERT_NEAR(output[i], expected, kNoiseTolerance) << "sample " << i << " switch at " << switchAt;
     }
@@ -163,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, HostBlockSizes,
                                            std::vector<int>{4096}, std::vector<int>{1}, std::vector<int>{31},
                                            std::vector<int>{33}, std::vector<int>{100, 100, 10},
                                            std::vector<int>{64, 64, 33, 64},
+                                           std::vector<int>{512, 512, 100, 512},
                                            std::vector<int>{7, 300, 1, 4096},
                                            // longer than the FIFOs hold
                                            std::vector<int>{30000}, std::vector<int>{5, 30000}));
@@ -209,6 +218,46 @@ TEST(TPublicEffect, LatencyFollowsThePathAndTheBlockSize)
     // resetModel re-enables the direct path, taken once no output is pending
     w.effect->resetModel();
     EXPECT_EQ(w.effect->getLatency(64), 3);
+}
+
+TEST(TPublicEffect, NonFiniteInputSamplesCountAsSilenceOnBothPaths)
+{
+    for (int blockSize : {64, 100})
+    {
+        SCOPED_TRACE(blockSize);
+        const float infinity = std::numeric_limits<float>::infinity();
+        auto spoilt = ramp(640);
+        auto expected = spoilt;
+        for (const auto& [index, value] : {std::pair{40, std::nanf("")}, {77, infinity}, {300, -infinity}})
+        {
+            spoilt[static_cast<size_t>(index)] = value;
+            expected[static_cast<size_t>(index)] = 0.0f;
+        }
+
+        auto w = makeWrapped();
+        auto reference = makeWrapped();
+        const auto output = render(*w.effect, spoilt, {blockSize});
+        const auto wanted = render(*reference.effect, expected, {blockSize});
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_EQ(output[i], wanted[i]) << "sample " << i;
+        EXPECT_EQ(w.model->resets, reference.model->resets) << "the model never saw a non-finite sample";
+    }
+}
+
+TEST(TPublicEffect, AModelBlockThatTurnsNonFiniteResetsTheModelAndIsSilent)
+{
+    auto w = makeWrapped();
+    w.model->poisonedBlock = 2;
+    const int resetsBefore = w.model->resets;
+    const auto input = ramp(320);
+    const auto output = render(*w.effect, input, {64});
+
+    EXPECT_EQ(w.model->resets, resetsBefore + 1);
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        const bool spoilt = i >= 64 && i < 96;
+        ASSERT_NEAR(output[i], spoilt ? 0.0f : input[i], kNoiseTolerance) << "sample " << i;
+    }
 }
 
 TEST(TPublicEffect, NoInputChannelsGiveSilence)
@@ -262,10 +311,13 @@ TEST(TPublicEffect, ParameterChangesReachTheModelAtTheNextBlock)
     EXPECT_EQ(w.effect->setParameter(7, 1.0f), -1.0f) << "index outside the table";
 
     w.effect->setEnabled(0);
+    w.effect->setTempo(98.0f);
+    EXPECT_EQ(w.model->tempo, 0.0f) << "the tempo waits for the next block as well";
     std::vector<float> input(32, 1.0f), output(32);
     const float* in[] = {input.data()};
     float* out[] = {output.data()};
     w.effect->process(out, in, 32);
+    EXPECT_EQ(w.model->tempo, 98.0f);
 
     EXPECT_EQ(w.model->applied, 1) << "only the latest value of a parameter";
     EXPECT_NEAR(output[0], 5.0f, kNoiseTolerance);

@@ -73,6 +73,7 @@ const ModelRow kOptoModelRows[] = {
      {0, 3, 4},
      kOptoEveryStageOn,
      0.0f,
+     1.0f,
      {L::kModel}},
     {"TTDynamicsLA2A",
      [] { return TTDynamicsLA2A::create(); },

@@ -170,6 +170,32 @@ TEST_F(HostEventsReceiverTest, EmptyInputIsIgnored)
     EXPECT_TRUE(drainedEvents().empty());
 }
 
+// Hosts size their MIDI buffer once and fill it every block on the audio thread.
+TEST_F(HostEventsReceiverTest, TheHostsBufferKeepsItsStorageAndABlockBeyondASlotIsDropped)
+{
+    juce::MidiBuffer host;
+    host.ensureSize(2048);
+    const auto* storage = host.data.getRawDataPointer();
+    for (int round = 0; round < 3; ++round)
+    {
+        host.addEvent(juce::MidiMessage::controllerEvent(1, 7, round), 5);
+        onWorker([&] { receiver.pushMidi(host); });
+        EXPECT_TRUE(host.isEmpty());
+        EXPECT_EQ(host.data.getRawDataPointer(), storage) << "round " << round;
+    }
+
+    const int count = HostEventsReceiver::kMidiSlotBytes / 9 + 1; // 9 bytes hold one note message
+    for (int i = 0; i < count; ++i)
+        host.addEvent(juce::MidiMessage::noteOn(1, 40, (juce::uint8)100), i);
+    ASSERT_GT(host.data.size(), HostEventsReceiver::kMidiSlotBytes);
+    onWorker([&] { receiver.pushMidi(host); });
+    EXPECT_TRUE(host.isEmpty());
+    EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
+
+    EXPECT_EQ(drainedEvents(), (std::vector<juce::String>(3, "m7@5")))
+        << "the oversized block is not performed";
+}
+
 TEST_F(HostEventsReceiverTest, DelegatePushingFromInsideAHandlerIsPerformedInTheSameDrain)
 {
     delegate.onState = [this]

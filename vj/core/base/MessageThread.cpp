@@ -12,8 +12,11 @@ bool isOnMessageThread(bool resultWithoutMessageManager, bool acceptLockHolder) 
     if (messageManager == nullptr)
         return resultWithoutMessageManager;
 
-    return acceptLockHolder ? messageManager->currentThreadHasLockedMessageManager()
-                            : messageManager->isThisTheMessageThread();
+    // JUCE asks its message-thread question under a mutex; the audio thread, which is neither
+    // the message thread nor holds its lock, gets its answer from the lock-free one.
+    if (!messageManager->currentThreadHasLockedMessageManager())
+        return false;
+    return acceptLockHolder || messageManager->isThisTheMessageThread();
 }
 
 } // namespace vj

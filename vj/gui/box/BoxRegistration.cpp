@@ -89,6 +89,14 @@ void setDigestCheckingEnabled(bool enabled)
     state.digestEnabled = enabled;
 }
 
+void resetBoxFolderForTesting()
+{
+    auto& state = checkState();
+    const juce::ScopedLock sl(state.lock);
+    boxFolder() = juce::File();
+    state.cache.clear();
+}
+
 bool hasCachedBoxFileValidity(const juce::String& fullPath)
 {
     auto& state = checkState();

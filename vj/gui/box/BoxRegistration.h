@@ -36,6 +36,8 @@ juce::File getBoxFile(const BoxResourceRegistration* registration);
 bool isBoxFileValid(const BoxResourceRegistration& registration);
 
 void setDigestCheckingEnabled(bool enabled);
+/** Tests only: forgets the box folder and every cached validity, as in a fresh process. */
+void resetBoxFolderForTesting();
 bool hasCachedBoxFileValidity(const juce::String& fullPath);
 bool getCachedBoxFileValidity(const juce::String& fullPath);
 } // namespace box

@@ -176,6 +176,55 @@ INSTANTIATE_TEST_SUITE_P(Revisions, TimeConstants,
                                            TimingCase{2, 1.8f * 0.018f, 0.5f * 0.75f},
                                            TimingCase{3, 1.2f * 0.018f, 0.34f * 0.75f}));
 
+struct DetectorReleaseCase
+{
+    int mode;
+    float seconds; // 99 % of a fall: detector release factor x 0.75 s
+};
+
+std::ostream& operator<<(std::ostream& os, const DetectorReleaseCase& c)
+{
+    return os << "mode " << c.mode;
+}
+
+class DetectorRelease : public ::testing::TestWithParam<DetectorReleaseCase>
+{
+};
+
+// The gain smoother is slower than the detector in every revision, so the gain alone hardly shows
+// the detector's release: the key-peak meter reads the detector level once its hold has emptied.
+TEST_P(DetectorRelease, FallsAsTheRevisionPrescribes)
+{
+    const auto& c = GetParam();
+    auto owner = makeCore(c.mode, 1.0f, 0.5f);
+    TTdbx160& core = *owner;
+    runDc(core, 1.0f, 0.5f);
+    const float startDb = core.getMeterValue(TTdbx160::kKeyPeakMeter); // also empties the hold
+    const float startLn = std::log(1.0f + TTdbx160::kKeyFloor);
+    EXPECT_NEAR(startDb, 0.0f, 0.01f);
+
+    const float targetLn = std::log(TTdbx160::kKeyFloor);
+    SampleBlock silence, out;
+    silence.fill(SampleBlock::kFillZeros);
+    int settled = -1;
+    for (int block = 1; block * kBlockSize < static_cast<int>(4.0f * c.seconds * kRate) && settled < 0;
+         ++block)
+    {
+        core.process(&out, &silence, 0);
+        const float detectorLn = core.getMeterValue(TTdbx160::kKeyPeakMeter) * 0.11513f;
+        if (block > 1 && std::fabs(detectorLn - targetLn) <= 0.01f * (startLn - targetLn))
+            settled = block * kBlockSize;
+    }
+    ASSERT_GT(settled, 0);
+    EXPECT_NEAR(static_cast<float>(settled) / kRate, c.seconds, 0.02f * c.seconds + kBlockSize / kRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, DetectorRelease,
+                         ::testing::Values(DetectorReleaseCase{0, 1.0f * 0.75f},
+                                           DetectorReleaseCase{1, 0.1f * 0.75f},
+                                           DetectorReleaseCase{2, 0.16f * 0.75f},
+                                           DetectorReleaseCase{3, 0.08f * 0.75f}));
+
 TEST(TTdbx160, LfSensMakesTheDetectorDeafToBassOnly)
 {
     // a DC key is below the shelf, an alternating one at the Nyquist frequency above it

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vj/server/NewVersionAvailableComponent.h"
+
+namespace vj
+{
+
+/** The once-per-process question whether a newer version exists.
+
+    Built on the message thread, where it takes a weak reference to the parent component; run on
+    a thread of its own: asks the server ("chve"), reads "versioncheck.xml" and, when the version
+    is due, queues the dialog on the message thread. The queued function shows nothing when the
+    parent component was deleted meanwhile. Every failure ends the run silently.
+*/
+class NewVersionCheck
+{
+public:
+    enum class Outcome
+    {
+        requestFailed,
+        noNewVersion,
+        notDue,
+        stopped,
+        dialogQueued,
+    };
+
+    static constexpr const char* threadName = "newVersionCheck";
+    static constexpr int stopTimeoutMs = 60000;
+
+    /** Message thread. */
+    explicit NewVersionCheck(const NewVersionAvailableComponent::EnterModalArgs& args);
+
+    /** On the check's own thread; blocks on the network. */
+    Outcome run() const;
+
+    /** Message thread. Launches a run as the job "newVersionCheck" and returns at once. */
+    static void launch(const NewVersionAvailableComponent::EnterModalArgs& args);
+
+    /** Message thread. Launches the check unless this process already did; returns whether it
+        launched it. The editor calls this once it has been created, with its product id, the
+        record VersionCheckRecord::fileName in the user data folder, itself as the parent and the
+        family resources' launcher. */
+    static bool launchOncePerProcess(const NewVersionAvailableComponent::EnterModalArgs& args);
+
+    /** Whether launchOncePerProcess has launched the check in this process. */
+    static bool wasLaunchedInThisProcess();
+
+private:
+    const NewVersionAvailableComponent::EnterModalArgs args;
+    const juce::Component::SafePointer<juce::Component> parent;
+};
+
+} // namespace vj
