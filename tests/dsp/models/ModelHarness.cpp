@@ -32,6 +32,8 @@ std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
     model->prepare(sampleRate, 2, 2);
     // Long enough for every gliding control to arrive (the slowest moves 0.001 of its travel per block).
     SampleBlock silence[2], out[2];
+    silence[0].fill(SampleBlock::kFillZeros); // a new block's samples are not initialised
+    silence[1].fill(SampleBlock::kFillZeros);
     for (int b = 0; b < 1100; ++b)
         model->process(out, silence, 0);
     model->reset();
@@ -229,6 +231,14 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     {
         const ParameterDescriptor& d = table[index];
         SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
+        if (std::find(row.inertIndices.begin(), row.inertIndices.end(), index) != row.inertIndices.end())
+        {
+            EXPECT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 0.0f);
+            EXPECT_EQ(model->setParameter(index, d.minimum, false), 0.0f);
+            ASSERT_EQ(model_render::renderBlocks(*model, input),
+                      model_render::renderBlocks(*reference, input));
+            continue;
+        }
         EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
         reference->setParameter(index, d.maximum, false);
         ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
