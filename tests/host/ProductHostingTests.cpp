@@ -477,6 +477,9 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
         setHostValue(*instance, midSideIndex, 0.0f);
         EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
 
+        // JUCE's X11 embedding queues a callback on itself for each resize of the plug-in's
+        // window; the host lets them run before it deletes the editor.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         running = false;
         audio.join();
         editor.reset();
