@@ -4,6 +4,7 @@
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/TaviKindra.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -17,6 +18,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case TaviKindra::kTypeId:
+        return TaviKindra::create();
     default:
         return nullptr;
     }
@@ -34,6 +37,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case TaviKindra::kTypeId:
+        return TaviKindra::parameterTable();
     default:
         return nullptr;
     }
