@@ -5,6 +5,7 @@
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
 #include "dsp/models/TaviKindra.h"
+#include "dsp/models/Urei1176.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -20,6 +21,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case TaviKindra::kTypeId:
         return TaviKindra::create();
+    case Urei1176::kTypeId:
+        return Urei1176::create();
     default:
         return nullptr;
     }
@@ -39,6 +42,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case TaviKindra::kTypeId:
         return TaviKindra::parameterTable();
+    case Urei1176::kTypeId:
+        return Urei1176::parameterTable();
     default:
         return nullptr;
     }

@@ -31,6 +31,8 @@ std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
     model->prepare(sampleRate, 2, 2);
     // Long enough for every gliding control to arrive (the slowest moves 0.001 of its travel per block).
     SampleBlock silence[2], out[2];
+    silence[0].fill(SampleBlock::kFillZeros); // a new block's samples are not initialised
+    silence[1].fill(SampleBlock::kFillZeros);
     for (int b = 0; b < 1100; ++b)
         model->process(out, silence, 0);
     model->reset();
