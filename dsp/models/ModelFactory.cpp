@@ -1,5 +1,6 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/BinsonEchorec.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
@@ -23,6 +24,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return TaviKindra::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
+    case BinsonEchorec::kTypeId:
+        return BinsonEchorec::create();
     default:
         return nullptr;
     }
@@ -44,6 +47,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return TaviKindra::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
+    case BinsonEchorec::kTypeId:
+        return BinsonEchorec::parameterTable();
     default:
         return nullptr;
     }
