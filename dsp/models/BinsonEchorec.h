@@ -146,6 +146,9 @@ public:
     /** The set of heads: 0 top, 1 the top copy (right channel), 2 bottom (right channel, own controls). */
     const HeadSet& headSet(int index) const { return sets[index]; }
     float tempo() const { return tempo_; }
+    const FirstOrderSection& toneSection() const { return tone[0]; }
+    /** EQ band 1 or 2 of the first channel. */
+    const BiquadSection& eqBand(int band) const { return band == 1 ? eq1[0] : eq2[0]; }
 
 private:
     void recomputeTimes_();

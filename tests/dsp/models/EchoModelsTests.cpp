@@ -284,6 +284,62 @@ TEST(BinsonEchorec, FeedsBackOnlyThroughRecordSwitchesInRepeatMode)
     }
 }
 
+TEST(BinsonEchorec, ToneAndEqBandsFollowTheirControls)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> settings;
+        int band; // 0 tone, 1 or 2 an EQ band
+        float frequency;
+        double gainDb;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"tone fully down", {{E::kTone, -10}}, 0, 15000, -15, 0.5},
+        {"tone centred", {}, 0, 15000, -9, 0.5},
+        {"tone fully up", {{E::kTone, 10}}, 0, 15000, -3, 0.5},
+        {"tone leaves the bass", {{E::kTone, -10}}, 0, 30, 0, 0.3},
+        {"EQ off", {{E::kEq1Gain, 12}}, 1, 400, 0, 1e-4},
+        {"band 1 peak", {{E::kEqOn, 1}, {E::kEq1Gain, 9}, {E::kEq1Freq, 300}}, 1, 300, 9, 0.1},
+        {"band 1 low shelf at the lowest Q",
+         {{E::kEqOn, 1}, {E::kEq1Gain, -12}, {E::kEq1Q, 0.2f}},
+         1,
+         20,
+         -12,
+         0.5},
+        {"band 1 highpass at the highest Q",
+         {{E::kEqOn, 1}, {E::kEq1Freq, 1000}, {E::kEq1Q, 20}},
+         1,
+         100,
+         -40,
+         1},
+        {"band 2 peak", {{E::kEqOn, 1}, {E::kEq2Gain, -6}, {E::kEq2Freq, 3000}}, 2, 3000, -6, 0.1},
+        {"band 2 high shelf at the lowest Q",
+         {{E::kEqOn, 1}, {E::kEq2Gain, 8}, {E::kEq2Q, 0.2f}},
+         2,
+         20000,
+         8,
+         0.6},
+        {"band 2 lowpass at the highest Q",
+         {{E::kEqOn, 1}, {E::kEq2Freq, 1000}, {E::kEq2Q, 20}},
+         2,
+         10000,
+         -42, // the bilinear transform deepens the analog -40 dB towards the Nyquist frequency
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        E model;
+        for (const auto& [index, value] : c.settings)
+            model.setParameter(index, value, false);
+        const double magnitude = c.band == 0 ? model.toneSection().magnitudeAt(c.frequency)
+                                             : model.eqBand(c.band).magnitudeAt(c.frequency);
+        EXPECT_NEAR(20.0 * std::log10(magnitude), c.gainDb, c.tolerance);
+    }
+}
+
 TEST(BinsonEchorec, MixesDryAndWetAndScalesByOutLevel)
 {
     // Before the first echo the output is the dry share: (1 - Mix/10) x Out Level x input.
