@@ -340,6 +340,41 @@ TEST(BinsonEchorec, ToneAndEqBandsFollowTheirControls)
     }
 }
 
+TEST(BinsonEchorec, TopCopyMirrorsTheTopSetAndStereoModesCrossTheFeedback)
+{
+    // The same input on both channels with the top copy on the right gives two identical channels.
+    auto mirrored = makeEcho({{E::kMix, 5}, {E::kWow, 10}, {E::kFeedbackTop, 6}, {E::kSelectorTop, 1}});
+    Stereo same = model_render::noise(0.3f, 30000, 12);
+    same.second = same.first;
+    const Stereo out = model_render::renderBlocks(*mirrored, same);
+    EXPECT_EQ(out.first, out.second);
+
+    // A left impulse with both sets repeating: the right channel hears it only when the feedback crosses.
+    constexpr int kImpulse = 1024, kPeriod = 13274;
+    for (int mode = 0; mode <= 2; ++mode)
+    {
+        SCOPED_TRACE("stereo mode " + std::to_string(mode));
+        auto model = makeEcho({{E::kMix, 10},
+                               {E::kStereoMode, float(mode)},
+                               {E::kStereoHideShow, 1},
+                               {E::kSelectorTop, 1},
+                               {E::kSelectorBottom, 1},
+                               {E::kFeedbackTop, 10},
+                               {E::kFeedbackBottom, 10},
+                               {E::kRec1Top + 3, 1},
+                               {E::kRec1Bottom + 3, 1}});
+        Stereo input = impulseAt(kImpulse, kImpulse + 3 * kPeriod);
+        std::fill(input.second.begin(), input.second.end(), 0.0f);
+        const Stereo result = model_render::renderBlocks(*model, input);
+        const float right =
+            peakLevel(result.second, kImpulse + 2 * kPeriod - 300, kImpulse + 2 * kPeriod + 300);
+        if (mode == 0)
+            EXPECT_LT(right, 1e-6f);
+        else
+            EXPECT_GT(right, 1e-3f);
+    }
+}
+
 TEST(BinsonEchorec, MixesDryAndWetAndScalesByOutLevel)
 {
     // Before the first echo the output is the dry share: (1 - Mix/10) x Out Level x input.
@@ -359,7 +394,7 @@ TEST(BinsonEchorec, MixesDryAndWetAndScalesByOutLevel)
     }
 }
 
-TEST(BinsonEchorec, NoiseLevelFollowsItsLawAndIsOffAtZero)
+TEST(BinsonEchorec, NoiseAndWowFollowTheirLawsAndNoiseIsOffAtZero)
 {
     struct Case
     {
@@ -372,6 +407,11 @@ TEST(BinsonEchorec, NoiseLevelFollowsItsLawAndIsOffAtZero)
         auto model = makeEcho({{E::kNoise, c.setting}});
         for (int s = 0; s < 3; ++s)
             EXPECT_NEAR(model->headSet(s).noiseLevel, c.level, 1e-7f) << c.setting;
+    }
+    for (const Case& c : {Case{0, 0.1f}, Case{5, 0.325f}, Case{10, 1.0f}})
+    {
+        auto model = makeEcho({{E::kWow, c.setting}});
+        EXPECT_NEAR(model->headSet(2).wow, c.level, 1e-6f) << "wow " << c.setting;
     }
     auto hiss = makeEcho({{E::kNoise, 10}, {E::kMix, 10}});
     const Stereo out = model_render::renderBlocks(*hiss, model_render::noise(0.0f, 44100));
