@@ -1,5 +1,6 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/BinsonEchorec.h"
 #include "dsp/models/ConsoleTape.h"
 #include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/DynamicsSSL4000.h"
@@ -9,6 +10,7 @@
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
 #include "dsp/models/TTCultureVulture.h"
+#include "dsp/models/TaviKindra.h"
 #include "dsp/models/Urei1176.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
@@ -23,6 +25,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case TaviKindra::kTypeId:
+        return TaviKindra::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
     case DynamicsLA2A::kTypeId:
@@ -35,6 +39,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return TTCultureVulture::create();
     case Fairchild670::kTypeId:
         return Fairchild670::create();
+    case BinsonEchorec::kTypeId:
+        return BinsonEchorec::create();
     default:
         return nullptr;
     }
@@ -52,6 +58,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case TaviKindra::kTypeId:
+        return TaviKindra::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
     case DynamicsLA2A::kTypeId:
@@ -64,6 +72,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return TTCultureVulture::parameterTable();
     case Fairchild670::kTypeId:
         return Fairchild670::parameterTable();
+    case BinsonEchorec::kTypeId:
+        return BinsonEchorec::parameterTable();
     default:
         return nullptr;
     }

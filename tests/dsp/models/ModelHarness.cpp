@@ -374,17 +374,22 @@ TEST_P(ModelHarness, GivesTheSameOutputAtAnyHostBlockLength)
 {
     const ModelRow& row = GetParam();
     const Stereo input = model_render::noise(0.5f, 20000, 7);
+    // The re-blocking wrapper adds one block of latency: its model sees one silent block first. The
+    // aligned render gets that block as input too, so both runs hand the model the same blocks (models
+    // with free-running modulation are not shift-invariant).
+    const int shift = TPublicEffect::kFifoLatency;
+    Stereo delayed = input;
+    delayed.first.insert(delayed.first.begin(), shift, 0.0f);
+    delayed.second.insert(delayed.second.begin(), shift, 0.0f);
     for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
     {
-        const Stereo aligned = renderThroughWrapper(makeModel(row, settings), input, {32});
+        const Stereo aligned = renderThroughWrapper(makeModel(row, settings), delayed, {32});
         const Stereo ragged =
             renderThroughWrapper(makeModel(row, settings), input, {1, 5, 31, 33, 64, 100, 257});
-        // the re-blocking wrapper adds one block of latency
-        const int shift = TPublicEffect::kFifoLatency;
         for (int n = 0; n + shift < static_cast<int>(input.first.size()); ++n)
         {
-            ASSERT_NEAR(ragged.first[n + shift], aligned.first[n], 1e-5f) << "sample " << n;
-            ASSERT_NEAR(ragged.second[n + shift], aligned.second[n], 1e-5f) << "sample " << n;
+            ASSERT_NEAR(ragged.first[n + shift], aligned.first[n + shift], 1e-5f) << "sample " << n;
+            ASSERT_NEAR(ragged.second[n + shift], aligned.second[n + shift], 1e-5f) << "sample " << n;
         }
     }
 }

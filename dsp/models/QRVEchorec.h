@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dsp/effect/TEffect.h"
+#include "dsp/models/BinsonEchorec.h"
+
+#include <memory>
+
+/** The compact drum echo: eight controls over a BinsonEchorec, with one twelve-position switch for the
+    top heads (each position turns a combination of heads on for both play and record). */
+class QRVEchorec : public TEffect
+{
+public:
+    enum Parameter
+    {
+        kSwell = 0,
+        kTime,
+        kSyncSpeed,
+        kSyncOn,
+        kSelector,
+        kSwitch,
+        kMix,
+        kOutLevel,
+        kParameterCount
+    };
+
+    static constexpr int kSwitchPositions = 12;
+
+    QRVEchorec();
+    static std::unique_ptr<TEffect> create();
+    static const ParameterDescriptor* parameterTable();
+    /** The heads (bit k = head k + 1) a Switch position turns on. */
+    static int headsOfSwitch(int position);
+
+    void reset() override;
+    void prepare(float sampleRate, int numInputs, int numOutputs) override;
+    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
+    float setNormalisedParameter(int index, float normalised, bool noApply) override;
+    float setParameter(int index, float value, bool noApply) override;
+    void setTempo(float beatsPerMinute) override;
+    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    float getMeterValue(int index) override;
+
+    const BinsonEchorec& inner() const { return echo; }
+
+private:
+    BinsonEchorec echo;
+    int numInputs = 2;
+    int numOutputs = 2;
+};
