@@ -62,9 +62,11 @@ endfunction()
 
 # Declares the test executable of the calling tests folder: every .cpp directly in it, with
 # RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
-#   vantor_add_tests(<target> [RECURSE] LINK <libs...>)
+#   vantor_add_tests(<target> [RECURSE] LINK <libs...> [PROPERTIES <test properties...>])
+# Test properties go to every discovered test (RESOURCE_LOCK keeps tests that share a resource,
+# such as the one virtual display, from running at the same time).
 function(vantor_add_tests target)
-    cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "LINK;PROPERTIES" ${ARGN})
     vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp")
     if(NOT sources)
         return()
@@ -75,5 +77,5 @@ function(vantor_add_tests target)
     vantor_set_warnings(${target})
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}")
+                         PROPERTIES LABELS "${target}" ${ARG_PROPERTIES})
 endfunction()
