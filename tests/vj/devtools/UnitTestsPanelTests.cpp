@@ -245,7 +245,8 @@ TEST_F(UnitTestsPanelTest, TheDialogOpensCentredWithThePanelAndClosesOnEscape)
     EXPECT_TRUE(dialog->isCurrentlyModal());
 
     const auto image = panel->createComponentSnapshot(panel->getLocalBounds());
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile("unit-tests-panel.png");
+    const auto file = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                          .getSiblingFile("unit-tests-panel.png");
     file.deleteFile();
     juce::FileOutputStream out(file);
     juce::PNGImageFormat().writeImageToStream(image, out);
