@@ -1,5 +1,8 @@
 #include "Tavis/app_Vantor/Core.h"
 #include "vj/core/ScopedTimeLog.h"
+#include "vj/devtools/BuiltInUnitTests.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 // Entry point every plug-in format wrapper calls to create the product's processor. Never null: when
 // the shared resources failed, the answer is the silent fallback processor that owns the core.
@@ -10,3 +13,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     core->markInitialised();
     return core->getEffectiveProcessor();
 }
+
+namespace
+{
+// Registered from library load to unload; the behaviour test builds processors through the entry.
+vj::BuiltInUnitTests builtInUnitTests(createPluginFilter);
+} // namespace

@@ -141,7 +141,12 @@ bool copyFileAtomically(const juce::File& source, const juce::File& target)
 
 juce::File getHomeFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return redirectedOr("home", juce::File::userHomeDirectory);
+}
+
+juce::File getDesktopFolder()
+{
+    return redirectedOr("desktop", juce::File::userDesktopDirectory);
 }
 
 juce::String getUserLanguage()

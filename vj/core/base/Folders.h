@@ -11,11 +11,12 @@ class Registry;
 
 /** The roots below which the framework keeps its data: JUCE's user and common
     application-data folders (on Linux ~/.config and /opt), and the common
-    documents folder.
+    documents folder; the developer tools also use the user's home and desktop
+    folders (getHomeFolder, getDesktopFolder).
 
-    One seam redirects all three: setDataRootForTesting puts them below one
-    folder ("user", "common" and "documents"), so that test runs never touch the
-    real folders. Plug-in binaries built for a test host start with the
+    One seam redirects all of them: setDataRootForTesting puts them below one
+    folder ("user", "common", "documents", "home" and "desktop"), so that test
+    runs never touch the real folders. Plug-in binaries built for a test host start with the
     redirection their InitialDataRoot.cpp fixes at build time. */
 juce::File getUserApplicationDataRoot();
 juce::File getCommonApplicationDataRoot();
@@ -52,6 +53,7 @@ bool copyFileIfAbsent(const juce::File& source, const juce::File& target);
 bool copyFileAtomically(const juce::File& source, const juce::File& target);
 
 juce::File getHomeFolder();
+juce::File getDesktopFolder();
 
 /** The ISO 639 name of the user's language, for example "en" (also for a
     locale that names no language). */
