@@ -8,7 +8,13 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VJ_ALLOCATION_WATCH_UNDER_SANITIZER 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VJ_ALLOCATION_WATCH_UNDER_SANITIZER)
 #define VJ_ALLOCATION_WATCH_COUNTS_MALLOC 0
 #else
 #define VJ_ALLOCATION_WATCH_COUNTS_MALLOC 1
