@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libpng-dev libfreetype-dev fonts-open-sans fonts-comic-neue
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
 )
 
 missing=()

@@ -19,4 +19,10 @@ TokenList ParameterRef::writeTokens() const
     return tokens;
 }
 
+const ParameterRef& ParameterRef::empty()
+{
+    static const ParameterRef none;
+    return none;
+}
+
 } // namespace vj

@@ -28,6 +28,12 @@ struct ParameterRef
     TokenList writeTokens() const;
     juce::String toString() const { return writeTokens().toString(); }
 
+    ParameterRef withName(const juce::String& otherName) const { return {effectHandle, otherName}; }
+    ParameterRef withNameSuffix(const juce::String& suffix) const { return {effectHandle, name + suffix}; }
+
+    /** One shared reference to no parameter (handle 0, empty name). */
+    static const ParameterRef& empty();
+
     bool operator==(const ParameterRef& other) const noexcept
     {
         return effectHandle == other.effectHandle && name == other.name;

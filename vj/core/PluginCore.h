@@ -265,6 +265,7 @@ public:
     bool isParameterSynced(const ParameterRef& ref) const;
     juce::String getParameterString(const ParameterRef& ref) const;
     float getParameterDefaultValue(const ParameterRef& ref) const;
+    float getParameterDefaultNormalised(const ParameterRef& ref) const;
     juce::String getParameterValueText(const ParameterRef& ref, bool withUnit) const;
     juce::String getParameterUnitText(const ParameterRef& ref) const;
     juce::String getParameterTextForIndex(const ParameterRef& ref, int index) const;
@@ -319,6 +320,8 @@ public:
     void setSourcePreset(const juce::String& bankName, const juce::String& presetName,
                          const juce::String& presetId);
 
+    /** Whether ended gestures and tempo changes push undo entries themselves. */
+    bool recordsUndoSteps() const { return recordsUndo; }
     void pushUndoState(const juce::String& name, bool notify);
     void resetUndoHistory(const juce::String& name);
     bool canUndo() const { return undoIndex > 0; }

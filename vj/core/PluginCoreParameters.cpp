@@ -64,6 +64,11 @@ float PluginCore::getParameterDefaultValue(const ParameterRef& ref) const
     return queryParameter_(ref, 0.0f, [&](const Parameter& p) { return p.getDefaultValue(); });
 }
 
+float PluginCore::getParameterDefaultNormalised(const ParameterRef& ref) const
+{
+    return queryParameter_(ref, 0.0f, [&](const Parameter& p) { return p.getDefaultNormalised(); });
+}
+
 juce::String PluginCore::getParameterValueText(const ParameterRef& ref, bool withUnit) const
 {
     return queryParameter_(ref, juce::String(),

@@ -51,15 +51,15 @@ PreferencesSet::ComboBoxCarer::~ComboBoxCarer()
 void PreferencesSet::ComboBoxCarer::update()
 {
     const int stored = static_cast<int>(set.getValue(id));
-    if (useItemIndex)
-        comboBox.setSelectedItemIndex(stored, juce::dontSendNotification);
-    else
+    if (useItemIds)
         comboBox.setSelectedId(stored, juce::dontSendNotification);
+    else
+        comboBox.setSelectedItemIndex(stored, juce::dontSendNotification);
 }
 
 void PreferencesSet::ComboBoxCarer::comboBoxChanged(juce::ComboBox*)
 {
-    const int selected = useItemIndex ? comboBox.getSelectedItemIndex() : comboBox.getSelectedId();
+    const int selected = useItemIds ? comboBox.getSelectedId() : comboBox.getSelectedItemIndex();
     set.setValue(id, juce::var(selected), saveOnChange, true);
 }
 

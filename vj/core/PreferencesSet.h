@@ -67,6 +67,10 @@ public:
         const int id;
     };
 
+    /** Button carers, defined with the widgets (vj/gui). */
+    class RadioCarer;
+    class SwitchCarer;
+
     class LambdaPreferenceCarer : public SinglePreferenceCarer
     {
     public:
@@ -78,22 +82,22 @@ public:
     };
 
     /** Keeps a combo box's selection and an integer preference in step: the
-        preference holds the selected item id, or the item index when
-        setUseItemIndex(true). */
+        preference holds the selected item index, or the item id when
+        setUseItemIds(true). */
     class ComboBoxCarer : public SinglePreferenceCarer, private juce::ComboBox::Listener
     {
     public:
         ComboBoxCarer(PreferencesSet& set, int id, juce::ComboBox& comboBox);
         ~ComboBoxCarer() override;
 
-        void setUseItemIndex(bool shouldUseIndex) { useItemIndex = shouldUseIndex; }
+        void setUseItemIds(bool shouldUseIds) { useItemIds = shouldUseIds; }
         void update() override;
 
     private:
         void comboBoxChanged(juce::ComboBox*) override;
 
         juce::ComboBox& comboBox;
-        bool useItemIndex = false;
+        bool useItemIds = false;
     };
 
     PreferencesSet() = default;

@@ -183,19 +183,19 @@ TEST_F(PreferencesSetTest, ComboBoxCarerFollowsBothWays)
 
     struct Case
     {
-        bool useIndex;
+        bool useIds;
         int storedForHigh;
     };
-    for (const auto c : {Case{false, 30}, Case{true, 2}})
+    for (const auto c : {Case{true, 30}, Case{false, 2}})
     {
-        SCOPED_TRACE(c.useIndex);
+        SCOPED_TRACE(c.useIds);
         vj::PreferencesSet::ComboBoxCarer carer(prefs, 2, box);
-        carer.setUseItemIndex(c.useIndex);
+        carer.setUseItemIds(c.useIds);
 
         box.setSelectedId(30, juce::sendNotificationSync);
         EXPECT_EQ(static_cast<int>(prefs.getValue(2)), c.storedForHigh);
 
-        prefs.setValue(2, c.useIndex ? 0 : 10, false, true);
+        prefs.setValue(2, c.useIds ? 10 : 0, false, true);
         EXPECT_EQ(box.getSelectedId(), 10);
     }
 }

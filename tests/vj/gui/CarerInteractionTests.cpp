@@ -1,0 +1,524 @@
+// Each carer kind driven through real mouse and keyboard events on real widgets, checking the value
+// the core holds, what the host heard and the undo steps, with the core's undo recording off (as in
+// the product) and on.
+
+#include "GuiTestSupport.h"
+
+#include "vj/gui/ParameterComboCarer.h"
+#include "vj/gui/ParameterRadioCarer.h"
+#include "vj/gui/ParameterSliderCarer.h"
+#include "vj/gui/ParameterSwitchCarer.h"
+#include "vj/gui/ParameterValueMenuCarer.h"
+#include "vj/gui/ProSlider.h"
+#include "vj/gui/RichTextButton.h"
+
+namespace vj::test
+{
+namespace
+{
+using Mods = juce::ModifierKeys;
+
+struct Outcome
+{
+    float normalised;       // the core's value afterwards
+    juce::StringArray host; // what the host heard, values folded into one entry per kind
+    int undoSteps;          // undo steps the edit added
+};
+
+//==============================================================================
+struct SliderCase
+{
+    const char* name;
+    std::function<void(TestWindow&, ProSlider&)> act;
+    Outcome expected;
+};
+
+void PrintTo(const SliderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SliderCarerInteraction : public GuiTest,
+                               public ::testing::WithParamInterface<std::tuple<SliderCase, bool>>
+{
+};
+
+// The knob is 60 pixels tall with JUCE's default 250 pixels for the full range: 50 pixels up add 0.2.
+const juce::Point<float> up50{0.0f, -50.0f};
+
+const SliderCase sliderCases[] = {
+    {"drag",
+     [](TestWindow& w, ProSlider& s)
+     {
+         const auto c = w.centreOf(s);
+         w.press(c);
+         w.drag(c + juce::Point<float>(0, -20));
+         w.drag(c + up50);
+         w.release(c + up50);
+     },
+     {0.7f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"shift drag is ten times finer",
+     [](TestWindow& w, ProSlider& s)
+     {
+         const auto c = w.centreOf(s);
+         w.press(c, Mods::shiftModifier);
+         w.drag(c + up50, Mods::shiftModifier);
+         w.release(c + up50, Mods::shiftModifier);
+     },
+     {0.52f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"ctrl click returns to the default",
+     [](TestWindow& w, ProSlider& s) { w.click(w.centreOf(s), Mods::ctrlModifier); },
+     {0.5f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"ctrl drag moves normally",
+     [](TestWindow& w, ProSlider& s)
+     {
+         const auto c = w.centreOf(s);
+         w.press(c, Mods::ctrlModifier);
+         w.drag(c + up50, Mods::ctrlModifier);
+         w.release(c + up50, Mods::ctrlModifier);
+     },
+     {0.7f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"alt drag does not snap",
+     [](TestWindow& w, ProSlider& s)
+     {
+         s.addSnapRange(0.75, 0.65, 0.85);
+         const auto c = w.centreOf(s);
+         w.press(c, Mods::altModifier);
+         w.drag(c + up50, Mods::altModifier);
+         w.release(c + up50, Mods::altModifier);
+     },
+     {0.7f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"plain drag snaps",
+     [](TestWindow& w, ProSlider& s)
+     {
+         s.addSnapRange(0.75, 0.65, 0.85);
+         const auto c = w.centreOf(s);
+         w.press(c);
+         w.drag(c + up50);
+         w.release(c + up50);
+     },
+     {0.75f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
+    {"right click changes nothing",
+     [](TestWindow& w, ProSlider& s) { w.click(w.centreOf(s), 0, Mods::rightButtonModifier); },
+     {0.5f, {"begin tathreshold", "end tathreshold"}, 1}},
+};
+
+TEST_P(SliderCarerInteraction, EachUserEditIsOneGestureAndOneUndoStep)
+{
+    const auto& [c, recordsUndo] = GetParam();
+    auto& core = makeCore(recordsUndo);
+    const auto threshold = ref("threshold");
+
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setBounds(10, 10, 60, 60);
+    TestWindow window(slider);
+    ParameterSliderCarer carer(core, threshold, slider);
+    carer.refresh();
+    ASSERT_FLOAT_EQ(core.getParameterNormalised(threshold), 0.5f);
+    ASSERT_DOUBLE_EQ(slider.getDefaultValue(), 0.5);
+
+    if (juce::String(c.name).startsWith("ctrl click"))
+        core.setParameterNormalised(threshold, 0.9f, true);
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    c.act(window, slider);
+
+    EXPECT_NEAR(core.getParameterNormalised(threshold), c.expected.normalised, 0.005f) << c.name;
+    EXPECT_NEAR(slider.getValue(), c.expected.normalised, 0.005f) << c.name;
+    EXPECT_EQ(host.kinds(), c.expected.host) << c.name << ": " << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.undoSteps() - undoBefore, c.expected.undoSteps) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliderCarerInteraction, ::testing::Combine(::testing::ValuesIn(sliderCases), ::testing::Bool()),
+    [](const auto& info)
+    {
+        auto name = juce::String(std::get<0>(info.param).name).replaceCharacter(' ', '_');
+        return (name + (std::get<1>(info.param) ? "_coreUndo" : "_carerUndo")).toStdString();
+    });
+
+TEST_F(GuiTest, AWheelBurstIsOneGestureThatClosesAfterTheWheelStops)
+{
+    // One knob on a core that records no undo steps, one on a core that does; both wait together.
+    struct Knob
+    {
+        explicit Knob(GuiCore& core)
+            : slider("threshold", ProSlider::Options()), carer(core, ref("threshold"), slider)
+        {
+            slider.setBounds(10, 10, 60, 60);
+            carer.refresh();
+        }
+        ProSlider slider;
+        ParameterSliderCarer carer;
+    };
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<std::unique_ptr<HostRecorder>> hosts;
+    std::vector<int> undoBefore;
+    for (const bool recordsUndo : {false, true})
+    {
+        auto& core = makeCore(recordsUndo);
+        knobs.push_back(std::make_unique<Knob>(core));
+        windows.push_back(std::make_unique<TestWindow>(
+            knobs.back()->slider, 200, 200, juce::Point<int>(100 + 300 * (int)windows.size(), 100)));
+        hosts.push_back(std::make_unique<HostRecorder>(core));
+        undoBefore.push_back(core.undoSteps());
+    }
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        for (int i = 0; i < 3; ++i)
+            windows[k]->wheel(windows[k]->centreOf(knobs[k]->slider), 0.25f);
+        EXPECT_GT(cores[k]->getParameterNormalised(ref("threshold")), 0.5f);
+        EXPECT_EQ(hosts[k]->count("begin"), 1);
+        EXPECT_EQ(hosts[k]->count("end"), 0) << "the gesture stays open while the wheel moves";
+        EXPECT_EQ(cores[k]->undoSteps(), undoBefore[k]);
+    }
+
+    // Runs the message loop once for the wheel edits' timeout.
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !knobs[0]->carer.isWheelEditPending() && !knobs[1]->carer.isWheelEditPending(); },
+        5000));
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        EXPECT_EQ(hosts[k]->count("begin"), 1);
+        EXPECT_EQ(hosts[k]->count("end"), 1);
+        EXPECT_EQ(cores[k]->undoSteps() - undoBefore[k], 1);
+    }
+    hosts.clear();
+    windows.clear();
+    knobs.clear();
+}
+
+TEST_F(GuiTest, AWheelEditClosesAtOnceWhenTheMouseLeavesOrPresses)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setBounds(10, 10, 60, 60);
+    TestWindow window(slider);
+    ParameterSliderCarer carer(core, ref("threshold"), slider);
+    carer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.move(window.centreOf(slider));
+    window.wheel(window.centreOf(slider), 0.25f);
+    window.move({150.0f, 150.0f});
+    EXPECT_FALSE(carer.isWheelEditPending());
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tathreshold", "value tathreshold", "end tathreshold"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+
+    // A press during a wheel burst ends the wheel's gesture before the drag opens its own.
+    host.events.clear();
+    const auto c = window.centreOf(slider);
+    window.move(c);
+    window.wheel(c, 0.25f);
+    window.press(c);
+    window.drag(c + up50);
+    window.release(c + up50);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tathreshold", "value tathreshold", "end tathreshold"}));
+    EXPECT_EQ(host.count("begin"), 2);
+    EXPECT_EQ(host.count("end"), 2);
+    EXPECT_EQ(core.undoSteps() - undoBefore, 3);
+}
+
+TEST_F(GuiTest, AValueFromTheHostMovesTheKnobWithoutComingBack)
+{
+    auto& core = makeCore();
+    ProSlider slider("threshold", ProSlider::Options());
+    slider.setBounds(10, 10, 60, 60);
+    ParameterSliderCarer carer(core, ref("threshold"), slider);
+    carer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    core.automation("threshold").setValue(0.25f);
+
+    EXPECT_FLOAT_EQ(core.getParameterNormalised(ref("threshold")), 0.25f);
+    EXPECT_DOUBLE_EQ(slider.getValue(), 0.25);
+    EXPECT_TRUE(host.events.isEmpty()) << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.undoSteps(), undoBefore);
+}
+
+//==============================================================================
+struct ButtonCase
+{
+    const char* name;
+    const char* parameter;
+    std::function<void(TestWindow&, RichTextButton&)> act;
+    int expectedIndex; // the core's index (or bool) afterwards
+    juce::StringArray host;
+    int undoSteps;
+};
+
+const ButtonCase switchCases[] = {
+    {"click turns off",
+     "power",
+     [](TestWindow& w, RichTextButton& b) { w.click(w.centreOf(b)); },
+     0,
+     {"begin tapower", "value tapower", "end tapower"},
+     1},
+    {"right click is ignored",
+     "power",
+     [](TestWindow& w, RichTextButton& b) { w.click(w.centreOf(b), 0, Mods::rightButtonModifier); },
+     1,
+     {},
+     0},
+    {"alt click still switches",
+     "power",
+     [](TestWindow& w, RichTextButton& b) { w.click(w.centreOf(b), Mods::altModifier); },
+     0,
+     {"begin tapower", "value tapower", "end tapower"},
+     1},
+    {"return key switches",
+     "power",
+     [](TestWindow& w, RichTextButton& b)
+     {
+         ASSERT_TRUE(w.focus(b));
+         w.key(juce::KeyPress(juce::KeyPress::returnKey));
+         flushMessages();
+     },
+     0,
+     {"begin tapower", "value tapower", "end tapower"},
+     1},
+    {"a two-state list switches too",
+     "stereo",
+     [](TestWindow& w, RichTextButton& b) { w.click(w.centreOf(b)); },
+     1,
+     {"begin tastereo", "value tastereo", "end tastereo"},
+     1},
+    {"a press dragged off the button does not click",
+     "power",
+     [](TestWindow& w, RichTextButton& b)
+     {
+         w.press(w.centreOf(b));
+         w.drag({190.0f, 190.0f});
+         w.release({190.0f, 190.0f});
+     },
+     1,
+     {"begin tapower", "end tapower"},
+     1},
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SwitchCarerInteraction : public GuiTest,
+                               public ::testing::WithParamInterface<std::tuple<ButtonCase, bool>>
+{
+};
+
+TEST_P(SwitchCarerInteraction, ClicksSetTheParameterInsideOneGesture)
+{
+    const auto& [c, recordsUndo] = GetParam();
+    auto& core = makeCore(recordsUndo);
+    const auto parameter = ref(c.parameter);
+
+    RichTextButton::Options options;
+    options.clickingTogglesState = true;
+    options.wantsKeyboardFocus = true;
+    RichTextButton button(c.parameter, options);
+    button.setBounds(10, 10, 40, 20);
+    TestWindow window(button);
+    ParameterSwitchCarer carer(core, parameter, button);
+    carer.refresh();
+    EXPECT_EQ(button.getToggleState(), juce::String(c.parameter) == "power");
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    c.act(window, button);
+
+    const int value = juce::String(c.parameter) == "power" ? (core.getParameterBool(parameter) ? 1 : 0)
+                                                           : core.getParameterIndex(parameter);
+    EXPECT_EQ(value, c.expectedIndex) << c.name;
+    EXPECT_EQ(button.getToggleState(), value != 0) << c.name;
+    EXPECT_EQ(host.kinds(), c.host) << c.name << ": " << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.undoSteps() - undoBefore, c.undoSteps) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchCarerInteraction, ::testing::Combine(::testing::ValuesIn(switchCases), ::testing::Bool()),
+    [](const auto& info)
+    {
+        auto name =
+            juce::String(std::get<0>(info.param).name).replaceCharacter(' ', '_').replaceCharacter('-', '_');
+        return (name + (std::get<1>(info.param) ? "_coreUndo" : "_carerUndo")).toStdString();
+    });
+
+TEST_F(GuiTest, RadioButtonsSelectTheirIndexAndAReclickSelectsNone)
+{
+    auto& core = makeCore();
+    const auto ratio = ref("ratio");
+    juce::Component panel;
+    panel.setBounds(0, 0, 200, 40);
+    std::vector<std::unique_ptr<RichTextButton>> buttons;
+    std::vector<std::unique_ptr<ParameterRadioCarer>> carers;
+    for (int i = 0; i < 3; ++i)
+    {
+        RichTextButton::Options options;
+        options.clickingTogglesState = true;
+        options.radioGroupId = 7;
+        buttons.push_back(std::make_unique<RichTextButton>("ratio" + juce::String(i), options));
+        buttons.back()->setBounds(i * 50, 0, 40, 20);
+        panel.addAndMakeVisible(*buttons.back());
+        carers.push_back(std::make_unique<ParameterRadioCarer>(core, ratio, i, *buttons.back()));
+        carers.back()->refresh();
+    }
+    TestWindow window(panel);
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.click(window.centreOf(*buttons[2]));
+    EXPECT_EQ(core.getParameterIndex(ratio), 2);
+    EXPECT_TRUE(buttons[2]->getToggleState());
+    EXPECT_FALSE(buttons[0]->getToggleState());
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+
+    carers[2]->setReclickIndex(true, 0);
+    window.click(window.centreOf(*buttons[2]));
+    EXPECT_EQ(core.getParameterIndex(ratio), 0);
+    EXPECT_FALSE(buttons[2]->getToggleState());
+    EXPECT_TRUE(buttons[0]->getToggleState());
+    EXPECT_EQ(core.undoSteps() - undoBefore, 2);
+}
+
+TEST_F(GuiTest, ADisabledButtonBeginsNothingAndRecordsNoStep)
+{
+    auto& core = makeCore();
+    RichTextButton::Options options;
+    options.clickingTogglesState = true;
+    RichTextButton button("power", options);
+    button.setBounds(10, 10, 40, 20);
+    TestWindow window(button);
+    ParameterSwitchCarer carer(core, ref("power"), button);
+    carer.refresh();
+    button.setEnabled(false);
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.click(window.centreOf(button));
+
+    EXPECT_TRUE(core.getParameterBool(ref("power")));
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_EQ(core.undoSteps(), undoBefore);
+}
+
+//==============================================================================
+/** The popup menu that is open now, or null. */
+juce::Component* openMenu()
+{
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+void chooseInOpenMenu(std::initializer_list<int> keys)
+{
+    ASSERT_TRUE(pumpUntil([] { return openMenu() != nullptr; }, 3000));
+    for (const int key : keys)
+        openMenu()->keyPressed(juce::KeyPress(key));
+    flushMessages();
+    flushMessages();
+}
+
+TEST_F(GuiTest, AComboChoiceFromItsListIsOneGestureAndOneStep)
+{
+    for (const bool recordsUndo : {false, true})
+    {
+        auto& core = makeCore(recordsUndo);
+        juce::ComboBox box("ratio");
+        box.setBounds(10, 10, 100, 24);
+        TestWindow window(box);
+        ParameterComboCarer carer(core, ref("ratio"), box);
+        carer.refresh();
+        HostRecorder host(core);
+        const int undoBefore = core.undoSteps();
+
+        window.click(window.centreOf(box));
+        EXPECT_EQ(host.count("begin"), 1) << "opening the list begins the gesture";
+        chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+
+        EXPECT_EQ(core.getParameterIndex(ref("ratio")), box.getSelectedItemIndex());
+        EXPECT_GT(core.getParameterIndex(ref("ratio")), 0);
+        EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}))
+            << host.events.joinIntoString(", ");
+        EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+    }
+}
+
+TEST_F(GuiTest, AComboStepFromTheKeyboardReachesTheHostInsideAGesture)
+{
+    auto& core = makeCore();
+    juce::ComboBox box("ratio");
+    box.setBounds(10, 10, 100, 24);
+    TestWindow window(box);
+    ParameterComboCarer carer(core, ref("ratio"), box);
+    carer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    ASSERT_TRUE(window.focus(box));
+    window.key(juce::KeyPress(juce::KeyPress::downKey));
+    flushMessages();
+
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 1);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+}
+
+TEST_F(GuiTest, AValueMenuSelectsAStateOrChangesNothingWhenDismissed)
+{
+    auto& core = makeCore();
+    juce::TextButton button("mode");
+    button.setBounds(10, 10, 60, 24);
+    TestWindow window(button);
+    ParameterValueMenuCarer carer(core, ref("mode"), button);
+    carer.itemText = [](int i) { return "Mode " + juce::String(i + 1); };
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.click(window.centreOf(button));
+    EXPECT_TRUE(carer.isMenuOpen());
+    juce::PopupMenu::dismissAllActiveMenus();
+    flushMessages();
+    EXPECT_FALSE(carer.isMenuOpen());
+    EXPECT_EQ(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "end tamode"}));
+    EXPECT_EQ(core.undoSteps(), undoBefore) << "a dismissed menu records nothing";
+
+    host.events.clear();
+    window.click(window.centreOf(button));
+    chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_GT(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "value tamode", "end tamode"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+}
+
+TEST_F(GuiTest, AMenuCarerDestroyedWhileItsMenuIsOpenIsNeverCalledBack)
+{
+    auto& core = makeCore();
+    juce::TextButton button("mode");
+    button.setBounds(10, 10, 60, 24);
+    TestWindow window(button);
+    auto carer = std::make_unique<ParameterValueMenuCarer>(core, ref("mode"), button);
+    HostRecorder host(core);
+
+    window.click(window.centreOf(button));
+    ASSERT_TRUE(carer->isMenuOpen());
+    carer.reset();
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tamode", "end tamode"}))
+        << "the open gesture is closed";
+
+    chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_EQ(core.getParameterIndex(ref("mode")), 0);
+    EXPECT_EQ(host.count("end"), 1);
+}
+
+} // namespace
+} // namespace vj::test

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "vj/core/base/MessagePump.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace vj::testing
+{
+
+/** Runs the message loop until the condition holds or the time-out passes; returns the condition. */
+inline bool runUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        vj::runMessageLoopFor(5);
+    }
+    return true;
+}
+
+inline void runFor(int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        vj::runMessageLoopFor(5);
+}
+
+/** A top-level window on the virtual display at a given screen place. */
+struct DesktopWindow : juce::Component
+{
+    explicit DesktopWindow(juce::Rectangle<int> screenBounds)
+    {
+        setBounds(screenBounds);
+        setOpaque(true);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+        runFor(50);
+    }
+    ~DesktopWindow() override { removeFromDesktop(); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
+};
+
+/** Sends a mouse event through the window's peer, as the windowing system would: it reaches
+    components, global listeners and the modal manager. Positions are in the window's coordinates. */
+inline void sendMouse(juce::Component& window, juce::Point<float> position, juce::ModifierKeys buttons)
+{
+    auto* peer = window.getPeer();
+    jassert(peer != nullptr);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
+/** A left click (press then release) through the window's peer. */
+inline void clickAt(juce::Component& window, juce::Point<float> position)
+{
+    sendMouse(window, position, {});
+    sendMouse(window, position, juce::ModifierKeys::leftButtonModifier);
+    sendMouse(window, position, {});
+}
+
+/** A mouse event as a component receives it; the press happened at downPosition. */
+inline juce::MouseEvent makeMouseEvent(juce::Component& component, juce::Point<float> position,
+                                       juce::ModifierKeys modifiers, juce::Point<float> downPosition,
+                                       int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(
+        juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, clicks, false);
+}
+
+/** Moves the pointer of the virtual display to a screen position. */
+inline void movePointerTo(juce::Point<int> screenPosition)
+{
+    juce::Desktop::setMousePosition(screenPosition);
+    runUntil(
+        [&] {
+            return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toInt() ==
+                   screenPosition;
+        },
+        500);
+}
+
+} // namespace vj::testing

@@ -1,0 +1,38 @@
+#include "vj/gui/ParameterRadioCarer.h"
+
+namespace vj
+{
+
+ParameterRadioCarer::ParameterRadioCarer(PluginCore& c, const ParameterRef& p, int index, juce::Button& b)
+    : ParameterButtonCarerBase(c, p, b), radioIndex(index)
+{
+}
+
+void ParameterRadioCarer::setRadioIndex(int index)
+{
+    radioIndex = index;
+    refresh();
+}
+
+void ParameterRadioCarer::setReclickIndex(bool enabled, int index)
+{
+    reclickEnabled = enabled;
+    reclickIndex = index;
+}
+
+void ParameterRadioCarer::applyClick()
+{
+    if (!button.getToggleState() || !hasParameterName())
+        return;
+    const bool reclicked = reclickEnabled && core.getParameterIndex(parameter) == radioIndex;
+    if (!core.setParameterIndex(parameter, reclicked ? reclickIndex : radioIndex, getContext()) && reclicked)
+        refresh();
+}
+
+void ParameterRadioCarer::updateWidget()
+{
+    if (hasParameterName())
+        button.setToggleState(core.getParameterIndex(parameter) == radioIndex, juce::dontSendNotification);
+}
+
+} // namespace vj
