@@ -8,7 +8,8 @@ source "$root/tools/build-env.sh"
 
 cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON
 cmake --build "$root/build-tests"
-ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+# GUI tests paint real components: they run on a virtual X display of their own.
+xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
 
 threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON \

@@ -766,6 +766,21 @@ std::vector<NamedImage> drawToggleImages(int width, int height)
     return images;
 }
 
+std::vector<NamedImage> drawFaderThumbImages(int width, int height, Rectangle<float> cap)
+{
+    Canvas canvas(width, height);
+    auto& g = *canvas.g;
+    juce::Path body;
+    body.addRoundedRectangle(cap, 2.0f);
+    softShadow(g, body, 3.0f, {0, 2}, 0.8f);
+    fillVertical(g, body, Colour(0xffe9e7e1), Colour(0xff8f8c85), cap);
+    g.setColour(Colour(0xc0000000));
+    g.strokePath(body, juce::PathStrokeType(0.7f));
+    g.setColour(Colour(0xff1b1a19));
+    g.fillRect(cap.withSizeKeepingCentre(cap.getWidth() - 4.0f, 2.0f));
+    return {{"vthumb", canvas.image}, {"_hit_test", makeRectMask(width, height, cap)}};
+}
+
 std::vector<NamedImage> drawTapeImages(int height)
 {
     const float h = (float)height;

@@ -86,6 +86,10 @@ std::vector<NamedImage> drawSwitchImages(int width, int height, juce::Rectangle<
 /** The bat-handle toggle of the mid/side switch: "up", "down", over forms and "mid". */
 std::vector<NamedImage> drawToggleImages(int width, int height);
 
+/** The cap of a vertical fader, "vthumb", drawn over cap inside a transparent border, and the
+    "_hit_test" mask of the cap. */
+std::vector<NamedImage> drawFaderThumbImages(int width, int height, juce::Rectangle<float> cap);
+
 /** The paper tape of scribble notes. */
 std::vector<NamedImage> drawTapeImages(int height);
 

@@ -189,6 +189,51 @@ std::vector<BoxSpec> buildBoxes(const Fonts& fonts, juce::Typeface& regular, juc
     return boxes;
 }
 
+/** The image of the list under the name, renamed; the list must hold it. */
+NamedImage take(const std::vector<NamedImage>& images, const juce::String& name, const juce::String& newName)
+{
+    for (const auto& image : images)
+        if (image.name == name)
+            return {newName, image.image};
+    jassertfalse;
+    return {newName, {}};
+}
+
+/** Boxes in the shapes the framework's box widgets know but the product's boxes do not use
+    (a 61-frame knob, a push button, a switch with a disabled image, both over forms, a fader
+    cap). The widget tests and the widget sheet draw from them; they are neither registered
+    nor installed. */
+std::vector<BoxSpec> buildWidgetFixtures(const Fonts& fonts)
+{
+    using namespace layout;
+    std::vector<BoxSpec> boxes;
+    auto box = [&](const juce::String& name, std::vector<NamedImage> images)
+    {
+        boxes.push_back({name, {}, {}});
+        addImages(boxes.back(), std::move(images));
+    };
+    const auto area =
+        juce::Rectangle<float>(0.0f, 0.0f, (float)stripButtonWidth, (float)stripButtonHeight).reduced(2.0f);
+    const auto button = drawSwitchImages(stripButtonWidth, stripButtonHeight, area, ButtonStyle::xtSquare,
+                                         "on", "off", {}, fonts);
+    const auto toggle = drawToggleImages(toggleWidth, toggleHeight);
+
+    box("knob_61", drawKnobFrames(48, 61, KnobStyle::revisionA));
+    box("push_button", {take(button, "off", "released"), take(button, "mid", "pressed"),
+                        take(button, "_hit_test", "_hit_test")});
+    auto disabled = take(toggle, "mid", "disabled");
+    disabled.image = vj::ScaledImage(disabled.image.getImage().createCopy(), disabled.image.getScale());
+    disabled.image.tint(juce::Colour(0xff808080));
+    box("toggle_with_disabled",
+        {take(toggle, "up", "up"), take(toggle, "down", "down"), take(toggle, "mid", "mid"), disabled,
+         take(toggle, "_hit_test", "_hit_test")});
+    box("switch_over_forms",
+        {take(button, "on", "on"), take(button, "off", "off"), take(button, "on_over", "on_over"),
+         take(button, "off_over", "on-over"), take(button, "_hit_test", "_hit_test")});
+    box("fader_thumb", drawFaderThumbImages(30, 50, {5.0f, 12.0f, 20.0f, 26.0f}));
+    return boxes;
+}
+
 juce::MemoryBlock buildMainArchive(juce::Typeface& regular, juce::Typeface& semibold)
 {
     std::vector<Entry> entries;
@@ -473,6 +518,17 @@ int main(int argc, char* argv[])
         if (!file.replaceWithData(data.getData(), data.getSize()))
             return fail("cannot write " + file.getFullPathName());
         written.push_back({b.folder, path, md5, (int)data.getSize()});
+    }
+
+    const auto fixtureDir = assetDir.getChildFile("widget_fixtures");
+    fixtureDir.deleteRecursively();
+    fixtureDir.createDirectory();
+    for (const auto& b : buildWidgetFixtures(fonts))
+    {
+        const auto data = zipData(b.entries);
+        const auto file = fixtureDir.getChildFile(b.folder + ".box");
+        if (!file.replaceWithData(data.getData(), data.getSize()))
+            return fail("cannot write " + file.getFullPathName());
     }
 
     const auto main = buildMainArchive(*faces[0], *faces[1]);

@@ -348,7 +348,7 @@ void PluginCore::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::Mi
 
 juce::AudioProcessorEditor* PluginCore::createEditor()
 {
-    return new PluginEditorComponent(*this, PluginEditorComponent::Options{true});
+    return new PluginEditorComponent(*this);
 }
 
 juce::Component* PluginCore::createEditorContent()

@@ -5,30 +5,71 @@
 namespace vj
 {
 
-PluginEditorComponent::PluginEditorComponent(PluginCore& core, Options o)
-    : juce::AudioProcessorEditor(core), content(core.createEditorContent()), options(o)
+void dismissModalComponents()
 {
-    if (content == nullptr)
+    // A component whose modal state cannot end would keep the loop going: give up after as many
+    // rounds as there were modal components.
+    for (int rounds = juce::ModalComponentManager::getInstance()->getNumModalComponents(); rounds > 0;
+         --rounds)
     {
-        setSize(300, 150);
-        return;
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr)
+            return;
+        modal->exitModalState(0);
     }
-    addAndMakeVisible(*content);
-    setSize(juce::jmax(1, content->getWidth()), juce::jmax(1, content->getHeight()));
 }
 
-PluginEditorComponent::~PluginEditorComponent() = default;
+PluginEditorComponent::PluginEditorComponent(PluginCore& core)
+    : juce::AudioProcessorEditor(*core.getEffectiveProcessor())
+{
+    dismissModalComponents();
+    content.reset(core.createEditorContent());
+    if (content == nullptr)
+        return;
+    addAndMakeVisible(*content);
+    content->toFront(false);
+    fitToContent();
+    content->addComponentListener(this);
+}
+
+PluginEditorComponent::~PluginEditorComponent()
+{
+    if (content != nullptr)
+        content->removeComponentListener(this);
+    dismissModalComponents();
+    content.reset();
+}
+
+void PluginEditorComponent::setBackgroundColour(juce::Colour colour)
+{
+    backgroundColour = colour;
+    repaint();
+}
+
+void PluginEditorComponent::fitToContent()
+{
+    if (content == nullptr)
+        return;
+    ++resizeDepth;
+    const auto area = getLocalArea(content.get(), content->getLocalBounds());
+    setSize(area.getRight(), area.getBottom());
+    --resizeDepth;
+}
+
+void PluginEditorComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(backgroundColour);
+}
 
 void PluginEditorComponent::resized()
 {
-    if (content != nullptr && !options.sizeToContent)
-        content->setBounds(getLocalBounds());
+    if (resizeDepth == 0 && content != nullptr)
+        content->setBounds(content->getLocalArea(this, getLocalBounds()));
 }
 
-void PluginEditorComponent::childBoundsChanged(juce::Component* child)
+void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool)
 {
-    if (options.sizeToContent && child == content.get() && content != nullptr)
-        setSize(juce::jmax(1, content->getWidth()), juce::jmax(1, content->getHeight()));
+    fitToContent();
 }
 
 } // namespace vj
