@@ -1,6 +1,7 @@
 #include "Tavis/TavisCore.h"
 
 #include "vj/core/PluginResources.h"
+#include "vj/core/base/Folders.h"
 #include "vj/presets/PresetManager.h"
 
 TavisCore::TavisCore(const Settings& settings) : vj::PluginCore(settings)
@@ -17,7 +18,7 @@ TavisCore::TavisCore(const Settings& settings) : vj::PluginCore(settings)
 
     writeStateFile(defaultStateFile, 0);
     if (!initialStateFile.existsAsFile())
-        defaultStateFile.copyFileTo(initialStateFile);
+        vj::copyFileAtomically(defaultStateFile, initialStateFile);
     getSetup()->setSourcePresetName({});
 
     if (initialStateFile.existsAsFile() && initialStateFile.getSize() > 0)

@@ -2,7 +2,10 @@
 
 #include "Tavis/app_Vantor/Catalog.h"
 #include "Tavis/app_Vantor/model/EffectFactory.h"
+#include "vj/core/Parameter.h"
 #include "vj/core/PluginResources.h"
+
+#include <cmath>
 
 namespace
 {
@@ -95,7 +98,10 @@ juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
         return error;
 
     loadScribblesXml(copy);
-    vj::PluginSetup::setTempo((float)copy.getDoubleAttribute("setup_bpm", 120.0));
+    const bool tempoIsFinite = std::isfinite(copy.getDoubleAttribute("setup_bpm", 120.0));
+    vj::PluginSetup::setTempo(tempoIsFinite && copy.hasAttribute("setup_bpm")
+                                  ? vj::Parameter::readNumberAttribute(copy, "setup_bpm")
+                                  : 120.0f);
     pushAllParameters();
     return {};
 }

@@ -90,8 +90,21 @@ public:
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // The session's state is kept as the host gave it, so saving a session while the
+    // installation is broken loses nothing.
+    void getStateInformation(juce::MemoryBlock& destData) override
+    {
+        const juce::ScopedLock sl(stateLock);
+        destData = hostState;
+    }
+    void setStateInformation(const void* data, int sizeInBytes) override
+    {
+        const juce::ScopedLock sl(stateLock);
+        if (data != nullptr && sizeInBytes > 0)
+            hostState.replaceAll(data, (size_t)sizeInBytes);
+        else
+            hostState.reset();
+    }
 
     bool isBusesLayoutSupported(const BusesLayout& layout) const override
     {
@@ -100,6 +113,8 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessor> core;
+    juce::CriticalSection stateLock;
+    juce::MemoryBlock hostState;
 };
 
 } // namespace

@@ -8,8 +8,8 @@ namespace vj
 {
 
 /** Makes the processor the host receives for a core that cannot work: it
-    owns the core, outputs silence, keeps no state, and its editor shows the
-    resources' initialisation error. */
+    owns the core, outputs silence, hands back the last state the host set
+    unchanged, and its editor shows the resources' initialisation error. */
 std::unique_ptr<juce::AudioProcessor> createFailedAudioProcessor(std::unique_ptr<juce::AudioProcessor> core);
 
 } // namespace vj

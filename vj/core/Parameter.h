@@ -117,6 +117,9 @@ public:
     /** Brings a value read from stored XML into the parameter's range; the base keeps it as it is. */
     virtual float limitStoredValue(float value) const;
 
+    /** Reads a numeric attribute as the stored XML spells it: 0 when it is not a finite number. */
+    static float readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute);
+
 protected:
     /** Copies every field except the effect: the copy is unattached. */
     Parameter(const Parameter& other);
@@ -127,8 +130,6 @@ protected:
     /** The effect type id of the owning effect, -1 while unattached. */
     int getEffectType() const noexcept;
 
-    /** Reads a numeric attribute as the stored XML spells it: 0 when it is not a finite number. */
-    static float readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute);
     /** The reader's error for an element whose "name" is not this parameter's name, or empty. */
     juce::String checkNameAttribute(const juce::XmlElement& element) const;
 

@@ -1,5 +1,6 @@
 // State, presets and undo history of PluginCore.
 
+#include "vj/core/Parameter.h"
 #include "vj/core/PluginAutomation.h"
 #include "vj/core/PluginCore.h"
 #include "vj/core/SetupSlotMixer.h"
@@ -19,6 +20,19 @@ juce::String attributeOr(const juce::XmlElement& e, const char* name, const char
     if (e.hasAttribute(name))
         return e.getStringAttribute(name);
     return e.getStringAttribute(olderName, fallback);
+}
+
+juce::String invalidDataText(const StateBlob::ReadResult& blob)
+{
+    return blob.error.isEmpty() ? juce::String(kInvalidData) : kInvalidData + (" (" + blob.error + ")");
+}
+
+/** The tempo attribute, 120 when missing or not finite, narrowed as parameter values are. */
+float readBpmAttribute(const juce::XmlElement& element, const char* name)
+{
+    if (!element.hasAttribute(name) || !std::isfinite(element.getDoubleAttribute(name)))
+        return 120.0f;
+    return Parameter::readNumberAttribute(element, name);
 }
 } // namespace
 
@@ -67,7 +81,7 @@ juce::String PluginCore::readState(const void* data, size_t size, int mode)
     case StateBlob::Content::noState:
         return {};
     case StateBlob::Content::invalid:
-        return kInvalidData;
+        return invalidDataText(blob);
     case StateBlob::Content::xml:
         break;
     }
@@ -165,7 +179,7 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
 
     if (mode == kHostState || mode == kUndoState)
     {
-        internalBpm = static_cast<float>(element.getDoubleAttribute("core_bpm", 120.0));
+        internalBpm = readBpmAttribute(element, "core_bpm");
         const int source = element.getIntAttribute("bpm_source", kHostBpm);
         bpmSource = source == kInternalBpm || source == kSetupBpm ? source : kHostBpm;
     }
@@ -210,6 +224,10 @@ juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset
     if (getSetup() == nullptr)
         return kInvalidData;
 
+    const auto bankName = manager.getBankName(bank);
+    const auto presetName = manager.getPresetName(bank, preset);
+    const auto presetId = juce::String(manager.getPresetId(bank, preset));
+
     juce::MemoryBlock content;
     if (manager.isPresetEmpty(bank, preset))
     {
@@ -217,16 +235,19 @@ juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset
             if (auto xml = fresh->createXml())
                 StateBlob::write(*xml, content);
     }
-    else
+    else if (!manager.getPresetContent(bank, preset, content))
     {
-        manager.getPresetContent(bank, preset, content);
+        return "Unable to read the preset \"" + presetName + "\"";
     }
 
-    const auto bankName = manager.getBankName(bank);
-    const auto presetName = manager.getPresetName(bank, preset);
-    const auto presetId = juce::String(manager.getPresetId(bank, preset));
+    // A preset that holds no state loads nothing: loading it must not mark it as the source.
+    const auto blob = StateBlob::read(content.getData(), content.getSize(), false);
+    if (blob.content == StateBlob::Content::noState)
+        return "The preset \"" + presetName + "\" holds no state";
+    if (blob.content == StateBlob::Content::invalid)
+        return invalidDataText(blob);
 
-    const auto error = readState(content.getData(), content.getSize(), kPresetState);
+    const auto error = loadStateXml(*blob.element, kPresetState);
     if (error.isNotEmpty())
         return error;
 

@@ -3,6 +3,7 @@
 #include "vj/core/PreferencesSet.h"
 
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/GuardedXmlReader.h"
 #include "vj/core/base/TextUtilities.h"
 #include "vj/gui/box/StuffRepository.h"
 #include "vj/presets/PresetManager.h"
@@ -107,9 +108,7 @@ bool PluginResources::fail_(const juce::String& text)
 bool PluginResources::checkInstallation_()
 {
     const auto info = getInstallationFolder().getChildFile("installation-info.xml");
-    std::unique_ptr<juce::XmlElement> xml;
-    if (info.existsAsFile())
-        xml = juce::parseXML(info);
+    const auto xml = GuardedXmlReader::parseFile(info).element;
     if (xml == nullptr)
         return fail_("Installation seems to be corrupted.\nRe-run the installer to fix the problem.");
 
@@ -131,7 +130,10 @@ void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const 
     {
         if (userFile.existsAsFile() && userFile.getSize() > 0)
             return;
-        factoryFile.copyFileTo(userFile);
+        // A journal left beside an empty or missing database belongs to no copy of it:
+        // SQLite would roll it back into the fresh copy.
+        userFile.getSiblingFile(userFile.getFileName() + "-journal").deleteFile();
+        copyFileAtomically(factoryFile, userFile);
     }
     if (!userFile.existsAsFile() || userFile.getSize() == 0)
     {

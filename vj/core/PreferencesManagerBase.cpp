@@ -1,5 +1,7 @@
 #include "vj/core/PreferencesManagerBase.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
+
 namespace vj
 {
 
@@ -25,6 +27,7 @@ void PreferencesManagerBase::setFile(const juce::File& newFile, bool notify)
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = 0;
+    GuardedXmlReader::moveAsideIfRefused(newFile);
     file = std::make_unique<juce::PropertiesFile>(newFile, options);
     reload(notify);
 }

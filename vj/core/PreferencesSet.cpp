@@ -1,5 +1,7 @@
 #include "vj/core/PreferencesSet.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
+
 namespace vj
 {
 
@@ -118,6 +120,7 @@ void PreferencesSet::setFile(const juce::File& newFile)
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
+    GuardedXmlReader::moveAsideIfRefused(newFile);
     file = std::make_unique<juce::PropertiesFile>(newFile, options);
 }
 

@@ -1,6 +1,7 @@
 #include "vj/core/StateBlob.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "vj/core/base/GuardedXmlReader.h"
+#include "vj/core/base/SingleLineXmlWriter.h"
 
 #include <cstring>
 
@@ -19,72 +20,7 @@ bool startsWith(const juce::uint8* data, size_t size, const char* text, size_t l
     return size >= length && std::memcmp(data, text, length) == 0;
 }
 
-const char* skipPast(const char* p, const char* end, const char* terminator)
-{
-    const size_t n = std::strlen(terminator);
-    for (; p + n <= end; ++p)
-        if (std::memcmp(p, terminator, n) == 0)
-            return p + n;
-    return end;
-}
 } // namespace
-
-bool StateBlob::isNestedTooDeeply(const char* text, size_t length, int limit)
-{
-    const char* p = text;
-    const char* const end = text + length;
-    int depth = 0;
-
-    while (p < end)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        if (startsWith(reinterpret_cast<const juce::uint8*>(p), (size_t)(end - p), "<!--", 4))
-        {
-            p = skipPast(p + 4, end, "-->");
-            continue;
-        }
-        if (startsWith(reinterpret_cast<const juce::uint8*>(p), (size_t)(end - p), "<![CDATA[", 9))
-        {
-            p = skipPast(p + 9, end, "]]>");
-            continue;
-        }
-        const bool closing = p + 1 < end && p[1] == '/';
-        const bool special = p + 1 < end && (p[1] == '?' || p[1] == '!');
-
-        // Find the end of the tag, skipping quoted attribute values.
-        ++p;
-        char quote = 0;
-        const char* last = p;
-        for (; p < end; ++p)
-        {
-            if (quote != 0)
-            {
-                if (*p == quote)
-                    quote = 0;
-            }
-            else if (*p == '"' || *p == '\'')
-                quote = *p;
-            else if (*p == '>')
-                break;
-            last = p;
-        }
-        const bool selfClosing = p < end && *last == '/';
-        if (p < end)
-            ++p;
-
-        if (special || selfClosing)
-            continue;
-        if (closing)
-            depth = juce::jmax(0, depth - 1);
-        else if (++depth > limit)
-            return true;
-    }
-    return false;
-}
 
 StateBlob::ReadResult StateBlob::read(const void* rawData, size_t size, bool skipVstHeader)
 {
@@ -116,23 +52,10 @@ StateBlob::ReadResult StateBlob::read(const void* rawData, size_t size, bool ski
     size_t length = juce::jmin(static_cast<size_t>(storedLength), size - kHeaderSize);
     const char* text = reinterpret_cast<const char*>(data + kHeaderSize);
 
-    // The terminating zero (and anything a short length field leaves out) is not part of the text.
-    if (const void* zero = std::memchr(text, 0, length))
-        length = static_cast<size_t>(static_cast<const char*>(zero) - text);
-    if (length == 0)
-        return result;
-
-    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
-        return result;
-    if (isNestedTooDeeply(text, length, kMaxNestingDepth))
-        return result;
-
-    // Decode from a terminated copy so no decoder reads past the host's bytes.
-    juce::HeapBlock<char> copy(length + 4, true);
-    std::memcpy(copy.get(), text, length);
-
-    juce::XmlDocument document(juce::String::fromUTF8(copy.get(), static_cast<int>(length)));
-    result.element = document.getDocumentElement();
+    // The text ends at the terminating zero or where a short length field says.
+    auto parsed = GuardedXmlReader::parseUtf8(text, length);
+    result.element = std::move(parsed.element);
+    result.error = parsed.error;
     if (result.element != nullptr)
         result.content = Content::xml;
     return result;
@@ -141,7 +64,15 @@ StateBlob::ReadResult StateBlob::read(const void* rawData, size_t size, bool ski
 void StateBlob::write(const juce::XmlElement& element, juce::MemoryBlock& block)
 {
     block.reset();
-    juce::AudioProcessor::copyXmlToBinary(element, block);
+    {
+        juce::MemoryOutputStream out(block, false);
+        out.writeInt((int)kMagic);
+        out.writeInt(0);
+        SingleLineXmlWriter::write(element, out);
+        out.writeByte(0);
+    }
+    const auto length = juce::ByteOrder::swapIfBigEndian((juce::uint32)(block.getSize() - kHeaderSize - 1));
+    block.copyFrom(&length, 4, sizeof(length));
 }
 
 } // namespace vj

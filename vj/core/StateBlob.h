@@ -12,15 +12,11 @@ namespace vj
     terminating zero.
 
     The blob is outside input (hosts, preset databases, files), so the reader
-    trusts none of it: the stored length is limited to the bytes present, the
-    text must be valid UTF-8 (it is copied and terminated before decoding), and
-    elements nested deeper than kMaxNestingDepth are refused before the XML
-    parser, which recurses once per level, ever sees them. */
+    trusts none of it: the stored length is limited to the bytes present and the
+    text goes through GuardedXmlReader (valid UTF-8, bounded nesting, no DTD). */
 class StateBlob
 {
 public:
-    static constexpr int kMaxNestingDepth = 256;
-
     enum class Content
     {
         noState, ///< empty, or the "VJ_NODATA" marker: nothing to load
@@ -32,6 +28,7 @@ public:
     {
         Content content = Content::noState;
         std::unique_ptr<juce::XmlElement> element;
+        juce::String error; ///< why the bytes are invalid, when the reader says
     };
 
     /** Reads a blob. With skipVstHeader (the VST3 build), a blob beginning
@@ -40,9 +37,6 @@ public:
 
     /** The binary form of the element, replacing the block's contents. */
     static void write(const juce::XmlElement& element, juce::MemoryBlock& block);
-
-    /** Whether the text nests elements deeper than the limit. */
-    static bool isNestedTooDeeply(const char* text, size_t length, int limit);
 
     static constexpr size_t kVstHeaderSize = 4 + 4 + 4 + 64;
 };

@@ -103,6 +103,7 @@ std::optional<PresetManager::Slot> PresetManager::slotAt_(int bank, int preset) 
         return std::nullopt;
 
     slot.presetId = record->presetIds[(size_t)preset];
+    slot.index = preset;
     const auto found = presetRecords.find(slot.presetId);
     if (found == presetRecords.end())
         return std::nullopt;
@@ -246,7 +247,7 @@ bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& bl
 {
     const juce::ScopedReadLock sl(lock);
     const auto slot = slotAt_(bank, preset);
-    return slot && readContent_(slot->record->contentId, block);
+    return slot && readContent_(*slot, block);
 }
 
 bool PresetManager::getPresetContentById(juce::int64 presetId, juce::MemoryBlock& block) const
@@ -255,17 +256,25 @@ bool PresetManager::getPresetContentById(juce::int64 presetId, juce::MemoryBlock
     if (connection == nullptr)
         return false;
 
-    const auto found = presetRecords.find(presetId);
-    return found != presetRecords.end() && readContent_(found->second.contentId, block);
+    const auto position = findPresetById_(presetId);
+    const auto slot = position ? slotAt_(position->first, position->second) : std::nullopt;
+    return slot && readContent_(*slot, block);
 }
 
-bool PresetManager::readContent_(juce::int64 contentId, juce::MemoryBlock& block) const
+bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) const
 {
-    if (contentId == 0 || connection == nullptr)
+    if (slot.record->contentId == 0 || connection == nullptr)
         return false;
 
-    _ScopedStatement statement(connection, "SELECT content FROM presetcontents WHERE contentid = ?1");
-    statement.bindInt64(1, contentId);
+    // Only while the slot's row still is what the cache says: another process may have deleted
+    // the preset and reused its row and content ids for another one.
+    _ScopedStatement statement(
+        connection, "SELECT c.content FROM presetcontents c JOIN presets p ON p.contentid = c.contentid "
+                    "WHERE c.contentid = ?1 AND p.presetid = ?2 AND p.bankid = ?3 AND p.presetindex = ?4");
+    statement.bindInt64(1, slot.record->contentId);
+    statement.bindInt64(2, slot.presetId);
+    statement.bindInt64(3, slot.bankId);
+    statement.bindInt64(4, slot.index);
 
     if (statement.step())
     {

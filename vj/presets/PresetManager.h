@@ -154,6 +154,10 @@ public:
     /** Rebuilds the cache from the database; on failure the cache stays as it was. */
     bool reloadCache();
 
+    /** Rebuilds the cache when another connection (another process) has changed the file since
+        the cache was read; true when it did. */
+    bool reloadIfChangedElsewhere();
+
     static bool hasColumn(sqlite3* connection, const char* table, const char* column);
 
     int getUserVersion();
@@ -279,12 +283,14 @@ private:
         std::map<juce::int64, BankRecord> bankRecords;
         std::map<juce::int64, PresetRecord> presetRecords;
         std::vector<juce::int64> bankIdByIndex;
+        juce::int64 dataVersion = -1;
     };
 
     struct Slot
     {
         juce::int64 bankId = 0;
         juce::int64 presetId = 0;
+        int index = -1;
         const PresetRecord* record = nullptr;
     };
 
@@ -298,6 +304,13 @@ private:
     bool repairFixedSizeBanks_();
     bool readCache_(Cache& fresh);
     void installCache_(Cache&& fresh);
+    juce::int64 readDataVersion_() const;
+
+    // Row claims, the first writes of a change: a no-op update of the row the cache names, on the
+    // condition that the row still is what the cache says. Another process may have deleted it and
+    // reused its id; then no row matches, the claim fails and the change fails and reloads.
+    bool claimSlotRow_(const Slot& slot);
+    bool claimBankRow_(juce::int64 bankId, int position);
     bool fail_(const juce::String& what, bool reportedBySqlite = true);
     void succeed_();
     bool canChange_() const;
@@ -342,7 +355,7 @@ private:
     bool writeBankData_(int position, const BankData& data);
 
     std::unique_ptr<juce::XmlElement> bankToXml_(juce::int64 bankId, bool inlineContent) const;
-    bool readContent_(juce::int64 contentId, juce::MemoryBlock& block) const;
+    bool readContent_(const Slot& slot, juce::MemoryBlock& block) const;
     std::unique_ptr<juce::XmlElement> upgradeXml_(std::unique_ptr<juce::XmlElement> element,
                                                   const juce::String& nameHint, bool isBank);
     bool convertForeignPreset_(juce::XmlElement& preset, PresetContentConverter& converter);
@@ -356,6 +369,8 @@ private:
     std::map<juce::int64, BankRecord> bankRecords;
     std::map<juce::int64, PresetRecord> presetRecords;
     std::vector<juce::int64> bankIdByIndex;
+    juce::int64 cacheDataVersion = -1; ///< the file's data version the cache was read at
+    bool claimFailed = false;
 
     mutable juce::ReadWriteLock lock;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;

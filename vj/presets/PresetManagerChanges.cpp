@@ -227,7 +227,8 @@ bool PresetManager::renameBank(int bank, const juce::String& name)
     if (record->name == name)
         return true;
 
-    if (!change_("rename the bank", [&] { return setBankNameRow(bankId, name); }))
+    if (!change_("rename the bank",
+                 [&] { return claimBankRow_(bankId, bank) && setBankNameRow(bankId, name); }))
         return false;
 
     announce_(PresetActions::bankChanged, {bank});
@@ -246,7 +247,8 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
     if (record->allowCondition == condition)
         return true;
 
-    if (!change_("change the bank's condition", [&] { return setBankAllowConditionRow(bankId, condition); }))
+    if (!change_("change the bank's condition",
+                 [&] { return claimBankRow_(bankId, bank) && setBankAllowConditionRow(bankId, condition); }))
         return false;
 
     if (notify)
@@ -260,13 +262,16 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
 bool PresetManager::moveBank(int from, int to)
 {
     const juce::ScopedWriteLock sl(lock);
-    juce::int64 bankId = 0;
-    if (!canChange_() || from == to || bankAt_(from, &bankId) == nullptr || bankAt_(to) == nullptr)
+    juce::int64 bankId = 0, otherBankId = 0;
+    if (!canChange_() || from == to || bankAt_(from, &bankId) == nullptr ||
+        bankAt_(to, &otherBankId) == nullptr)
         return false;
 
     const bool moved = change_("move the bank",
                                [&]
                                {
+                                   if (!claimBankRow_(bankId, from) || !claimBankRow_(otherBankId, to))
+                                       return false;
                                    const bool shifted = from > to
                                                             ? shiftBankIndices(true, to, true, from, false)
                                                             : shiftBankIndices(false, from, false, to, true);
@@ -331,20 +336,19 @@ bool PresetManager::deleteBank(int bank)
     if (record == nullptr)
         return false;
 
-    std::vector<juce::int64> contentIds;
-    for (const auto presetId : record->presetIds)
-    {
-        const auto found = presetRecords.find(presetId);
-        if (found != presetRecords.end() && found->second.contentId != 0)
-            contentIds.push_back(found->second.contentId);
-    }
+    std::vector<Slot> filled;
+    for (int index = 0; index < (int)record->presetIds.size(); ++index)
+        if (const auto slot = slotAt_(bank, index); slot && slot->record->contentId != 0)
+            filled.push_back(*slot);
 
     const bool deleted =
         change_("delete the bank",
                 [&]
                 {
-                    for (const auto contentId : contentIds)
-                        if (!deleteContentRow(contentId))
+                    if (!claimBankRow_(bankId, bank))
+                        return false;
+                    for (const auto& slot : filled)
+                        if (!claimSlotRow_(slot) || !deleteContentRow(slot.record->contentId))
                             return false;
                     return runRowStatement_("DELETE FROM presets WHERE bankid = ?1", {bankId}) &&
                            deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
@@ -363,6 +367,8 @@ bool PresetManager::deleteBank(int bank)
 bool PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
                                         const juce::MemoryBlock* blob)
 {
+    if (!claimSlotRow_(slot))
+        return false;
     if (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId))
         return false;
 
@@ -376,6 +382,8 @@ bool PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& na
 
 bool PresetManager::writeDeletePreset_(const Slot& slot, int index)
 {
+    if (!claimSlotRow_(slot))
+        return false;
     if (slot.record->contentId > 0 && !deleteContentRow(slot.record->contentId))
         return false;
 
@@ -396,7 +404,8 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     const bool inserted = change_("insert the preset",
                                   [&]
                                   {
-                                      if (!shiftPresetIndices(true, bankId, index, true, -1, false))
+                                      if (!claimBankRow_(bankId, bank) ||
+                                          !shiftPresetIndices(true, bankId, index, true, -1, false))
                                           return false;
 
                                       juce::int64 contentId = 0;
@@ -465,7 +474,8 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag)
     if (slot->record->flag == flag)
         return true;
 
-    if (!change_("flag the preset", [&] { return setPresetFlagRow(slot->presetId, flag); }))
+    if (!change_("flag the preset",
+                 [&] { return claimSlotRow_(*slot) && setPresetFlagRow(slot->presetId, flag); }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -484,6 +494,8 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
     const bool stored = change_("store the preset",
                                 [&]
                                 {
+                                    if (!claimSlotRow_(*slot))
+                                        return false;
                                     const auto contentId = insertContentRow(blob);
                                     return contentId != 0 &&
                                            setPresetContentIdRow(slot->presetId, contentId) &&
@@ -507,7 +519,8 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name)
     if (slot->record->name == name)
         return true;
 
-    if (!change_("rename the preset", [&] { return setPresetNameRow(slot->presetId, name); }))
+    if (!change_("rename the preset",
+                 [&] { return claimSlotRow_(*slot) && setPresetNameRow(slot->presetId, name); }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -537,12 +550,15 @@ bool PresetManager::movePreset(int bank, int from, int to)
 {
     const juce::ScopedWriteLock sl(lock);
     const auto slot = canChange_() && from != to ? slotAt_(bank, from) : std::nullopt;
-    if (!slot || !slotAt_(bank, to))
+    const auto target = slot ? slotAt_(bank, to) : std::nullopt;
+    if (!target)
         return false;
 
     const bool moved = change_("move the preset",
                                [&]
                                {
+                                   if (!claimSlotRow_(*slot) || !claimSlotRow_(*target))
+                                       return false;
                                    const bool shifted =
                                        from > to
                                            ? shiftPresetIndices(true, slot->bankId, to, true, from, false)

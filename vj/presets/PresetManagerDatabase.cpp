@@ -237,6 +237,25 @@ bool PresetManager::reloadCache()
     return true;
 }
 
+bool PresetManager::reloadIfChangedElsewhere()
+{
+    const juce::ScopedWriteLock sl(lock);
+    if (connection == nullptr || readDataVersion_() == cacheDataVersion)
+        return false;
+
+    Cache fresh;
+    if (!readCache_(fresh))
+        return false;
+    installCache_(std::move(fresh));
+    return true;
+}
+
+juce::int64 PresetManager::readDataVersion_() const
+{
+    _ScopedStatement statement(connection, "PRAGMA data_version");
+    return statement.step() ? statement.getInt64(0) : -1;
+}
+
 bool PresetManager::readCache_(Cache& fresh)
 {
     // Inside a change the reading sees its uncommitted rows; otherwise a read transaction makes the
@@ -256,6 +275,8 @@ bool PresetManager::readCache_(Cache& fresh)
             return fail_("Unable to count the banks");
         numBanks = count.getInt64(0);
     }
+    // Read under the transaction's lock, so no other connection commits between it and the rows.
+    fresh.dataVersion = readDataVersion_();
     fresh.bankIdByIndex.assign((size_t)numBanks, 0);
 
     std::vector<std::pair<juce::int64, int>> renumbering;
@@ -315,10 +336,10 @@ bool PresetManager::readCache_(Cache& fresh)
             const auto presetId = presets.getInt64(0);
             const auto index = presets.getInt64(2);
 
-            if (index < 0 || index >= (juce::int64)slots.size() || slots[(size_t)index] != 0 || presetId == 0)
-                return fail_("Bank " + bank->second.name.quoted() + " has a misplaced slot (preset id " +
-                                 juce::String(presetId) + ", index " + juce::String(index) + ")",
-                             false);
+            // A row outside its bank's slots is left where it is and not placed; a later row for
+            // an index replaces the earlier one. Slots no row names stay 0 and read as no slot.
+            if (index < 0 || index >= (juce::int64)slots.size() || presetId == 0)
+                continue;
 
             PresetRecord record;
             record.contentId = presets.isNull(4) ? 0 : juce::jmax((juce::int64)0, presets.getInt64(4));
@@ -335,12 +356,6 @@ bool PresetManager::readCache_(Cache& fresh)
             return fail_("Unable to read the presets");
     }
 
-    for (const auto& [bankId, record] : fresh.bankRecords)
-        for (size_t index = 0; index < record.presetIds.size(); ++index)
-            if (record.presetIds[index] == 0)
-                return fail_("Bank " + record.name.quoted() + " has no slot of index " + juce::String(index),
-                             false);
-
     if (readTransaction.has_value() && !readTransaction->commit())
         return fail_("Unable to read the preset database");
 
@@ -349,6 +364,7 @@ bool PresetManager::readCache_(Cache& fresh)
 
 void PresetManager::installCache_(Cache&& fresh)
 {
+    cacheDataVersion = fresh.dataVersion;
     bankRecords = std::move(fresh.bankRecords);
     presetRecords = std::move(fresh.presetRecords);
     bankIdByIndex = std::move(fresh.bankIdByIndex);
@@ -357,23 +373,62 @@ void PresetManager::installCache_(Cache&& fresh)
 
 bool PresetManager::change_(const char* what, const std::function<bool()>& writeRows)
 {
-    _ScopedTransaction transaction(connection);
-    if (!transaction.isActive())
-        return fail_(juce::String("Unable to begin a transaction to ") + what);
-
-    if (!writeRows())
-        return fail_(juce::String("Unable to ") + what);
-
+    claimFailed = false;
     Cache fresh;
-    if (!readCache_(fresh))
-        return false;
+    {
+        _ScopedTransaction transaction(connection);
+        if (!transaction.isActive())
+            return fail_(juce::String("Unable to begin a transaction to ") + what);
 
-    if (!transaction.commit())
-        return fail_(juce::String("Unable to store the change to ") + what);
+        if (!writeRows())
+        {
+            if (!claimFailed)
+                return fail_(juce::String("Unable to ") + what);
+        }
+        else
+        {
+            if (!readCache_(fresh))
+                return false;
+            if (!transaction.commit())
+                return fail_(juce::String("Unable to store the change to ") + what);
+            installCache_(std::move(fresh));
+            succeed_();
+            return true;
+        }
+    }
 
-    installCache_(std::move(fresh));
-    succeed_();
-    return true;
+    // The rows are not what the cache says: another process changed the file. Nothing was
+    // written; the cache is read again so the caller sees the database as it is.
+    claimFailed = false;
+    if (readCache_(fresh))
+        installCache_(std::move(fresh));
+    return fail_(juce::String("Unable to ") + what + ": another program changed the preset database", false);
+}
+
+bool PresetManager::claimSlotRow_(const Slot& slot)
+{
+    _ScopedStatement statement(connection,
+                               "UPDATE presets SET presetid = presetid WHERE presetid = ?1 "
+                               "AND bankid = ?2 AND presetindex = ?3 AND MAX(IFNULL(contentid, 0), 0) = ?4");
+    const bool ran = statement.bindInt64(1, slot.presetId) && statement.bindInt64(2, slot.bankId) &&
+                     statement.bindInt64(3, slot.index) && statement.bindInt64(4, slot.record->contentId) &&
+                     statement.execute();
+    if (ran && sqlite3_changes(connection) == 1)
+        return true;
+    claimFailed = claimFailed || ran;
+    return false;
+}
+
+bool PresetManager::claimBankRow_(juce::int64 bankId, int position)
+{
+    _ScopedStatement statement(connection,
+                               "UPDATE banks SET bankid = bankid WHERE bankid = ?1 AND bankindex = ?2");
+    const bool ran =
+        statement.bindInt64(1, bankId) && statement.bindInt64(2, position) && statement.execute();
+    if (ran && sqlite3_changes(connection) == 1)
+        return true;
+    claimFailed = claimFailed || ran;
+    return false;
 }
 
 bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)

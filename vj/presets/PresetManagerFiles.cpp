@@ -98,7 +98,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::presetToXml(int bank, int prese
     data.name = slot->record->name;
     data.flag = slot->record->flag;
     data.productName = productName;
-    if (!readContent_(slot->record->contentId, data.content))
+    if (!readContent_(*slot, data.content))
         return nullptr;
 
     return data.toXml(inlineContent);
@@ -151,7 +151,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, 
         data.productName = productName;
 
         // A slot whose blob cannot be read fails the whole export instead of silently going missing.
-        if (!readContent_(preset->second.contentId, data.content))
+        if (!readContent_({bankId, preset->first, (int)index, &preset->second}, data.content))
             return nullptr;
 
         auto child = data.toXml(inlineContent);

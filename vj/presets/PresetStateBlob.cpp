@@ -1,5 +1,8 @@
 #include "vj/presets/PresetStateBlob.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
+#include "vj/core/base/SingleLineXmlWriter.h"
+
 namespace vj
 {
 
@@ -9,26 +12,26 @@ constexpr juce::uint32 kMagic = 0x21324356; // "VC2!" read as a little-endian nu
 constexpr size_t kHeaderSize = 8;
 } // namespace
 
-std::unique_ptr<juce::XmlElement> PresetStateBlob::toXml(const juce::MemoryBlock& blob)
+std::unique_ptr<juce::XmlElement> PresetStateBlob::toXml(const juce::MemoryBlock& blob, juce::String* error)
 {
+    const auto fail = [error](const juce::String& why) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (error != nullptr)
+            *error = why;
+        return nullptr;
+    };
+
     const auto* bytes = static_cast<const char*>(blob.getData());
     if (blob.getSize() <= kHeaderSize || juce::ByteOrder::littleEndianInt(bytes) != kMagic)
-        return nullptr;
+        return fail("it is not a state");
 
     const auto storedLength = (size_t)juce::ByteOrder::littleEndianInt(bytes + 4);
     const auto length = std::min(storedLength, blob.getSize() - kHeaderSize);
-    if (length == 0 || length > (size_t)std::numeric_limits<int>::max())
-        return nullptr;
 
-    // A zero-terminated copy: the UTF-8 reader may look one character ahead of the last byte.
-    juce::MemoryBlock text(bytes + kHeaderSize, length);
-    text.append("\0", 1);
-    const auto* utf8 = static_cast<const char*>(text.getData());
-
-    if (!juce::CharPointer_UTF8::isValidString(utf8, (int)length))
-        return nullptr;
-
-    return juce::parseXML(juce::String::fromUTF8(utf8, (int)std::strlen(utf8)));
+    auto parsed = GuardedXmlReader::parseUtf8(bytes + kHeaderSize, length);
+    if (parsed.element == nullptr)
+        return fail(parsed.error);
+    return std::move(parsed.element);
 }
 
 juce::MemoryBlock PresetStateBlob::fromXml(const juce::XmlElement& element)
@@ -38,7 +41,7 @@ juce::MemoryBlock PresetStateBlob::fromXml(const juce::XmlElement& element)
         juce::MemoryOutputStream out(blob, false);
         out.writeInt((int)kMagic);
         out.writeInt(0);
-        element.writeTo(out, juce::XmlElement::TextFormat().singleLine());
+        SingleLineXmlWriter::write(element, out);
         out.writeByte(0);
     }
 

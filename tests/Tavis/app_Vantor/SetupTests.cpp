@@ -122,6 +122,18 @@ TEST_F(SetupTest, LoadsScribblesTempoAndParametersAndIgnoresUnknownNames)
     EXPECT_TRUE(revisionSent);
 }
 
+TEST_F(SetupTest, TempoThatIsNotAFiniteNumberLoadsAsTheDefault)
+{
+    for (const auto* text : {"nan", "inf", "-inf", "1e400"})
+    {
+        auto xml = parse("<setup version=\"2\"/>");
+        xml->setAttribute("setup_bpm", text);
+        setup.loadXml(*xml, 0);
+        EXPECT_EQ(setup.getTempo(), 120.0f) << text;
+        EXPECT_EQ(setup.createXml()->getDoubleAttribute("setup_bpm"), 120.0) << text;
+    }
+}
+
 TEST_F(SetupTest, VersionOneClipperIsRewrittenAsClipLevel)
 {
     struct Case

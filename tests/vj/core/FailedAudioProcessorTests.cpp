@@ -23,7 +23,7 @@ struct WrappedProcessor final : vj::test::StubAudioProcessor
     bool& deleted;
 };
 
-TEST(FailedAudioProcessor, IsSilentKeepsNoStateAndOwnsTheCore)
+TEST(FailedAudioProcessor, IsSilentHandsBackTheHostStateAndOwnsTheCore)
 {
     bool deleted = false;
     auto fallback = vj::createFailedAudioProcessor(std::make_unique<WrappedProcessor>(deleted));
@@ -38,10 +38,14 @@ TEST(FailedAudioProcessor, IsSilentKeepsNoStateAndOwnsTheCore)
     EXPECT_EQ(buffer.getMagnitude(0, 48), 0.0f);
     EXPECT_EQ(midi.getNumEvents(), 1);
 
-    juce::MemoryBlock state;
+    juce::MemoryBlock state("stale", 5);
     fallback->getStateInformation(state);
     EXPECT_EQ(state.getSize(), 0u);
-    fallback->setStateInformation("VC2!", 4);
+    const char bytes[] = "VC2!\x05\0\0\0<a/>\0 and bytes it cannot read";
+    const juce::MemoryBlock session(bytes, sizeof(bytes));
+    fallback->setStateInformation(session.getData(), (int)session.getSize());
+    fallback->getStateInformation(state);
+    EXPECT_EQ(state, session);
     EXPECT_EQ(fallback->getName(), "");
     EXPECT_TRUE(fallback->acceptsMidi());
     EXPECT_EQ(fallback->getNumPrograms(), 1);

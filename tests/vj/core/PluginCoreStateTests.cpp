@@ -3,6 +3,9 @@
 #include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
 
+#include <sqlite3.h>
+
+#include <cmath>
 #include <thread>
 
 namespace
@@ -197,6 +200,32 @@ TEST_F(CoreStateTest, OlderAttributesAndUnknownTempoSourceAreRead)
     EXPECT_EQ(core->getInternalBpm(), 77.5f);
 }
 
+TEST_F(CoreStateTest, TempoThatIsNotAFiniteNumberLoadsAsTheDefaultAndWritesBack)
+{
+    core->setBpmSource(PluginCore::kInternalBpm, false);
+    for (const auto* text : {"nan", "inf", "-inf", "1e400", "-nan"})
+    {
+        auto xml = core->getSetup()->createXml();
+        xml->setAttribute("core_bpm", text);
+        xml->setAttribute("bpm_source", PluginCore::kInternalBpm);
+        const auto blob = blobOfText(xml->toString());
+        EXPECT_EQ(core->readState(blob.getData(), blob.getSize(), PluginCore::kHostState), "") << text;
+        EXPECT_EQ(core->getInternalBpm(), 120.0f) << text;
+        EXPECT_EQ(core->getBpm(), 120.0f) << text;
+
+        const auto written = vj::StateBlob::read(stateOf(*core, PluginCore::kHostState).getData(),
+                                                 stateOf(*core, PluginCore::kHostState).getSize(), false);
+        ASSERT_NE(written.element, nullptr);
+        EXPECT_EQ(written.element->getDoubleAttribute("core_bpm"), 120.0) << text;
+    }
+
+    auto xml = core->getSetup()->createXml();
+    xml->setAttribute("core_bpm", "1e300");
+    const auto huge = blobOfText(xml->toString());
+    EXPECT_EQ(core->readState(huge.getData(), huge.getSize(), PluginCore::kHostState), "");
+    EXPECT_TRUE(std::isfinite(core->getInternalBpm()));
+}
+
 TEST_F(CoreStateTest, UndoAndRedoMoveThroughSnapshotsAndMarkTheStateDirty)
 {
     EXPECT_FALSE(core->canUndo());
@@ -323,6 +352,47 @@ TEST_F(CoreStateTest, PresetsStoreAndLoadThroughAPresetManager)
     // An empty slot loads a fresh default setup.
     EXPECT_EQ(core->loadPreset(manager, 0, 1), "");
     EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.0f);
+    manager.close(false);
+}
+
+TEST_F(CoreStateTest, PresetWhoseContentYieldsNoStateFailsToLoadAndChangesNothing)
+{
+    juce::TemporaryFile db(".db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(db.getFile()));
+    vj::PresetManager manager("Tavi Vantor", 0, db.getFile());
+    ASSERT_TRUE(manager.open(true));
+    ASSERT_TRUE(manager.insertBank(0, "Bank One", {}));
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(manager.insertEmptyPreset(0, i));
+        ASSERT_TRUE(core->storeStateInPreset(manager, 0, i, "Preset " + juce::String(i)));
+    }
+    ASSERT_TRUE(manager.setPresetContent(0, 0, juce::MemoryBlock("VJ_NODATA", 9)));
+    ASSERT_TRUE(manager.setPresetContent(0, 1, juce::MemoryBlock()));
+    {
+        // Another process removed the content row the cache still names.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.getFile().getFullPathName().toRawUTF8(), &raw), SQLITE_OK);
+        const auto id = juce::String(manager.getPresetId(0, 2));
+        const auto sql = "DELETE FROM presetcontents WHERE contentid = "
+                         "(SELECT contentid FROM presets WHERE presetid = " +
+                         id + ")";
+        EXPECT_EQ(sqlite3_exec(raw, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+
+    core->setParameterValue(ref("offset"), 0.6f, true, nullptr);
+    core->setSourcePreset("B", "Kept", "7");
+    core->setStateDirty(true, true);
+    core->pushUndoState("edit", true);
+    const auto before = Snapshot::of(*core);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(core->loadPreset(manager, 0, i), "") << i;
+        EXPECT_TRUE(Snapshot::of(*core) == before) << i;
+        EXPECT_EQ(core->getSetup()->getSourceBankName(), "B") << i;
+    }
     manager.close(false);
 }
 

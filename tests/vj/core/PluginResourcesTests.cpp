@@ -163,11 +163,14 @@ TEST_F(PluginResourcesTest, EmptyUserDatabaseIsRestoredFromTheFactoryDatabase)
     const auto user = userFolder().getChildFile("presets.db");
     ASSERT_TRUE(user.create());
     ASSERT_EQ(user.getSize(), 0);
+    const auto staleJournal = user.getSiblingFile("presets.db-journal");
+    ASSERT_TRUE(staleJournal.replaceWithText("left by a crashed process"));
 
     std::unique_ptr<PluginResources> resources(PluginResources::install(
         make(PluginResources::Settings().setRestoreUserDatabase(true).setPresetsPerBank(0))));
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(user.getSize(), factory.getSize());
+    EXPECT_FALSE(staleJournal.existsAsFile());
     EXPECT_TRUE(resources->getPresetManager()->isOpen());
     EXPECT_TRUE(resources->getFactoryPresetManager()->isOpen());
 }

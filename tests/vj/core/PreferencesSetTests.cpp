@@ -174,6 +174,20 @@ TEST_F(PreferencesSetTest, UnreadableFileLeavesDefaults)
     EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -14);
 }
 
+TEST_F(PreferencesSetTest, FileTheGuardedReaderRefusesLeavesDefaultsAndIsKeptAside)
+{
+    const auto hostile = "<PROPERTIES><VALUE name=\"meterCalibration\" val=\"-3\"/><a'>" +
+                         juce::String::repeatedString("<a>", 200000);
+    writePropertiesFile(hostile);
+    prefs.setFile(file.getFile());
+    prefs.load();
+    EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -14);
+
+    const auto aside = file.getFile().getSiblingFile(file.getFile().getFileName() + ".refused");
+    EXPECT_EQ(aside.loadFileAsString(), hostile);
+    aside.deleteFile();
+}
+
 TEST_F(PreferencesSetTest, ComboBoxCarerFollowsBothWays)
 {
     juce::ComboBox box;

@@ -1,4 +1,5 @@
 #include "vj/core/StateBlob.h"
+#include "vj/core/base/GuardedXmlReader.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,9 @@ TEST(StateBlob, MalformedBlobsAreInvalid)
     }
 
     juce::String deep;
-    for (int i = 0; i < StateBlob::kMaxNestingDepth + 1; ++i)
+    for (int i = 0; i < vj::GuardedXmlReader::kMaxNestingDepth + 1; ++i)
         deep << "<a>";
-    for (int i = 0; i < StateBlob::kMaxNestingDepth + 1; ++i)
+    for (int i = 0; i < vj::GuardedXmlReader::kMaxNestingDepth + 1; ++i)
         deep << "</a>";
     juce::MemoryBlock deepBlob;
     {
@@ -133,12 +134,33 @@ TEST(StateBlob, ForeignVstHeaderIsSkippedOnlyWhenAskedAndOnlyWhenComplete)
             << size;
 }
 
-TEST(StateBlob, NestingScannerIgnoresMarkupInsideQuotesCommentsAndSelfClosingTags)
+TEST(StateBlob, RefusedTextIsInvalidWithTheReaderReason)
 {
-    const juce::String text =
-        "<?xml version=\"1.0\"?><!-- <a><a><a> --><r v=\"<a><a>\"><b/><c></c><d x='>'/></r>";
-    EXPECT_FALSE(StateBlob::isNestedTooDeeply(text.toRawUTF8(), (size_t)text.getNumBytesAsUTF8(), 2));
-    EXPECT_TRUE(StateBlob::isNestedTooDeeply(text.toRawUTF8(), (size_t)text.getNumBytesAsUTF8(), 1));
+    const auto text = "<setup><a'>" + juce::String::repeatedString("<a>", 300000);
+    juce::MemoryBlock blob;
+    blob.append("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian((juce::uint32)text.getNumBytesAsUTF8());
+    blob.append(&length, 4);
+    blob.append(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+
+    const auto result = StateBlob::read(blob.getData(), blob.getSize(), false);
+    EXPECT_EQ(result.content, StateBlob::Content::invalid);
+    EXPECT_EQ(result.element, nullptr);
+    EXPECT_TRUE(result.error.isNotEmpty());
+}
+
+TEST(StateBlob, ElementAfterATextNodeIsWrittenOnOneLineAndReadsBack)
+{
+    auto element = juce::parseXML("<setup><effect>text<p a=\"1\"><q/></p></effect></setup>");
+    ASSERT_NE(element, nullptr);
+    juce::MemoryBlock block;
+    StateBlob::write(*element, block);
+
+    const juce::String text(static_cast<const char*>(block.getData()) + 8);
+    EXPECT_FALSE(text.containsAnyOf("\r\n"));
+    const auto result = StateBlob::read(block.getData(), block.getSize(), false);
+    ASSERT_EQ(result.content, StateBlob::Content::xml);
+    EXPECT_TRUE(result.element->isEquivalentTo(element.get(), false));
 }
 
 } // namespace

@@ -356,3 +356,81 @@ TEST_P(FailedChange, LeavesDatabaseAndCacheAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedChange, ::testing::ValuesIn(failureCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+//==============================================================================
+// Two processes on one file: each manager has its own connection and cache.
+
+TEST_F(PresetChanges, AChangeThroughAStaleCacheFailsReloadsAndLeavesTheOtherProcessPresetAlone)
+{
+    using Change = std::function<bool(PresetManager&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"store", [](PresetManager& m) { return m.setPresetContent(0, 1, stateBlob("stale")); }},
+        {"replace", [](PresetManager& m) { return m.storePresetData(false, 0, 1, presetData("stale")); }},
+        {"rename", [](PresetManager& m) { return m.renamePreset(0, 1, "stale"); }},
+        {"flag", [](PresetManager& m) { return m.setPresetFlag(0, 1, 1); }},
+        {"clear", [](PresetManager& m) { return m.clearPreset(0, 1); }},
+        {"delete", [](PresetManager& m) { return m.deletePreset(0, 1); }},
+        {"move", [](PresetManager& m) { return m.movePreset(0, 1, 0); }},
+        {"clear the bank", [](PresetManager& m) { return m.clearBank(0, true); }},
+        {"delete the bank", [](PresetManager& m) { return m.deleteBank(0); }},
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        file.deleteFile();
+        createDatabase();
+        auto first = makeManager(0);
+        addBanks(*first, {"first"}, 2);
+        ASSERT_TRUE(first->insertBank(-1, "second", {}));
+        auto second = makeManager(0);
+        const auto staleId = second->getPresetId(0, 1);
+
+        // The first process deletes the last preset and stores a new one, which reuses its row ids.
+        ASSERT_TRUE(first->deletePreset(0, 1));
+        ASSERT_TRUE(first->storePresetData(true, 1, 0, presetData("other")));
+        ASSERT_EQ(first->getPresetId(1, 0), staleId) << name;
+
+        juce::MemoryBlock read;
+        second->getPresetContent(0, 1, read);
+        EXPECT_TRUE(read.isEmpty()) << name;
+
+        EXPECT_FALSE(change(*second)) << name;
+        EXPECT_TRUE(second->getLastError().contains("another program")) << name;
+        EXPECT_EQ(presetNames(*second, 0), std::vector<std::string>{"first/0"}) << name;
+        EXPECT_EQ(presetNames(*second, 1), std::vector<std::string>{"other"}) << name;
+
+        EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets"), 2) << name;
+        ASSERT_TRUE(first->reloadCache());
+        EXPECT_EQ(presetNames(*first, 1), std::vector<std::string>{"other"}) << name;
+        EXPECT_EQ(first->getPresetFlag(1, 0), 0) << name;
+        juce::MemoryBlock other;
+        ASSERT_TRUE(first->getPresetContent(1, 0, other));
+        EXPECT_EQ(other, stateBlob("other")) << name;
+    }
+}
+
+TEST_F(PresetChanges, ACacheIsReadAgainWhenAnotherConnectionChangedTheFile)
+{
+    createDatabase();
+    auto first = makeManager(0);
+    addBanks(*first, {"first"}, 2);
+    auto second = makeManager(0);
+
+    EXPECT_FALSE(second->reloadIfChangedElsewhere());
+    ASSERT_TRUE(first->renamePreset(0, 0, "renamed"));
+    ASSERT_TRUE(first->insertBank(-1, "added", {}));
+    EXPECT_EQ(second->getPresetName(0, 0), "first/0");
+    EXPECT_TRUE(second->reloadIfChangedElsewhere());
+    EXPECT_EQ(second->getPresetName(0, 0), "renamed");
+    EXPECT_EQ(bankNames(*second), (std::vector<std::string>{"first", "added"}));
+    EXPECT_FALSE(second->reloadIfChangedElsewhere());
+
+    // A change of a row the other process left as it was goes through on a cache that lags behind.
+    ASSERT_TRUE(first->renamePreset(0, 0, "again"));
+    EXPECT_TRUE(second->setPresetContent(0, 1, stateBlob("kept")));
+    EXPECT_EQ(second->getPresetName(0, 0), "again");
+    EXPECT_TRUE(first->reloadIfChangedElsewhere());
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(first->getPresetContent(0, 1, kept));
+    EXPECT_EQ(kept, stateBlob("kept"));
+}

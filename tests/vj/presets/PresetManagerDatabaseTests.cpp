@@ -128,6 +128,51 @@ TEST_F(PresetDatabase, StoredBankPositionsAreMadeDenseAndWrittenBack)
               (std::vector<juce::int64>{0, 1, 2, 3}));
 }
 
+TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEveryRow)
+{
+    // Each case: preset rows (id, index as SQL, name), then the names the bank's slots read, with
+    // "-" for a slot no row was placed in.
+    struct Case
+    {
+        const char* name;
+        const char* rows;
+        std::vector<std::string> slots;
+    };
+    const Case cases[] = {
+        {"a later row for an index replaces the earlier one",
+         "(1, 0, 'a'), (2, 0, 'b'), (3, 1, 'c')",
+         {"b", "c", "-"}},
+        {"an index beyond the bank", "(1, 0, 'a'), (2, 7, 'b')", {"a", "-"}},
+        {"a negative index", "(1, -1, 'a'), (2, 0, 'b')", {"b", "-"}},
+        {"the largest index", "(1, 0, 'a'), (2, 9223372036854775807, 'b')", {"a", "-"}},
+        {"indices stored as text", "(1, 'one', 'a'), (2, 'two', 'b')", {"b", "-"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        createDatabase();
+        runSql(file, std::string("INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
+                                 "INSERT INTO presetcontents VALUES (1, x'01');"
+                                 "INSERT INTO presets (presetid, presetindex, name, bankid, flag, contentid) "
+                                 "SELECT column1, column2, column3, 1, 0, 1 FROM (VALUES ") +
+                         c.rows + ");");
+
+        for (const bool writable : {false, true})
+        {
+            PresetManager manager(kProduct, 0, file);
+            ASSERT_TRUE(manager.open(writable)) << c.name;
+            std::vector<std::string> slots;
+            for (int i = 0; i < manager.getNumPresets(0); ++i)
+                slots.push_back(manager.getPresetId(0, i) < 0 ? "-"
+                                                              : manager.getPresetName(0, i).toStdString());
+            EXPECT_EQ(slots, c.slots) << c.name;
+            manager.close(false);
+        }
+        EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets"), (juce::int64)c.slots.size()) << c.name;
+    }
+}
+
 TEST_F(PresetDatabase, ASlotWithoutContentReadsEmptyWhateverItsNameAndFlag)
 {
     createDatabase();
@@ -235,47 +280,6 @@ std::vector<DamagedCase> damagedCases()
              f.replaceWithData(data.getData(), data.getSize());
          },
          true},
-        {"SlotIndexBeyondTheBank", 0,
-         [](const juce::File& f)
-         {
-             PresetManager::createDatabase(f);
-             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
-                       "INSERT INTO presets VALUES (1, 1, 0, 'a', 0, NULL), (2, 1, 7, 'b', 0, NULL);");
-         },
-         false},
-        {"HugeSlotIndex", 0,
-         [](const juce::File& f)
-         {
-             PresetManager::createDatabase(f);
-             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
-                       "INSERT INTO presets VALUES (1, 1, 9223372036854775807, 'a', 0, NULL);");
-         },
-         false},
-        {"NegativeSlotIndex", 0,
-         [](const juce::File& f)
-         {
-             PresetManager::createDatabase(f);
-             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
-                       "INSERT INTO presets VALUES (1, 1, -1, 'a', 0, NULL);");
-         },
-         false},
-        {"TwoSlotsWithOneIndex", 0,
-         [](const juce::File& f)
-         {
-             PresetManager::createDatabase(f);
-             runSql(f, "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
-                       "INSERT INTO presets VALUES (1, 1, 0, 'a', 0, NULL), (2, 1, 0, 'b', 0, NULL);");
-         },
-         false},
-        {"SlotIndexAsText", 0,
-         [](const juce::File& f)
-         {
-             PresetManager::createDatabase(f);
-             runSql(f,
-                    "INSERT INTO banks VALUES (1, 0, 'B', 65537, '');"
-                    "INSERT INTO presets VALUES (1, 1, 'one', 'a', 0, NULL), (2, 1, 'two', 'b', 0, NULL);");
-         },
-         false},
         {"MissingPresetsTable", 0,
          [](const juce::File& f)
          {

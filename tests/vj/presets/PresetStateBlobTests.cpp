@@ -35,6 +35,8 @@ TEST(PresetStateBlob, DamagedBlobsReadAsNoElement)
         return block;
     };
 
+    const auto deep = "<setup><a'>" + juce::String::repeatedString("<a>", 300000);
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         {"empty", {}},
         {"only the mark", juce::MemoryBlock("VC2!", 4)},
@@ -43,9 +45,16 @@ TEST(PresetStateBlob, DamagedBlobsReadAsNoElement)
         {"not XML", with(header(5), "hello", 5)},
         {"invalid UTF-8 at the very end", with(header(5), "<a/>\xf0", 5)},
         {"length beyond the blob", with(header(0xffffffff), "hello", 5)},
+        {"nesting hidden behind a stray quote", with(header(0xffffffff), deep.toRawUTF8(), deep.length())},
+        {"a processing instruction followed by text",
+         with(header(31), "<effect id=\"X\"><?p?>x</effect>", 31)},
     };
     for (const auto& [name, blob] : cases)
-        EXPECT_EQ(PresetStateBlob::toXml(blob), nullptr) << name;
+    {
+        juce::String error;
+        EXPECT_EQ(PresetStateBlob::toXml(blob, &error), nullptr) << name;
+        EXPECT_TRUE(error.isNotEmpty()) << name;
+    }
 
     // A stored length larger than the blob reads the bytes that are there.
     EXPECT_NE(PresetStateBlob::toXml(with(header(1000), "<a/>", 4)), nullptr);

@@ -128,7 +128,15 @@ bool copyFileIfAbsent(const juce::File& source, const juce::File& target)
 {
     if (target.exists() || !source.exists())
         return false;
-    return source.copyFileTo(target);
+    return copyFileAtomically(source, target);
+}
+
+bool copyFileAtomically(const juce::File& source, const juce::File& target)
+{
+    if (!source.existsAsFile())
+        return false;
+    juce::TemporaryFile temporary(target);
+    return source.copyFileTo(temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File getHomeFolder()

@@ -47,6 +47,10 @@ bool migrateFile(const juce::File& source, const juce::File& target, bool delete
     does not. */
 bool copyFileIfAbsent(const juce::File& source, const juce::File& target);
 
+/** Copies the source into a temporary file beside the target and renames it
+    over the target, so the target is never seen half-written. */
+bool copyFileAtomically(const juce::File& source, const juce::File& target);
+
 juce::File getHomeFolder();
 
 /** The ISO 639 name of the user's language, for example "en" (also for a

@@ -1,5 +1,7 @@
 #include "vj/core/base/Registry.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
+
 namespace vj
 {
 
@@ -11,7 +13,7 @@ std::unique_ptr<juce::XmlElement> FileRegistry::readOrCreate_(bool& readable) co
     if (!file.existsAsFile() || file.getSize() == 0)
         return std::make_unique<juce::XmlElement>("REGISTRY");
 
-    auto xml = juce::parseXML(file);
+    auto xml = GuardedXmlReader::parseFile(file).element;
     if (xml == nullptr || !xml->hasTagName("REGISTRY"))
     {
         readable = false;

@@ -1,5 +1,6 @@
 #include "vj/gui/box/Box.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
 #include "vj/core/base/LambdaThread.h"
 #include "vj/gui/box/AssetData.h"
 #include "vj/gui/box/BoxCipher.h"
@@ -208,7 +209,7 @@ juce::Drawable* Box::getDrawable(const juce::String& key)
     if (entry.drawable == nullptr)
     {
         const auto block = readEntry(entry.entryIndex);
-        if (auto xml = juce::parseXML(block.toString()))
+        if (auto xml = GuardedXmlReader::parse(block.toString()).element)
             entry.drawable = juce::Drawable::createFromSVG(*xml);
         if (entry.drawable == nullptr)
             entry.drawable = std::make_unique<juce::DrawablePath>();

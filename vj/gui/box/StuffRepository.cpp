@@ -1,5 +1,6 @@
 #include "vj/gui/box/StuffRepository.h"
 
+#include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/box/AssetData.h"
 #include "vj/gui/box/BoxCipher.h"
 #include "vj/gui/box/ImageUtils.h"
@@ -63,7 +64,7 @@ std::unique_ptr<juce::XmlElement> parseXml(juce::InputStream& stream)
     juce::MemoryBlock block;
     if (!assetdata::readBounded(stream, block))
         return nullptr;
-    return juce::parseXML(block.toString());
+    return GuardedXmlReader::parse(block.toString()).element;
 }
 
 juce::String& mainArchiveDigest()

@@ -113,6 +113,20 @@ TEST_F(FoldersTest, MigrateAndCopyOnlyIntoFreeTargets)
     EXPECT_EQ(src.loadFileAsString(), "s");
 }
 
+TEST_F(FoldersTest, AtomicCopyReplacesTheTargetAndLeavesNoTemporaryFile)
+{
+    const auto src = dir().getChildFile("src");
+    const auto dst = dir().getChildFile("dst");
+    src.replaceWithText("new");
+    dst.replaceWithText("old content");
+
+    EXPECT_TRUE(vj::copyFileAtomically(src, dst));
+    EXPECT_EQ(dst.loadFileAsString(), "new");
+    EXPECT_FALSE(vj::copyFileAtomically(dir().getChildFile("missing"), dst));
+    EXPECT_EQ(dst.loadFileAsString(), "new");
+    EXPECT_EQ(dir().getNumberOfChildFiles(juce::File::findFiles), 2);
+}
+
 TEST(UserLanguage, IsATwoOrThreeLetterCode)
 {
     const auto language = vj::getUserLanguage();

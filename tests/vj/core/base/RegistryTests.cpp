@@ -20,10 +20,14 @@ TEST(FileRegistry, KeepsValuesAndRefusesToOverwriteAnUnreadableFile)
     EXPECT_EQ(reopened.getValue("A\\c"), "2");
     EXPECT_EQ(reopened.getValue("missing"), "");
 
-    file.replaceWithText("garbage <<");
-    EXPECT_FALSE(reopened.setValue("A\\b", "4"));
-    EXPECT_EQ(file.loadFileAsString(), "garbage <<");
-    EXPECT_EQ(reopened.getValue("A\\b"), "");
+    for (const juce::String& damaged :
+         {juce::String("garbage <<"), "<REGISTRY><a'>" + juce::String::repeatedString("<a>", 100000)})
+    {
+        file.replaceWithText(damaged);
+        EXPECT_FALSE(reopened.setValue("A\\b", "4"));
+        EXPECT_EQ(file.loadFileAsString(), damaged);
+        EXPECT_EQ(reopened.getValue("A\\b"), "");
+    }
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vj
+{
+
+/** Writes an element as XML text on one line, the form state blobs hold.
+
+    JUCE's single-line format streams a null line break (and crashes) where an
+    element follows a text node, so an element with such mixed content, which
+    only outside input brings, is written with empty line breaks instead: still
+    one line, with indenting spaces that read back as nothing. */
+struct SingleLineXmlWriter
+{
+    static void write(const juce::XmlElement& element, juce::OutputStream& out);
+};
+
+} // namespace vj
