@@ -1,4 +1,5 @@
 #include "Tavis/app_Vantor/Core.h"
+#include "Tavis/app_Vantor/Editor.h"
 
 #include "Tavis/app_Vantor/Catalog.h"
 #include "Tavis/app_Vantor/GraphicResources.h"
@@ -60,7 +61,7 @@ bool Core::isBusesLayoutSupported(const BusesLayout& layout) const
 juce::Component* Core::createEditorContent()
 {
     if (checkGraphicResources())
-        return vj::PluginCore::createEditorContent();
+        return new Editor(this);
     return createResourceErrorLabel().release();
 }
 

@@ -217,21 +217,26 @@ void stripMeterScales(juce::Graphics& g, const Fonts& fonts, Point<int> level, P
                    juce::Justification::centred, false);
         g.fillRect(x - 0.5f, (float)level.y - 2.0f, 1.0f, 2.0f);
     }
+    // The -20 mark has no number: the legend sits between the 40 and the 10.
     for (const float db : {-1.0f, -2.0f, -3.0f, -5.0f, -10.0f, -20.0f, -40.0f})
     {
         const float x = (float)gain.x + w - w * frameForDb(ledMeterTable, db) / 156.0f;
         g.setColour(colour);
         g.fillRect(x - 0.5f, (float)gain.y + (float)layout::meterHeight, 1.0f, 2.0f);
+        if (db == -20.0f)
+            continue;
         g.drawText(juce::String((int)-db),
                    Rectangle<float>(24.0f, 10.0f).withCentre({x, (float)gain.y + 27.0f}),
                    juce::Justification::centred, false);
     }
     text(g, fonts.sans(7.5f), "LEVEL dB", {(float)level.x + w - 60.0f, (float)level.y + 21.0f, 60.0f, 8.0f},
          colour.withAlpha(0.7f), juce::Justification::centredRight);
-    const float gainLabelX = (float)gain.x + w - w * frameForDb(ledMeterTable, -7.5f) / 156.0f;
-    text(g, fonts.sans(7.5f), "GAIN REDUCTION dB",
-         Rectangle<float>(90.0f, 10.0f).withCentre({gainLabelX, (float)gain.y + 27.0f}),
-         colour.withAlpha(0.7f));
+    const float tenX = (float)gain.x + w - w * frameForDb(ledMeterTable, -10.0f) / 156.0f;
+    const Rectangle<float> gainLegend((float)gain.x + 14.0f, (float)gain.y + 22.0f,
+                                      tenX - 14.0f - (float)gain.x - 14.0f, 10.0f);
+    g.setColour(colour.withAlpha(0.7f));
+    g.setFont(fonts.sans(7.5f));
+    g.drawFittedText("GAIN REDUCTION dB", gainLegend.toNearestInt(), juce::Justification::centred, 1, 0.7f);
 }
 
 void meterModeLegends(juce::Graphics& g, const Fonts& fonts, Point<int> inLed, Point<int> outLed,

@@ -295,7 +295,7 @@ protected:
 
 TEST_F(EditorRequestTest, IntactAssetBoxesGiveTheEditorContent)
 {
-    EXPECT_EQ(contentName(), "editorContent");
+    EXPECT_EQ(contentName(), "content");
 }
 
 TEST_F(EditorRequestTest, ADamagedAssetBoxGivesTheErrorLabel)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+
+namespace jaxo
+{
+
+/**
+    A message-thread timer that calls any number of listeners, each every n-th tick.
+
+    The timer runs only while some listener has a positive period: the first registration starts
+    it, the last removal stops it. Listeners are called in the order of their addresses; they are
+    not added or removed from inside a tick.
+*/
+class Ticker : private juce::Timer
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void tick(Ticker& ticker) = 0;
+    };
+
+    explicit Ticker(int tickIntervalMs);
+    ~Ticker() override;
+
+    /** Registers the listener to be called on every tick; one already present starts counting anew. */
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    int getTickInterval() const noexcept { return tickInterval; }
+    bool isTicking() const { return isTimerRunning(); }
+
+private:
+    struct Entry
+    {
+        int period = 0;
+        int countdown = 0;
+
+        void setPeriod(int ticks) noexcept { period = countdown = ticks; }
+    };
+
+    void timerCallback() override;
+    void updateTimer_();
+
+    std::map<Listener*, Entry> listeners;
+    const int tickInterval;
+
+    JUCE_DECLARE_NON_COPYABLE(Ticker)
+};
+
+/** The ticker of the editors: every 20 ms, on the message thread. */
+Ticker& sharedTicker();
+
+} // namespace jaxo

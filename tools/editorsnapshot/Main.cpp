@@ -1,0 +1,135 @@
+// Draws the product editor the way a host shows it and writes one PNG per view:
+//
+//   vantor_editor_snapshot [output-folder]
+//
+// Each revision in left/right and in mid/side mode, with a steady sine running through the core
+// so the meters show a level, at zoom 150; and the editor with its preferences window open. The
+// data folders live below the output folder, laid out as the installer lays them out.
+
+#include "Tavis/TavisResources.h"
+#include "Tavis/app_Vantor/Core.h"
+#include "Tavis/app_Vantor/Editor.h"
+#include "vj/core/base/Folders.h"
+
+#include <iostream>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kSnapshotBlockSize = 480;
+
+bool layOutInstallation(const juce::File& root)
+{
+    root.deleteRecursively();
+    vj::setDataRootForTesting(root);
+    const auto installation = vj::getCommonApplicationDataRoot().getChildFile("Vireon/Tavi Vantor");
+    if (!installation.createDirectory())
+        return false;
+    for (const auto* path : {VANTOR_INSTALLATION_INFO, VANTOR_FACTORY_PRESETS_DB, VANTOR_MAIN_ARCHIVE})
+        if (!juce::File(path).copyFileTo(installation.getChildFile(juce::File(path).getFileName())))
+            return false;
+    return juce::File(VANTOR_ASSET_BOX_DIR).copyDirectoryTo(installation.getChildFile("assets_box"));
+}
+
+/** A second of a 1 kHz sine at the given peak level into both channels. */
+void runSine(juce::AudioProcessor& processor, float peakDb, double& phase)
+{
+    juce::AudioBuffer<float> buffer(2, kSnapshotBlockSize);
+    juce::MidiBuffer midi;
+    const float gain = juce::Decibels::decibelsToGain(peakDb);
+    for (int block = 0; block < (int)kSampleRate / kSnapshotBlockSize; ++block)
+    {
+        for (int i = 0; i < kSnapshotBlockSize; ++i)
+        {
+            const float sample = gain * (float)std::sin(phase);
+            phase += juce::MathConstants<double>::twoPi * 1000.0 / kSampleRate;
+            buffer.setSample(0, i, sample);
+            buffer.setSample(1, i, sample * 0.7f);
+        }
+        processor.processBlock(buffer, midi);
+    }
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const juce::File output(argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
+                                     : juce::File(VANTOR_SNAPSHOT_DIR));
+    if (!output.createDirectory() || !layOutInstallation(output.getChildFile("data-root")))
+    {
+        std::cerr << "cannot lay out the data folders below " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    auto* core = dynamic_cast<Core*>(processor.get());
+    if (core == nullptr)
+    {
+        std::cerr << "the plug-in started without its resources\n";
+        return 1;
+    }
+    processor->setPlayConfigDetails(2, 2, kSampleRate, kSnapshotBlockSize);
+    processor->prepareToPlay(kSampleRate, kSnapshotBlockSize);
+
+    std::unique_ptr<juce::Component> content(core->createEditorContent());
+    auto* editor = dynamic_cast<Editor*>(content.get());
+    if (editor == nullptr)
+    {
+        std::cerr << "the editor request gave " << content->getName() << "\n";
+        return 1;
+    }
+
+    const float scale = 1.5f;
+    double phase = 0.0;
+    int written = 0;
+    const char* const revisions[] = {"vu", "xt", "a"};
+    for (int revision = 0; revision < 3; ++revision)
+    {
+        for (const bool midSide : {false, true})
+        {
+            core->setParameterValue({0, "revision"}, (float)revision, true, nullptr);
+            core->setParameterValue({0, "mid_side_mode"}, midSide ? 1.0f : 0.0f, true, nullptr);
+            runSine(*processor, -12.0f, phase);
+            editor->updateMeters();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            const auto file = output.getChildFile(juce::String("editor-") + revisions[revision] +
+                                                  (midSide ? "-mid-side" : "-left-right") + "-zoom150.png");
+            if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale), file))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+            ++written;
+        }
+    }
+
+    core->setParameterValue({0, "revision"}, 1.0f, true, nullptr);
+    core->setParameterValue({0, "mid_side_mode"}, 0.0f, true, nullptr);
+    auto* window = editor->getPreferencesWindow();
+    window->setVisible(true);
+    window->setTopLeftPosition((editor->getWidth() - window->getWidth()) / 2,
+                               (editor->getHeight() - window->getHeight()) / 2);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    const auto preferencesFile = output.getChildFile("editor-preferences-zoom150.png");
+    if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale), preferencesFile))
+        return 1;
+    ++written;
+
+    content.reset();
+    processor->releaseResources();
+    processor.reset();
+    std::cout << "wrote " << written << " editor images into " << output.getFullPathName() << "\n";
+    return 0;
+}
