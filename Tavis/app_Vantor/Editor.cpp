@@ -321,7 +321,7 @@ void Editor::buildStripControls_(Strip& strip)
                         xt ? lafs.xtMeterModeSwitch : lafs.aMeterModeSwitch);
     addParameterSprite_(strip.meterModeLeds[0], parent, strip.parameterName("meter_mode"),
                         xt ? juce::Point<int>(513, 17) : juce::Point<int>(495, 17), EditorCatalog::aLed004());
-    strip.meterModeLeds[0].carer->setInverted(true);
+    strip.meterModeLeds[0].carer->setReversed();
     addParameterSprite_(strip.meterModeLeds[1], parent, strip.parameterName("meter_mode"),
                         xt ? juce::Point<int>(513, 29) : juce::Point<int>(495, 29), EditorCatalog::aLed005());
 
