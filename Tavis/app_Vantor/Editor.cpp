@@ -145,6 +145,9 @@ Editor::Editor(Core* coreToUse)
     buildMaster_();
     setSize(width, master.component.getBottom());
     buildPreferences_();
+    toolbar = std::make_unique<TavisToolbar>(*this);
+    toolbar->setBounds(toolbarPlace.getLocalBounds());
+    toolbarPlace.addAndMakeVisible(*toolbar);
 
     master.midSideCarer = std::make_unique<vj::LambdaParameterCarer>(core, ref_("mid_side_mode"));
     master.midSideCarer->onUpdate = [this](vj::LambdaParameterCarer&) { updatePanelVisibility_(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tavis/TavisEditor.h"
+#include "Tavis/TavisToolbar.h"
 #include "jaxo/Ticker.h"
 #include "jaxo/WithLambdaPaint.h"
 #include "vj/core/PreferencesSet.h"
@@ -152,6 +153,7 @@ public:
 
     /** The place the toolbar takes: a plain component of the editor's width, 40 high. */
     juce::Component& getToolbarPlace() noexcept { return toolbarPlace; }
+    TavisToolbar& getToolbar() noexcept { return *toolbar; }
     const Strip& getStrip(Panel panel, bool side) const { return strips[(size_t)panel * 2 + (side ? 1 : 0)]; }
     const MasterSection& getMasterSection() const noexcept { return master; }
     const PreferencesRows& getPreferencesRows() const noexcept { return preferences; }
@@ -198,6 +200,7 @@ private:
     std::array<Strip, 6> strips;
     MasterSection master;
     int width = 0;
+    std::unique_ptr<TavisToolbar> toolbar;
 
     JUCE_DECLARE_NON_COPYABLE(Editor)
 };
