@@ -61,10 +61,12 @@ function(vantor_add_library target)
 endfunction()
 
 # Declares the test executable of the calling tests folder: every .cpp directly in it, with
-# RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
-#   vantor_add_tests(<target> [RECURSE] LINK <libs...>)
+# RECURSE also those of its subfolders that have no CMakeLists.txt of their own. Tests that share
+# something of the machine (the virtual display's pointer and clipboard) name it as a RESOURCE_LOCK,
+# so a parallel ctest never runs two of them at once.
+#   vantor_add_tests(<target> [RECURSE] [RESOURCE_LOCK <name>] LINK <libs...>)
 function(vantor_add_tests target)
-    cmake_parse_arguments(ARG "RECURSE" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "RESOURCE_LOCK" "LINK" ${ARGN})
     vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp")
     if(NOT sources)
         return()
@@ -74,6 +76,10 @@ function(vantor_add_tests target)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     vantor_set_warnings(${target})
     include(GoogleTest)
+    set(lock "")
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}")
+                         PROPERTIES LABELS "${target}" ${lock})
 endfunction()

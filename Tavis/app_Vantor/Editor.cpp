@@ -160,6 +160,9 @@ Editor::Editor(Core* coreToUse)
     master.panelListener->onBusesLayoutChanged = [this](vj::PluginCore&) { updatePanelVisibility_(); };
     core.addListener(master.panelListener.get());
 
+    scribbleLayer = std::make_unique<TavisScribbleLayer>(*this);
+    scribbleLayer->rebuildScribbles();
+
     setWantsKeyboardFocus(true);
     jaxo::sharedTicker().addListener(this);
 }
