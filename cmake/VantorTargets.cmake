@@ -61,12 +61,12 @@ function(vantor_add_library target)
 endfunction()
 
 # Declares the test executable of the calling tests folder: every .cpp directly in it, with
-# RECURSE also those of its subfolders that have no CMakeLists.txt of their own. Tests that share
-# something of the machine (the virtual display's pointer and clipboard) name it as a RESOURCE_LOCK,
-# so a parallel ctest never runs two of them at once.
-#   vantor_add_tests(<target> [RECURSE] [RESOURCE_LOCK <name>] LINK <libs...>)
+# RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
+#   vantor_add_tests(<target> [RECURSE] LINK <libs...> [PROPERTIES <test properties...>])
+# Test properties go to every discovered test (RESOURCE_LOCK keeps tests that share a resource,
+# such as the one virtual display, from running at the same time).
 function(vantor_add_tests target)
-    cmake_parse_arguments(ARG "RECURSE" "RESOURCE_LOCK" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "LINK;PROPERTIES" ${ARGN})
     vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp")
     if(NOT sources)
         return()
@@ -76,10 +76,6 @@ function(vantor_add_tests target)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     vantor_set_warnings(${target})
     include(GoogleTest)
-    set(lock "")
-    if(ARG_RESOURCE_LOCK)
-        set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
-    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES LABELS "${target}" ${lock})
+                         PROPERTIES LABELS "${target}" ${ARG_PROPERTIES})
 endfunction()

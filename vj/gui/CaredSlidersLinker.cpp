@@ -14,6 +14,7 @@ CaredSlidersLinker::CaredSlidersLinker(PluginCore* core, const ParameterRef& lin
 
 CaredSlidersLinker::~CaredSlidersLinker()
 {
+    endLinkedDrag_();
     for (auto& entry : entries)
         entry.carer->getSlider().removeListener(this);
     for (auto* carer : syncSwitches)

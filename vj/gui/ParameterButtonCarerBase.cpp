@@ -14,6 +14,9 @@ ParameterButtonCarerBase::~ParameterButtonCarerBase()
 {
     button.removeMouseListener(this);
     button.removeListener(this);
+    // Destroyed between press and release: the host must not be left inside the gesture.
+    if (gestureOpen && hasParameterName())
+        core.endParameterGesture(parameter, true);
 }
 
 juce::var* ParameterButtonCarerBase::getContext()

@@ -17,6 +17,9 @@ ParameterSliderCarer::ParameterSliderCarer(PluginCore& c, const ParameterRef& p,
 ParameterSliderCarer::~ParameterSliderCarer()
 {
     finishWheelEdit();
+    // Destroyed in the middle of a drag: the host must not be left inside the gesture.
+    if (gestureOpen && hasParameterName())
+        core.endParameterGesture(parameter, true);
     slider.removeMouseListener(this);
     slider.removeListener(this);
 }
@@ -102,7 +105,16 @@ void ParameterSliderCarer::sliderValueChanged(juce::Slider*)
     if (inverted)
         position = 1.0 - position;
     const float normalised = toParameter ? toParameter(position) : static_cast<float>(position);
+    if (gestureOpen)
+    {
+        core.setParameterNormalised(parameter, normalised, true);
+        return;
+    }
+    // A change outside any drag (a double-click reset, the text box): an edit of its own.
+    core.beginParameterGesture(parameter, true);
     core.setParameterNormalised(parameter, normalised, true);
+    core.endParameterGesture(parameter, true);
+    recordUndoStep();
 }
 
 void ParameterSliderCarer::sliderDragStarted(juce::Slider*)
@@ -118,6 +130,7 @@ void ParameterSliderCarer::sliderDragStarted(juce::Slider*)
     }
     mouseDragging = byMouse;
     mouseEditUndoOwed = mouseEditUndoOwed || byMouse;
+    gestureOpen = true;
     core.beginParameterGesture(parameter, true);
 }
 
@@ -133,6 +146,7 @@ void ParameterSliderCarer::sliderDragEnded(juce::Slider*)
         return;
     }
     mouseDragging = false;
+    gestureOpen = false;
     core.endParameterGesture(parameter, true);
 }
 
@@ -175,6 +189,7 @@ void ParameterSliderCarer::finishWheelEdit()
         return;
     stopTimer();
     wheelEditPending = false;
+    gestureOpen = false;
     core.endParameterGesture(parameter, true);
     recordUndoStep();
 }

@@ -12,7 +12,8 @@ namespace vj
 /** Binds a slider to one parameter's normalised value. The slider's step follows the parameter's
     kind; a mouse drag is one gesture and one undo step. A burst of wheel movements is one gesture
     too: it stays open while the wheel moves and closes, with its undo step, 1500 ms after the last
-    movement, or earlier when the mouse leaves or presses the slider. */
+    movement, or earlier when the mouse leaves or presses the slider. A change the slider makes
+    outside any drag (a double-click reset, its text box) is an edit of its own. */
 class ParameterSliderCarer : public SingleParameterWidgetCarer,
                              private juce::Slider::Listener,
                              private juce::MouseListener,
@@ -63,6 +64,7 @@ private:
     bool wheelEditPending = false;
     bool mouseDragging = false;
     bool mouseEditUndoOwed = false;
+    bool gestureOpen = false;
     ToParameter toParameter;
     ToSlider toSlider;
 };

@@ -8,9 +8,11 @@
 #include "vj/gui/ParameterRadioCarer.h"
 #include "vj/gui/ParameterSliderCarer.h"
 #include "vj/gui/ParameterSwitchCarer.h"
+#include "vj/gui/ParameterSyncSwitchCarer.h"
 #include "vj/gui/ParameterValueMenuCarer.h"
 #include "vj/gui/ProSlider.h"
 #include "vj/gui/RichTextButton.h"
+#include "vj/gui/SetParameterButtonCarer.h"
 
 namespace vj::test
 {
@@ -227,6 +229,63 @@ TEST_F(GuiTest, AWheelEditClosesAtOnceWhenTheMouseLeavesOrPresses)
     EXPECT_EQ(core.undoSteps() - undoBefore, 3);
 }
 
+TEST_F(GuiTest, ADoubleClickResetReachesTheHostAsAnEditOfItsOwn)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setResetOnDoubleClick(true);
+    slider.setBounds(10, 10, 60, 60);
+    TestWindow window(slider);
+    ParameterSliderCarer carer(core, ref("threshold"), slider);
+    core.setParameterNormalised(ref("threshold"), 0.9f, true);
+    HostRecorder host(core);
+
+    window.doubleClick(window.centreOf(slider));
+    flushMessages();
+
+    EXPECT_FLOAT_EQ(core.getParameterNormalised(ref("threshold")), 0.5f);
+    EXPECT_EQ(host.count("begin"), host.count("end"));
+    ASSERT_GE(host.events.size(), 3);
+    const int last = host.events.size() - 1;
+    EXPECT_TRUE(host.events[last].startsWith("end"));
+    EXPECT_TRUE(host.events[last - 1].startsWith("value tathreshold 0.5"));
+    EXPECT_TRUE(host.events[last - 2].startsWith("begin"));
+}
+
+TEST_F(GuiTest, ACarerDestroyedInTheMiddleOfADragClosesTheHostGesture)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("threshold", options);
+    slider.setBounds(10, 10, 60, 60);
+    RichTextButton button("power", RichTextButton::Options());
+    button.setBounds(100, 10, 40, 20);
+    juce::Component panel;
+    panel.setBounds(0, 0, 200, 100);
+    panel.addAndMakeVisible(slider);
+    panel.addAndMakeVisible(button);
+    TestWindow window(panel);
+    auto sliderCarer = std::make_unique<ParameterSliderCarer>(core, ref("threshold"), slider);
+    auto buttonCarer = std::make_unique<ParameterSwitchCarer>(core, ref("power"), button);
+    HostRecorder host(core);
+
+    const auto c = window.centreOf(slider);
+    window.press(c);
+    window.drag(c + up50);
+    sliderCarer.reset();
+    window.release(c + up50);
+    EXPECT_EQ(core.automation("threshold").getGestureDepth(), 0);
+
+    window.press(window.centreOf(button));
+    buttonCarer.reset();
+    window.release(window.centreOf(button));
+    EXPECT_EQ(core.automation("power").getGestureDepth(), 0);
+    EXPECT_EQ(host.count("begin"), host.count("end"));
+}
+
 TEST_F(GuiTest, AValueFromTheHostMovesTheKnobWithoutComingBack)
 {
     auto& core = makeCore();
@@ -349,6 +408,114 @@ INSTANTIATE_TEST_SUITE_P(
     {
         auto name =
             juce::String(std::get<0>(info.param).name).replaceCharacter(' ', '_').replaceCharacter('-', '_');
+        return (name + (std::get<1>(info.param) ? "_coreUndo" : "_carerUndo")).toStdString();
+    });
+
+/** Every kind of button carer, clicked with each button and modifier. */
+struct ButtonKindCase
+{
+    const char* name;
+    std::function<std::unique_ptr<ParameterButtonCarerBase>(GuiCore&, juce::Button&)> make;
+    int button; // the mouse button
+    int mods;
+    std::function<int(GuiCore&)> read;
+    int expected;
+    juce::StringArray host;
+    int undoSteps;
+};
+
+void PrintTo(const ButtonKindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const auto radioOnIndex1 = [](GuiCore& core, juce::Button& b) -> std::unique_ptr<ParameterButtonCarerBase>
+{ return std::make_unique<ParameterRadioCarer>(core, ref("ratio"), 1, b); };
+const auto setRatioTo2 = [](GuiCore& core, juce::Button& b) -> std::unique_ptr<ParameterButtonCarerBase>
+{ return std::make_unique<SetParameterButtonCarer>(core, ref("ratio"), 2, b); };
+const auto syncRate = [](GuiCore& core, juce::Button& b) -> std::unique_ptr<ParameterButtonCarerBase>
+{ return std::make_unique<ParameterSyncSwitchCarer>(core, ref("rate"), b); };
+const auto ratioIndex = [](GuiCore& core) { return core.getParameterIndex(ref("ratio")); };
+const auto rateSynced = [](GuiCore& core) { return core.isParameterSynced(ref("rate")) ? 1 : 0; };
+constexpr int left = juce::ModifierKeys::leftButtonModifier;
+constexpr int right = juce::ModifierKeys::rightButtonModifier;
+
+const ButtonKindCase buttonKindCases[] = {
+    {"radio click",
+     radioOnIndex1,
+     left,
+     0,
+     ratioIndex,
+     1,
+     {"begin taratio", "value taratio", "end taratio"},
+     1},
+    {"radio right click", radioOnIndex1, right, 0, ratioIndex, 0, {}, 0},
+    {"radio shift click",
+     radioOnIndex1,
+     left,
+     Mods::shiftModifier,
+     ratioIndex,
+     1,
+     {"begin taratio", "value taratio", "end taratio"},
+     1},
+    {"set button click",
+     setRatioTo2,
+     left,
+     0,
+     ratioIndex,
+     2,
+     {"begin taratio", "value taratio", "end taratio"},
+     1},
+    {"set button right click", setRatioTo2, right, 0, ratioIndex, 0, {}, 0},
+    {"sync switch click",
+     syncRate,
+     left,
+     0,
+     rateSynced,
+     1,
+     {"begin tarate", "value tarate", "end tarate"},
+     1},
+    {"sync switch ctrl click",
+     syncRate,
+     left,
+     Mods::ctrlModifier,
+     rateSynced,
+     1,
+     {"begin tarate", "value tarate", "end tarate"},
+     1},
+};
+
+class ButtonCarerKinds : public GuiTest,
+                         public ::testing::WithParamInterface<std::tuple<ButtonKindCase, bool>>
+{
+};
+
+TEST_P(ButtonCarerKinds, AClickIsOneGestureAndOneUndoStep)
+{
+    const auto& [c, recordsUndo] = GetParam();
+    auto& core = makeCore(recordsUndo);
+    RichTextButton::Options options;
+    options.clickingTogglesState = juce::String(c.name).startsWith("set") == false;
+    RichTextButton button("button", options);
+    button.setBounds(10, 10, 40, 20);
+    TestWindow window(button);
+    auto carer = c.make(core, button);
+    carer->refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    window.click(window.centreOf(button), c.mods, c.button);
+
+    EXPECT_EQ(c.read(core), c.expected);
+    EXPECT_EQ(host.kinds(), c.host) << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.undoSteps() - undoBefore, c.undoSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ButtonCarerKinds, ::testing::Combine(::testing::ValuesIn(buttonKindCases), ::testing::Bool()),
+    [](const auto& info)
+    {
+        auto name = juce::String(std::get<0>(info.param).name).replaceCharacter(' ', '_');
         return (name + (std::get<1>(info.param) ? "_coreUndo" : "_carerUndo")).toStdString();
     });
 

@@ -65,6 +65,24 @@ FaderThumbLaF::FaderThumbLaF(Box& box, const Options& options)
         margins_.getBottom() - outset.getBottom(), margins_.getRight() - outset.getRight());
 }
 
+juce::Rectangle<int> FaderThumbLaF::getThumbSweepArea(const juce::Slider& slider, int thumbPosition,
+                                                      int distance) const
+{
+    const bool horizontal = slider.isHorizontal();
+    const int length = horizontal ? thumb_.getWidth() : thumb_.getHeight();
+    const int start = distance < 0 ? thumbPosition + distance : thumbPosition;
+    const int size = juce::jmax(0, length + std::abs(distance));
+    return horizontal ? juce::Rectangle<int>(start, 0, size, thumb_.getHeight())
+                      : juce::Rectangle<int>(0, start, thumb_.getWidth(), size);
+}
+
+juce::Rectangle<int> FaderThumbLaF::getThumbSweepAreaBetween(const juce::Slider& slider, float fromSliderPos,
+                                                             float toSliderPos) const
+{
+    const int from = juce::roundToInt(fromSliderPos), to = juce::roundToInt(toSliderPos);
+    return getThumbSweepArea(slider, from - thumbCentre_, to - from);
+}
+
 juce::Slider::SliderLayout FaderThumbLaF::getSliderLayout(juce::Slider& slider)
 {
     juce::Slider::SliderLayout layout;

@@ -33,6 +33,13 @@ public:
     void setThumbCentre(int offset) noexcept { thumbCentre_ = offset; }
     juce::BorderSize<int> getThumbMargins() const noexcept { return margins_; }
 
+    /** The area the thumb covers when it moves from the drawing position (its edge along the
+        slider's axis) by a signed distance: the thumb's rectangle grown towards the move. */
+    juce::Rectangle<int> getThumbSweepArea(const juce::Slider& slider, int thumbPosition, int distance) const;
+    /** The area the thumb covers between two slider positions (in pixels, as JUCE gives them). */
+    juce::Rectangle<int> getThumbSweepAreaBetween(const juce::Slider& slider, float fromSliderPos,
+                                                  float toSliderPos) const;
+
     juce::Slider::SliderLayout getSliderLayout(juce::Slider& slider) override;
     void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,

@@ -322,6 +322,11 @@ TEST(BoxLookAndFeels, AFaderThumbMovesWithTheValueAndTakesClicksOnItsTrack)
     EXPECT_FALSE(lookAndFeel.hitTest(fader, 26, 139));
     EXPECT_FALSE(lookAndFeel.hitTest(fader, 25, 140));
 
+    // A thumb drawn at 50 and then at 80 covers its own 50 rows from 50 on, and 30 more.
+    EXPECT_EQ(lookAndFeel.getThumbSweepAreaBetween(fader, 75.0f, 105.0f),
+              juce::Rectangle<int>(0, 50, 30, 80));
+    EXPECT_EQ(lookAndFeel.getThumbSweepArea(fader, 50, -20), juce::Rectangle<int>(0, 30, 30, 70));
+
     lookAndFeel.setThumbCentre(0);
     EXPECT_EQ(lookAndFeel.getSliderLayout(fader).sliderBounds, juce::Rectangle<int>(0, 0, 30, 100));
     fader.setLookAndFeel(nullptr);
