@@ -1,6 +1,7 @@
 #include "Tavis/TavisToolbar.h"
 
 #include "Tavis/TavisAlertWindowLookAndFeel.h"
+#include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisFonts.h"
 #include "Tavis/TavisPalette.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
@@ -176,6 +177,8 @@ TavisToolbar::TavisToolbar(TavisEditor& e)
 TavisToolbar::~TavisToolbar()
 {
     core.removeListener(&presetDisplayListener);
+    overlay.removeMouseListener(&overlayMouseListener);
+    banksAndPresetsPanel.reset();
     for (auto* button :
          {&powerSwitch, &previousButton, &nextButton, &presetMenuButton, &saveButton, &saveAsButton, &aButton,
           &bButton, &abCopyButton, &baCopyButton, &undoButton, &redoButton, &menuButton})
@@ -244,7 +247,12 @@ void TavisToolbar::resized()
 void TavisToolbar::buttonClicked(juce::Button* button)
 {
     if (button == &presetMenuButton)
-        showPresetMenu_();
+    {
+        if (editor.getOptions().useBanks)
+            showBanksAndPresetsPanel_();
+        else
+            showPresetMenu_();
+    }
     else if (button == &saveAsButton)
         presetActions->savePresetAs();
     else if (button == &saveButton)
@@ -272,6 +280,34 @@ void TavisToolbar::showPresetMenu_()
     auto menu = presetActions->createPresetMenu(juce::ModifierKeys::getCurrentModifiers().isAltDown());
     menu.setLookAndFeel(&TavisPopupMenuLookAndFeel::getSharedInstance());
     menu.showMenuAsync(menuOptions(presetMenuButton));
+}
+
+void TavisToolbar::showBanksAndPresetsPanel_()
+{
+    if (banksAndPresetsPanel == nullptr)
+    {
+        overlay.setName("banksAndPresetsOverlay");
+        editor.addChildComponent(overlay);
+        banksAndPresetsPanel = std::make_unique<BanksAndPresetsPanel>(core);
+        auto& component = banksAndPresetsPanel->getPresetManagerComponent();
+        component.onPresetLoaded = [this](int, int) { overlay.setVisible(false); };
+        component.onPresetStored = [this](int, int) { overlay.setVisible(false); };
+        overlay.addAndMakeVisible(*banksAndPresetsPanel);
+        overlay.setInterceptsMouseClicks(true, true);
+        overlayMouseListener.onMouseDown = [this](const juce::MouseEvent&)
+        { banksAndPresetsPanel->setVisible(false); };
+        overlayMouseListener.onMouseUp = [this](const juce::MouseEvent&) { overlay.setVisible(false); };
+        overlay.addMouseListener(&overlayMouseListener, false);
+    }
+
+    overlay.setBounds(editor.getLocalBounds());
+    overlay.setVisible(true);
+    overlay.toFront(true);
+    banksAndPresetsPanel->setVisible(true);
+    banksAndPresetsPanel->setTopLeftPosition(
+        overlay.getLocalPoint(&presetMenuButton, presetMenuButton.getLocalBounds().getBottomLeft()));
+    if (const auto* setup = core.getSetup())
+        banksAndPresetsPanel->getPresetManagerComponent().selectPresetById(setup->getSourcePresetId());
 }
 
 void TavisToolbar::popupBurgerMenu_()

@@ -4,6 +4,7 @@
 #include "Tavis/TavisButtonLookAndFeel.h"
 #include "Tavis/TavisEditor.h"
 #include "Tavis/TavisPresetActions.h"
+#include "jaxo/LambdaMouseListener.h"
 #include "vj/gui/ParameterSwitchCarer.h"
 #include "vj/gui/PresetDirtyIndicator.h"
 #include "vj/gui/UndoRedoButtonCarer.h"
@@ -37,10 +38,17 @@ public:
 
     TavisPresetActions& getPresetActions() noexcept { return *presetActions; }
 
+    class PresetManagerComponent;
+    class BanksAndPresetsPanel;
+    /** The banks-and-presets panel once the preset button opened it in banks mode, else none. */
+    BanksAndPresetsPanel* getBanksAndPresetsPanel() const noexcept { return banksAndPresetsPanel.get(); }
+    juce::Component& getOverlay() noexcept { return overlay; }
+
 private:
     void buttonClicked(juce::Button* button) override;
 
     void showPresetMenu_();
+    void showBanksAndPresetsPanel_();
     void popupBurgerMenu_();
     void updatePresetDisplay_();
 
@@ -58,6 +66,9 @@ private:
 
     vj::PresetManager* presetManager = nullptr;
     std::unique_ptr<TavisPresetActions> presetActions;
+    juce::Component overlay;
+    jaxo::LambdaMouseListener overlayMouseListener;
+    std::unique_ptr<BanksAndPresetsPanel> banksAndPresetsPanel;
 
     juce::Label presetName;
     vj::PresetDirtyIndicator dirtyIndicator{"presetDirtyIndicator"};
