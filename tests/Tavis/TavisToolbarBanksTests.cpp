@@ -2,8 +2,10 @@
 #include "vj/gui/ScriptedDialogs.h"
 
 #include "Tavis/TavisBanksAndPresetsPanel.h"
+#include "Tavis/TavisPalette.h"
 #include "Tavis/TavisToolbar.h"
 #include "vj/core/PluginResources.h"
+#include "vj/presets/browser/BankListBox.h"
 #include "vj/presets/browser/PresetListBox.h"
 
 namespace
@@ -144,5 +146,31 @@ TEST_F(ToolbarBanksTest, AClickOutsideThePanelClosesItWithoutActingUnderIt)
 
     const auto image = editor->toolbar.getBanksAndPresetsPanel()->createComponentSnapshot({0, 0, 500, 400});
     EXPECT_EQ(image.getPixelAt(0, 0), juce::Colour(0xff000000)) << "the one-pixel black frame";
+}
+
+TEST_F(ToolbarBanksTest, TheSelectedRowHasTheAccentBackgroundWithDarkText)
+{
+    auto& button = widget("openMenuButton");
+    click(at(button, button.getLocalBounds().getCentre()));
+    auto* panel = editor->toolbar.getBanksAndPresetsPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->getPresetManagerComponent().getBankListBox().selectRow(0);
+    auto& list = panel->getPresetManagerComponent().getPresetListBox();
+    list.selectRow(0);
+    const auto rowArea = list.getRowPosition(0, true);
+    const auto image = list.createComponentSnapshot(rowArea);
+
+    int accent = 0, dark = 0, light = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            accent += c == juce::Colour(TavisPalette::accent) ? 1 : 0;
+            dark += c.getBrightness() < 0.25f ? 1 : 0;
+            light += c.getBrightness() > 0.7f && c.getSaturation() < 0.2f ? 1 : 0;
+        }
+    EXPECT_GT(accent, image.getWidth() * image.getHeight() / 2);
+    EXPECT_GT(dark, 20) << "the text is dark";
+    EXPECT_EQ(light, 0);
 }
 } // namespace

@@ -7,6 +7,7 @@
 // toolbar's preset menu and its menu at the right; and a panel with scribble notes. The data
 // folders live below the output folder, laid out as the installer lays them out.
 
+#include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
 #include "Tavis/TavisResources.h"
 #include "Tavis/app_Vantor/Core.h"
@@ -186,6 +187,16 @@ int main(int argc, char** argv)
                   output.getChildFile("editor-scribbles-zoom150.png")))
         return 1;
     ++written;
+
+    // The banks-and-presets panel of the family's banks mode, on the loaded preset.
+    {
+        TavisToolbar::BanksAndPresetsPanel panel(*core);
+        panel.getPresetManagerComponent().selectPresetById(core->getSetup()->getSourcePresetId());
+        if (!writePng(panel.createComponentSnapshot(panel.getLocalBounds(), true, scale),
+                      output.getChildFile("toolbar-banks-and-presets-panel-zoom150.png")))
+            return 1;
+        ++written;
+    }
 
     content.reset();
     processor->releaseResources();
