@@ -105,10 +105,47 @@ void ProSlider::mouseDrag(const juce::MouseEvent& e)
 
     const int flags = e.mods.getRawFlags();
     snapSuppressed = (noSnapModifiers & flags) != 0;
-    const int sensitivity = (fineDragModifiers & flags) != 0 ? baseDragSensitivity * 10 : baseDragSensitivity;
+    const int sensitivity = sensitivityFor_(flags);
+    const auto travel = e.position - e.mouseDownPosition;
     if (getMouseDragSensitivity() != sensitivity)
+    {
+        // The slider measures a drag from the press: rescale the travel up to the last event, so
+        // that the value goes on from where it was at the new speed instead of jumping.
+        if (measuresTravelFromPress_())
+        {
+            const auto effective = lastDragTravel - dragOffset;
+            const auto scale =
+                static_cast<float>(sensitivity) / static_cast<float>(getMouseDragSensitivity());
+            dragOffset = lastDragTravel - effective * scale;
+        }
         setMouseDragSensitivity(sensitivity);
-    juce::Slider::mouseDrag(e);
+    }
+    lastDragTravel = travel;
+    juce::Slider::mouseDrag(e.withNewPosition(e.position - dragOffset));
+}
+
+int ProSlider::sensitivityFor_(int modifierFlags) const
+{
+    return (fineDragModifiers & modifierFlags) != 0 ? baseDragSensitivity * 10 : baseDragSensitivity;
+}
+
+bool ProSlider::measuresTravelFromPress_() const
+{
+    switch (getSliderStyle())
+    {
+    case RotaryHorizontalDrag:
+    case RotaryVerticalDrag:
+    case RotaryHorizontalVerticalDrag:
+    case IncDecButtons:
+        return true;
+    case LinearHorizontal:
+    case LinearVertical:
+    case LinearBar:
+    case LinearBarVertical:
+        return !getSliderSnapsToMousePosition();
+    default:
+        return false;
+    }
 }
 
 void ProSlider::mouseUp(const juce::MouseEvent& e)
@@ -139,6 +176,13 @@ bool ProSlider::hitTest(int x, int y)
 
 void ProSlider::startedDragging()
 {
+    // A drag starts with the speed of the modifiers held at the press.
+    dragOffset = {};
+    lastDragTravel = {};
+    const int sensitivity = sensitivityFor_(juce::ModifierKeys::currentModifiers.getRawFlags());
+    if (getMouseDragSensitivity() != sensitivity)
+        setMouseDragSensitivity(sensitivity);
+
     if (!hideMouseWhileDragging)
         return;
     if (auto* source = mainMouseSource_())

@@ -106,6 +106,8 @@ private:
         return flags & ~juce::ModifierKeys::allMouseButtonModifiers;
     }
     static juce::MouseInputSource* mainMouseSource_();
+    int sensitivityFor_(int modifierFlags) const;
+    bool measuresTravelFromPress_() const;
 
     juce::Array<SnapRange> snapRanges;
     bool snapSuppressed = false;
@@ -119,6 +121,8 @@ private:
     bool hideMouseWhileDragging = false;
     bool restoreMousePositionAfterDrag = false;
     juce::Point<float> dragStartPosition;
+    juce::Point<float> dragOffset; // travel taken out of the drag when its speed changed
+    juce::Point<float> lastDragTravel;
     bool inverted = false;
     bool dragSourceEnabled = false;
     juce::String dragDescription;

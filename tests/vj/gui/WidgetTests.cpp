@@ -64,16 +64,18 @@ TEST(ProSlider, ShiftDragsTenTimesFinerAndSwitchesDuringTheDrag)
     knob.dragBy(-50.0f, Mods::shiftModifier);
     EXPECT_NEAR(knob.slider.getValue(), 0.52, 1e-9);
 
-    const int base = knob.slider.getBaseDragSensitivity();
+    // 25 pixels plain, 50 more with shift, 10 more without: the value goes on from where it is.
+    knob.slider.setValue(0.5, juce::dontSendNotification);
     const auto c = knob.window.centreOf(knob.slider);
     knob.window.press(c);
     knob.window.drag(c + juce::Point<float>(0, -25));
-    EXPECT_EQ(knob.slider.getMouseDragSensitivity(), base);
-    knob.window.drag(c + juce::Point<float>(0, -30), Mods::shiftModifier);
-    EXPECT_EQ(knob.slider.getMouseDragSensitivity(), base * 10) << "shift pressed during the drag";
-    knob.window.drag(c + juce::Point<float>(0, -35));
-    EXPECT_EQ(knob.slider.getMouseDragSensitivity(), base) << "and released again";
-    knob.window.release(c + juce::Point<float>(0, -35));
+    EXPECT_NEAR(knob.slider.getValue(), 0.6, 1e-9);
+    knob.window.drag(c + juce::Point<float>(0, -50), Mods::shiftModifier);
+    knob.window.drag(c + juce::Point<float>(0, -75), Mods::shiftModifier);
+    EXPECT_NEAR(knob.slider.getValue(), 0.62, 1e-9) << "shift pressed during the drag";
+    knob.window.drag(c + juce::Point<float>(0, -85));
+    EXPECT_NEAR(knob.slider.getValue(), 0.66, 1e-9) << "and released again";
+    knob.window.release(c + juce::Point<float>(0, -85));
 }
 
 TEST(ProSlider, SnapsInsideRangesUnlessAltIsHeldWhileDragging)

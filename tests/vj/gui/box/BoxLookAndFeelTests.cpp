@@ -255,12 +255,20 @@ TEST(BoxLookAndFeels, ClicksFollowTheHitTestMask)
     click(origin + findMaskPoint(switchBox.getHitTestImage(), true));
     EXPECT_TRUE(button.button.getToggleState());
 
-    // Without a mask every point inside the widget hits.
+    // Without a mask every point inside the widget hits, unless the widget itself refuses it.
     Box none{juce::File()};
     vj::box::SwitchLaF masklessLaF(none, vj::box::SwitchLaF::onOff, -1);
     button.button.setLookAndFeel(&masklessLaF);
     EXPECT_TRUE(button.button.hitTest(0, 0));
     button.button.setLookAndFeel(nullptr);
+    struct Refusing : juce::TextButton
+    {
+        bool hitTest(int, int) override { return false; }
+    };
+    vj::box::WithBoxHitTest<Refusing> refusing;
+    refusing.setLookAndFeel(&masklessLaF);
+    EXPECT_FALSE(refusing.hitTest(0, 0));
+    refusing.setLookAndFeel(nullptr);
 }
 
 TEST(BoxLookAndFeels, HitAreasAndBoundsComeFromTheMask)
