@@ -1,6 +1,6 @@
 #include "Tavis/TavisABWidgetsCarer.h"
 
-TavisABWidgetsCarer::TavisABWidgetsCarer(const Widgets& w) : widgets(w)
+TavisABWidgetsCarer::TavisABWidgetsCarer(const Widgets& widgetsToUse) : widgets(widgetsToUse)
 {
     widgets.core->addListener(static_cast<TavisCoreListener*>(this));
     for (auto* button : {widgets.aButton, widgets.bButton, widgets.abCopyButton, widgets.baCopyButton})
@@ -33,13 +33,13 @@ void TavisABWidgetsCarer::buttonClicked(juce::Button* button)
 
 void TavisABWidgetsCarer::abSlotChanged()
 {
-    const bool a = widgets.core->isSlotAActive();
+    const bool slotA = widgets.core->isSlotAActive();
     if (widgets.aButton != nullptr)
-        widgets.aButton->setToggleState(a, juce::dontSendNotification);
+        widgets.aButton->setToggleState(slotA, juce::dontSendNotification);
     if (widgets.bButton != nullptr)
-        widgets.bButton->setToggleState(!a, juce::dontSendNotification);
+        widgets.bButton->setToggleState(!slotA, juce::dontSendNotification);
     if (widgets.abCopyButton != nullptr)
-        widgets.abCopyButton->setVisible(a);
+        widgets.abCopyButton->setVisible(slotA);
     if (widgets.baCopyButton != nullptr)
-        widgets.baCopyButton->setVisible(!a);
+        widgets.baCopyButton->setVisible(!slotA);
 }

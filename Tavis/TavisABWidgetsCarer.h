@@ -5,11 +5,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    Binds the toolbar's A/B buttons to the core's comparison slots: A and B select a slot, the copy
-    button shown for the current slot copies the current state into the other one, and the buttons
-    follow the core when the slot changes elsewhere. Any button may be missing.
+    Binds the four A/B buttons of the toolbar to the family core's two comparison slots: A and B
+    select their slot, the copy buttons put the current state into the other slot, and the buttons
+    follow the core (the current slot's button on, only the copy button towards the other slot
+    shown). Any button may be missing. Message thread only.
 */
-class TavisABWidgetsCarer : private juce::Button::Listener, public TavisCoreListener
+class TavisABWidgetsCarer : private juce::Button::Listener, private TavisCoreListener
 {
 public:
     struct Widgets
@@ -24,11 +25,13 @@ public:
     explicit TavisABWidgetsCarer(const Widgets& widgets);
     ~TavisABWidgetsCarer() override;
 
-    /** Sets the buttons from the core's current slot, without click notifications. */
+    /** Sets the buttons from the core's current slot; the creator calls it once after construction. */
     void abSlotChanged() override;
 
 private:
     void buttonClicked(juce::Button* button) override;
 
     const Widgets widgets;
+
+    JUCE_DECLARE_NON_COPYABLE(TavisABWidgetsCarer)
 };

@@ -40,7 +40,8 @@ TavisEditor::Options TavisEditor::Options::withUndoRedoAtRight() const
 }
 
 TavisEditor::TavisEditor(TavisCore* coreToUse, const Options& optionsToUse)
-    : juce::Component("content"), core(coreToUse), options(optionsToUse)
+    : juce::Component("content"), vj::PluginSimpleEditorContent(coreToUse, {}), core(coreToUse),
+      options(optionsToUse)
 {
     setAccessible(false);
     if (auto* preferences = vj::PluginResources::getInstance()->getPreferences())

@@ -2,6 +2,7 @@
 
 #include "Tavis/TavisCore.h"
 #include "vj/core/PreferencesSet.h"
+#include "vj/gui/PluginSimpleEditorContent.h"
 #include "vj/gui/box/Box.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +16,7 @@
     and the host window follows the scaled bounds. It draws nothing and creates no controls.
     Message thread only.
 */
-class TavisEditor : public juce::Component
+class TavisEditor : public juce::Component, public vj::PluginSimpleEditorContent
 {
 public:
     /** What the toolbar and its menu read. */
@@ -46,7 +47,7 @@ public:
     /** The box holding the tape images of the scribble notes. */
     virtual vj::box::Box& getScribbleBox() = 0;
 
-    TavisCore& getCore() const noexcept { return *core; }
+    TavisCore& getTavisCore() const noexcept { return *core; }
     const Options& getOptions() const noexcept { return options; }
 
     /** The zoom of a stored "userScalePercent" value: 0.5 to 2.0; anything not a number reads as 0. */

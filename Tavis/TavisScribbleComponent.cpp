@@ -25,12 +25,12 @@ TavisScribbleComponent::TavisScribbleComponent(int scribbleId, TavisEditor& e) :
     resizer.addMouseListener(this, false);
     addAndMakeVisible(resizer);
 
-    editor.getCore().addListener(static_cast<TavisCoreListener*>(this));
+    editor.getTavisCore().addListener(static_cast<TavisCoreListener*>(this));
 }
 
 TavisScribbleComponent::~TavisScribbleComponent()
 {
-    editor.getCore().removeListener(static_cast<TavisCoreListener*>(this));
+    editor.getTavisCore().removeListener(static_cast<TavisCoreListener*>(this));
     resizer.removeMouseListener(this);
 }
 
@@ -43,7 +43,7 @@ float TavisScribbleComponent::tapeHeight_() const
 
 const Scribble* TavisScribbleComponent::record_() const
 {
-    const auto& scribbles = editor.getCore().getTavisSetup().getScribbles();
+    const auto& scribbles = editor.getTavisCore().getTavisSetup().getScribbles();
     const auto found = scribbles.find(id);
     return found != scribbles.end() ? found->second.get() : nullptr;
 }
@@ -137,7 +137,7 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
     if (e.eventComponent == this)
     {
         const auto r = (dragStartBounds + offset).constrainedWithin(dragArea);
-        editor.getCore().setScribblePosition(id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
+        editor.getTavisCore().setScribblePosition(id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
     }
     else if (e.eventComponent == &resizer && naturalBounds.getWidth() > 0 && naturalBounds.getHeight() > 0)
     {
@@ -145,7 +145,7 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
         const float h = (float)juce::jmax(0, dragStartBounds.getHeight() + 2 * offset.y);
         const float factor =
             juce::jmax(h / (float)naturalBounds.getHeight(), w / (float)naturalBounds.getWidth());
-        editor.getCore().setScribbleHeight(id, juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
+        editor.getTavisCore().setScribbleHeight(id, juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
     }
 }
 
@@ -188,7 +188,7 @@ juce::PopupMenu TavisScribbleComponent::createMenu()
         sizes.addItem(juce::PopupMenu::Item(names[item - 4])
                           .setID(item)
                           .setAction(guarded([height](auto& n)
-                                             { n.editor.getCore().setScribbleHeight(n.id, height); })));
+                                             { n.editor.getTavisCore().setScribbleHeight(n.id, height); })));
     }
     menu.addSubMenu("Size", sizes);
 
@@ -201,13 +201,13 @@ juce::PopupMenu TavisScribbleComponent::createMenu()
                              const auto b = n.getBounds();
                              const auto copiedText = n.text;
                              const float height = n.record_()->height;
-                             n.editor.getCore().addScribble(
+                             n.editor.getTavisCore().addScribble(
                                  copiedText,
                                  {b.getX() + 5 + b.getWidth() / 2, b.getY() + 5 + b.getHeight() / 2}, height);
                          })));
     menu.addSeparator();
     menu.addItem(juce::PopupMenu::Item("Delete").setID(3).setAction(
-        guarded([](TavisScribbleComponent& n) { n.editor.getCore().removeScribble(n.id); })));
+        guarded([](TavisScribbleComponent& n) { n.editor.getTavisCore().removeScribble(n.id); })));
     return menu;
 }
 
@@ -227,7 +227,7 @@ void TavisScribbleComponent::editText()
                                        auto* note = safe.getComponent();
                                        if (note == nullptr || !entered || note->record_() == nullptr)
                                            return;
-                                       note->editor.getCore().setScribbleText(
+                                       note->editor.getTavisCore().setScribbleText(
                                            note->id, entered->trim().substring(0, kMaxTextLength));
                                    });
 }

@@ -5,9 +5,9 @@
 
 TavisScribbleLayer::TavisScribbleLayer(TavisEditor& e) : editor(e)
 {
-    editor.getCore().addListener(static_cast<TavisCoreListener*>(this));
+    editor.getTavisCore().addListener(static_cast<TavisCoreListener*>(this));
     stateListener.onStateLoaded = [this](vj::PluginCore&, int) { rebuildScribbles(); };
-    editor.getCore().addListener(&stateListener);
+    editor.getTavisCore().addListener(&stateListener);
     if (auto* preferences = vj::PluginResources::getInstance()->getPreferences())
         visibilityCarer = std::make_unique<vj::PreferencesSet::LambdaPreferenceCarer>(
             *preferences, TavisResources::kShowScribbles, [this] { updateScribblesVisibility(); });
@@ -16,8 +16,8 @@ TavisScribbleLayer::TavisScribbleLayer(TavisEditor& e) : editor(e)
 TavisScribbleLayer::~TavisScribbleLayer()
 {
     visibilityCarer.reset();
-    editor.getCore().removeListener(&stateListener);
-    editor.getCore().removeListener(static_cast<TavisCoreListener*>(this));
+    editor.getTavisCore().removeListener(&stateListener);
+    editor.getTavisCore().removeListener(static_cast<TavisCoreListener*>(this));
     scribbleComponents.clear();
     scribbleIds.clear();
 }
@@ -27,7 +27,7 @@ void TavisScribbleLayer::rebuildScribbles()
     scribbleComponents.clear();
     scribbleIds.clear();
 
-    for (const int id : editor.getCore().getTavisSetup().getScribbleIds())
+    for (const int id : editor.getTavisCore().getTavisSetup().getScribbleIds())
     {
         auto note = std::make_unique<TavisScribbleComponent>(id, editor);
         editor.addChildComponent(*note);

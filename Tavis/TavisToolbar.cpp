@@ -51,7 +51,7 @@ juce::PopupMenu::Options menuOptions(juce::Component& target)
 } // namespace
 
 TavisToolbar::TavisToolbar(TavisEditor& e)
-    : editor(e), core(e.getCore()), presetButtonWidth(e.getOptions().presetButtonWidth),
+    : editor(e), core(e.getTavisCore()), presetButtonWidth(e.getOptions().presetButtonWidth),
       manualFile(e.getOptions().manualFile)
 {
     const auto& options = editor.getOptions();

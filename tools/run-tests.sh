@@ -10,6 +10,7 @@ cmake -S "$root" -B "$root/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$root/build-tests"
 # GUI tests paint real components: they run on a virtual X display of their own.
 xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
 
 threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON \

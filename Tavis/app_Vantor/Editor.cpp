@@ -212,7 +212,12 @@ bool Editor::readBool_(const juce::String& name) const
 void Editor::buildStrip_(Strip& strip, int top)
 {
     strip.component.setName(strip.side ? "side strip" : "mid strip");
-    strip.component.paintFunction = [&strip](juce::Graphics& g) { strip.background.drawAt(g, 0, 0); };
+    strip.component.paintFunction = [this, &strip](juce::Graphics& g)
+    {
+        strip.background.drawAt(g, 0, 0);
+        if (showsStripRoles)
+            paintStripRole_(g, strip);
+    };
     const auto size = strip.background.getBounds();
     strip.component.setBounds(0, top, size.getWidth(), size.getHeight());
     addAndMakeVisible(strip.component);
@@ -565,10 +570,28 @@ void Editor::addParameterSprite_(SpriteHolder& holder, juce::Component& parent, 
 
 // ---------------------------------------------------------------------------------------------------
 
+void Editor::paintStripRole_(juce::Graphics& g, const Strip& strip) const
+{
+    // A small tag under the revision's name tells the two strips of a panel apart.
+    const juce::Rectangle<float> tag(strip.panel == vuPanel ? 33.0f : 27.0f,
+                                     strip.panel == vuPanel ? 86.0f : 66.0f, strip.side ? 30.0f : 24.0f,
+                                     12.0f);
+    g.setColour(juce::Colour(TavisPalette::accent));
+    g.drawRoundedRectangle(tag.reduced(0.5f), 2.0f, 1.0f);
+    g.setFont(EditorCatalog::fonts().getFont("Myriad Pro Bold", 10.0f));
+    g.drawText(strip.side ? "SIDE" : "MID", tag.translated(0.0f, 0.5f), juce::Justification::centred, false);
+}
+
 void Editor::updatePanelVisibility_()
 {
     const int revision = juce::jlimit(0, 2, (int)core.getParameterValue(ref_("revision")));
     const bool midSide = readBool_("mid_side_mode");
+    if (showsStripRoles != midSide)
+    {
+        showsStripRoles = midSide;
+        for (auto& strip : strips)
+            strip.component.repaint();
+    }
 
     for (int panel = 0; panel < 3; ++panel)
     {

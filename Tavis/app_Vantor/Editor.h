@@ -178,6 +178,7 @@ private:
     void buildMaster_();
     void buildPreferences_();
     void updatePanelVisibility_();
+    void paintStripRole_(juce::Graphics& g, const Strip& strip) const;
 
     void addKnobWithValueLabel_(KnobHolder& holder, juce::Component& parent, const juce::String& parameter,
                                 juce::Point<int> position, vj::box::KnobLaF& lookAndFeel, bool withLabel);
@@ -202,6 +203,7 @@ private:
     std::array<Strip, 6> strips;
     MasterSection master;
     int width = 0;
+    bool showsStripRoles = false;
     std::unique_ptr<TavisToolbar> toolbar;
     std::unique_ptr<TavisScribbleLayer> scribbleLayer;
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -310,6 +312,63 @@ TEST_P(ProductHostingTest, TheStateRoundTripsEveryParameter)
     for (int i = 0; i < (int)std::size(hostParameters); ++i)
         EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1e-5)
             << hostParameters[i].name;
+}
+
+TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->hasEditor());
+    constexpr int midSideIndex = 9;
+
+    // What hosts do: open the editor, open it while audio runs, automate while it is open.
+    for (const bool processing : {false, true, true})
+    {
+        std::atomic<bool> running{processing};
+        std::thread audio(
+            [&]
+            {
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                float phase = 0.0f;
+                while (running)
+                {
+                    for (int i = 0; i < 512; ++i, phase += 0.06f)
+                        for (int ch = 0; ch < 2; ++ch)
+                            buffer.setSample(ch, i, 0.5f * std::sin(phase));
+                    instance->processBlock(buffer, midi);
+                }
+            });
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->setTopLeftPosition(10, 10);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        EXPECT_TRUE(eventually([&] { return editor->getWidth() >= 850 && editor->getHeight() > 200; }))
+            << editor->getWidth() << " x " << editor->getHeight();
+
+        const int leftRightHeight = editor->getHeight();
+        for (int step = 0; step < 6; ++step)
+        {
+            setHostValue(*instance, kRevision, (float)(step % 3) / 2.0f);
+            setHostValue(*instance, midSideIndex, (float)(step % 2));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        setHostValue(*instance, kRevision, 0.0f);
+        setHostValue(*instance, midSideIndex, 0.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
+        setHostValue(*instance, midSideIndex, 1.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() > leftRightHeight; }))
+            << "mid/side mode adds the side strip";
+        setHostValue(*instance, midSideIndex, 0.0f);
+        EXPECT_TRUE(eventually([&] { return editor->getHeight() == leftRightHeight; }));
+
+        running = false;
+        audio.join();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProductHostingTest,

@@ -621,7 +621,10 @@ std::vector<NamedImage> drawNeedleFrames(int width, int height, int numFrames)
         g.strokePath(needle, juce::PathStrokeType(1.1f));
         frames.push_back({frameName(i, numFrames), frame.image});
     }
-    frames.push_back({"_hit_test", makeRectMask(width, height, {0.0f, 0.0f, (float)width, (float)height})});
+    // The sprite starts above its panel; only the part on the panel counts as the meter's area.
+    const float top = (float)juce::jmax(0, -layout::vuMeter.y);
+    frames.push_back(
+        {"_hit_test", makeRectMask(width, height, {0.0f, top, (float)width, (float)height - top})});
     return frames;
 }
 
@@ -740,7 +743,7 @@ std::vector<NamedImage> drawToggleImages(int width, int height)
                    10.0f);
 
         // The bat handle, foreshortened towards the side it points to.
-        const float tipY = c.y + lever * 24.0f;
+        const float tipY = c.y + lever * 21.0f;
         juce::Path bat;
         bat.startNewSubPath(c.x - 3.0f, c.y);
         bat.lineTo(c.x - 4.5f, tipY);
@@ -848,8 +851,8 @@ vj::ScaledImage drawVuPanel(const Fonts& fonts)
     legend(g, fonts.sans(8.5f), "THRESHOLD", {thresholdCentre.x - 30.0f, 8.0f, 80.0f, 12.0f}, cream);
     for (auto led : {vuBelowLed, vuAboveLed})
         ledBezel(g, led, vuLedSize);
-    text(g, fonts.sans(6.5f), "BELOW", {(float)vuBelowLed.x - 8.0f, 50.0f, 30.0f, 9.0f}, cream);
-    text(g, fonts.sans(6.5f), "ABOVE", {(float)vuAboveLed.x - 8.0f, 50.0f, 30.0f, 9.0f}, cream);
+    text(g, fonts.sans(6.5f), "BELOW", {(float)vuBelowLed.x - 8.0f, 52.0f, 30.0f, 9.0f}, cream);
+    text(g, fonts.sans(6.5f), "ABOVE", {(float)vuAboveLed.x - 8.0f, 52.0f, 30.0f, 9.0f}, cream);
     text(g, small, "-40", {thresholdCentre.x - 34.0f, 64.0f, 20.0f, 9.0f}, cream);
     text(g, small, "+20", {thresholdCentre.x + 12.0f, 64.0f, 20.0f, 9.0f}, cream);
 
@@ -995,7 +998,7 @@ vj::ScaledImage drawMasterPanel(const Fonts& fonts)
     }
 
     const float sx = (float)midSide.x + (float)toggleWidth * 0.5f;
-    text(g, fonts.sans(8.0f), "L / R", {sx - 30.0f, 2.0f, 60.0f, 10.0f}, legendColour);
+    text(g, fonts.sans(8.0f), "L / R", {sx - 30.0f, 0.0f, 60.0f, 9.0f}, legendColour);
     text(g, fonts.sans(8.0f), "M / S", {sx - 30.0f, 68.0f, 60.0f, 10.0f}, legendColour);
     legend(g, fonts.sans(7.0f), "MODE", {sx - 30.0f, 88.0f, 60.0f, 12.0f}, legendColour.withAlpha(0.7f));
     return canvas.image;

@@ -3,9 +3,10 @@
 //   vantor_editor_snapshot [output-folder]
 //
 // Each revision in left/right and in mid/side mode, with a steady sine running through the core
-// so the meters show a level, at zoom 150; the editor with its preferences window open; the
-// toolbar's preset menu and its menu at the right; and a panel with scribble notes. The data
-// folders live below the output folder, laid out as the installer lays them out.
+// so the meters show a level, at zoom 150; the editor with its value labels shown and with its
+// preferences window open; the toolbar's preset menu, its menu at the right and the banks-and-presets
+// panel; and a panel with scribble notes. The data folders live below the output folder, laid out as
+// the installer lays them out.
 
 #include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
@@ -134,8 +135,19 @@ int main(int argc, char** argv)
         }
     }
 
-    core->setParameterValue({0, "revision"}, 1.0f, true, nullptr);
+    // The value labels show while a knob turns.
+    core->setParameterValue({0, "revision"}, 2.0f, true, nullptr);
     core->setParameterValue({0, "mid_side_mode"}, 0.0f, true, nullptr);
+    for (const auto* name : {"out_gain", "in_level", "harmonics"})
+        core->beginParameterGesture({0, name}, true);
+    const auto labelsFile = output.getChildFile("editor-value-labels-zoom150.png");
+    if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale), labelsFile))
+        return 1;
+    ++written;
+    for (const auto* name : {"out_gain", "in_level", "harmonics"})
+        core->endParameterGesture({0, name}, true);
+
+    core->setParameterValue({0, "revision"}, 1.0f, true, nullptr);
     auto* window = editor->getPreferencesWindow();
     window->setVisible(true);
     window->setTopLeftPosition((editor->getWidth() - window->getWidth()) / 2,

@@ -235,6 +235,13 @@ TEST_F(EditorTest, KnobClicksFollowTheOpaquePixelsOfTheMask)
     EXPECT_FALSE(knob.hitTest(0, 0)) << "the corner of a round knob is transparent";
     EXPECT_TRUE(knob.hitTest(knob.getWidth() / 2, knob.getHeight() / 2));
 
+    // A drag that starts on the transparent corner leaves the knob alone.
+    core->setParameterNormalised(ref("threshold"), 0.3f, true);
+    dragUp(at(knob, {1, knob.getHeight() - 2}), 100.0f);
+    EXPECT_FLOAT_EQ(normalised("threshold"), 0.3f);
+    dragUp(hitPointOf(knob), 100.0f);
+    EXPECT_GT(normalised("threshold"), 0.3f);
+
     // A solo button takes clicks anywhere in its square.
     auto& solo = *editor->getStrip(P::xtPanel, false).soloButton;
     EXPECT_EQ(solo.getBounds(), juce::Rectangle<int>(450, 14, 29, 29));
