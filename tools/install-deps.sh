@@ -10,6 +10,7 @@ packages=(
     libpng-dev libfreetype-dev fonts-open-sans fonts-comic-neue
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libx11-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

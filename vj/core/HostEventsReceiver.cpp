@@ -100,6 +100,38 @@ void HostEventsReceiver::pushState(const void* data, int size)
     deliver_();
 }
 
+bool HostEventsReceiver::copyNewestPendingState(juce::MemoryBlock& destination)
+{
+    for (;;)
+    {
+        int newest = -1;
+        std::uint64_t newestSequence = 0;
+        for (int i = 0; i < kStateSlots; ++i)
+        {
+            if (stateSlots[(size_t)i].state.load(std::memory_order_acquire) != kQueued)
+                continue;
+            const auto seq = stateSlots[(size_t)i].sequence.load(std::memory_order_relaxed);
+            if (newest < 0 || seq > newestSequence)
+            {
+                newest = i;
+                newestSequence = seq;
+            }
+        }
+        if (newest < 0)
+            return false;
+
+        // Held as if performed while copying, so no push refills it and no drain hands it on.
+        auto& slot = stateSlots[(size_t)newest];
+        int expected = kQueued;
+        if (!slot.state.compare_exchange_strong(expected, kPerforming, std::memory_order_acquire))
+            continue;
+        destination = slot.block;
+        slot.state.store(kQueued, std::memory_order_release);
+        trigger(); // a drain that ran meanwhile passed it by
+        return true;
+    }
+}
+
 void HostEventsReceiver::deliver_()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

@@ -58,6 +58,10 @@ public:
     /** Host state thread: queues a copy of the bytes. */
     void pushState(const void* data, int size);
 
+    /** Copies the newest state that waits to be performed; false when none waits. Any thread;
+        the state stays queued. */
+    bool copyNewestPendingState(juce::MemoryBlock& destination);
+
     /** Performs every published event, oldest first. Message thread (or the
         pushing thread in the cases described above). */
     void drain();

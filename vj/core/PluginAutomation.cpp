@@ -56,6 +56,19 @@ void PluginAutomation::route_(bool changed)
     applyNow(changed);
 }
 
+void PluginAutomation::applyPendingHostValue()
+{
+    if (!asyncCaller.isPending())
+        return;
+    if (!isOnMessageThread(true, true))
+    {
+        applyHostValue(true);
+        return;
+    }
+    asyncCaller.clearPending();
+    applyNow(asyncCaller.takeChanged());
+}
+
 void PluginAutomation::ActionFromHostAsyncCaller::markPending(bool changed) noexcept
 {
     if (changed)

@@ -62,6 +62,14 @@ public:
     /** Whether a deferred host value waits for the message thread. */
     bool hasPendingHostValue() const { return asyncCaller.isPending(); }
 
+    /** Hands a deferred host value to the core now, so a state written next holds it. On the
+        message thread it is applied once and waits no longer; on another thread it is applied
+        as offline rendering applies it, and the message thread applies it once more. */
+    void applyPendingHostValue();
+
+    /** Drops a deferred host value: a host state set after it replaces it. */
+    void discardPendingHostValue() noexcept { asyncCaller.discard(); }
+
 protected:
     PluginCore& core;
 
@@ -72,6 +80,12 @@ private:
         explicit ActionFromHostAsyncCaller(PluginAutomation& a) : automation(a) {}
         void markPending(bool changed) noexcept;
         void handleNotification() override;
+        bool takeChanged() noexcept { return pendingChanged.exchange(false); }
+        void discard() noexcept
+        {
+            clearPending();
+            pendingChanged.store(false);
+        }
 
     private:
         PluginAutomation& automation;

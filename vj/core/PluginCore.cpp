@@ -8,6 +8,7 @@
 #include "vj/core/SetupSlotMixer.h"
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/MessageThread.h"
 #include "vj/presets/PresetManager.h"
 
 namespace vj
@@ -374,13 +375,27 @@ bool PluginCore::shouldConfirmLosingChanges() const
 
 void PluginCore::getStateInformation(juce::MemoryBlock& destData)
 {
+    // The state answers what the host set last: a queued host state, and the values the host
+    // set before this call.
+    if (isOnMessageThread(true, true))
+        hostEvents.drain();
+    else if (hostEvents.copyNewestPendingState(destData))
+        return;
+
+    for (auto* automation : automations)
+        automation->applyPendingHostValue();
     writeState(destData, kHostState);
 }
 
 void PluginCore::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (sizeInBytes > 0)
-        hostEvents.pushState(data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // Host values set before the state must not be applied after it.
+    for (auto* automation : automations)
+        automation->discardPendingHostValue();
+    hostEvents.pushState(data, sizeInBytes);
 }
 
 //==============================================================================

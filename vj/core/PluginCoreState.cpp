@@ -188,9 +188,15 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
     callListeners_([this, mode](Listener& l) { l.stateLoaded(*this, mode); });
 
     // Inside the automation's own gesture the value the host echoes back is
-    // stored, not applied to the core again.
+    // stored, not applied to the core again. A host value set after a host state was queued
+    // (older ones were dropped when it was) is newer than the state and applied over it.
     for (auto* automation : automations)
     {
+        if (mode == kHostState && automation->hasPendingHostValue())
+        {
+            automation->applyPendingHostValue();
+            continue;
+        }
         automation->beginGesture();
         automation->sendValueToHost();
         automation->endGesture();
@@ -235,8 +241,11 @@ juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset
             if (auto xml = fresh->createXml())
                 StateBlob::write(*xml, content);
     }
-    else if (!manager.getPresetContent(bank, preset, content))
+    else if (!manager.getPresetContent(bank, preset, content) || content.isEmpty())
     {
+        // The cache may name a row another process has changed since: read it again.
+        if (manager.reloadIfChangedElsewhere())
+            return "Another program changed the presets: the preset \"" + presetName + "\" was not loaded";
         return "Unable to read the preset \"" + presetName + "\"";
     }
 

@@ -6,6 +6,8 @@
 #include "vj/gui/box/BoxRegistration.h"
 #include "vj/presets/PresetManager.h"
 
+#include <thread>
+
 namespace
 {
 const vj::ParameterRef threshold{0, "threshold"};
@@ -213,6 +215,80 @@ TEST_F(ProductTest, OversamplingPreferenceSetsTheReportedLatency)
         processor->processBlock(buffer, midi);
         EXPECT_EQ(processor->getLatencySamples(), c.latency)
             << "oversampling " << c.oversampling << ", block " << c.blockSize;
+    }
+}
+
+TEST_F(ProductTest, HostValuesAndSavedStatesAgreeWhicheverThreadSetsThemWhileTheMessageThreadIsBusy)
+{
+    // A host's state check: random values from its own thread, the state read, other values, the
+    // state set back, the values read back. The message thread (this one) is busy throughout:
+    // it only joins the host's thread.
+    auto processor = createProcessor();
+    auto reference = createProcessor();
+    ASSERT_NE(coreOf(*processor), nullptr);
+    const auto& parameters = processor->getParameters();
+    const auto& referenceParameters = reference->getParameters();
+    const auto count = (size_t)parameters.size();
+    juce::Random random(20261226);
+
+    const auto runDispatchLoopFor = [](int ms)
+    { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
+
+    for (int run = 0; run < 200; ++run)
+    {
+        SCOPED_TRACE(run);
+        std::vector<float> first(count), later(count), expected(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            first[i] = random.nextFloat();
+            later[i] = random.nextFloat();
+        }
+
+        // The values the first set leaves, as the core quantises them, from a second instance.
+        for (size_t i = 0; i < count; ++i)
+            referenceParameters[(int)i]->setValue(first[i]);
+        juce::MemoryBlock referenceState;
+        reference->getStateInformation(referenceState);
+        reference->setStateInformation(referenceState.getData(), (int)referenceState.getSize());
+        for (size_t i = 0; i < count; ++i)
+            expected[i] = referenceParameters[(int)i]->getValue();
+
+        const bool stateFromTheHostThread = run % 2 == 1;
+        juce::MemoryBlock state, pendingState;
+        std::thread host(
+            [&]
+            {
+                for (size_t i = 0; i < count; ++i)
+                    parameters[(int)i]->setValue(first[i]);
+                processor->getStateInformation(state);
+                for (size_t i = 0; i < count; ++i)
+                    parameters[(int)i]->setValue(later[i]);
+                if (stateFromTheHostThread)
+                {
+                    processor->setStateInformation(state.getData(), (int)state.getSize());
+                    processor->getStateInformation(pendingState);
+                }
+            });
+        host.join();
+
+        if (stateFromTheHostThread)
+            EXPECT_EQ(pendingState, state);
+        else
+            processor->setStateInformation(state.getData(), (int)state.getSize());
+        runDispatchLoopFor(5);
+
+        // The host-visible values, and the core's values as the state saved now holds them.
+        juce::MemoryBlock saved;
+        processor->getStateInformation(saved);
+        reference->setStateInformation(saved.getData(), (int)saved.getSize());
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_NEAR(parameters[(int)i]->getValue(), expected[i], 1e-6) << parameters[(int)i]->getName(64);
+            EXPECT_NEAR(referenceParameters[(int)i]->getValue(), expected[i], 1e-6)
+                << parameters[(int)i]->getName(64);
+        }
+        if (::testing::Test::HasFailure())
+            break;
     }
 }
 

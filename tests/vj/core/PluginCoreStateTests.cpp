@@ -120,6 +120,39 @@ TEST_F(CoreStateTest, HostStatesBeyondTheQueueKeepTheNewestAndCountTheRest)
     EXPECT_EQ(core->getDroppedHostStateCount(), 4);
 }
 
+TEST_F(CoreStateTest, StateReadWhileAHostStateIsQueuedIsTheNewestQueuedOne)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (const float offset : {0.1f, 0.2f})
+    {
+        core->setParameterValue(ref("offset"), offset, true, nullptr);
+        states.push_back(stateOf(*core, PluginCore::kHostState));
+    }
+    core->setParameterValue(ref("offset"), 0.0f, true, nullptr);
+
+    juce::MemoryBlock readOnTheHostThread;
+    std::thread host(
+        [&]
+        {
+            for (const auto& s : states)
+                core->setStateInformation(s.getData(), static_cast<int>(s.getSize()));
+            core->getStateInformation(readOnTheHostThread);
+        });
+    host.join();
+    EXPECT_EQ(readOnTheHostThread, states.back());
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.0f); // still queued
+
+    // On the message thread the queue is performed first, and nothing is left to perform later.
+    juce::MemoryBlock readOnTheMessageThread;
+    core->getStateInformation(readOnTheMessageThread);
+    EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.2f);
+    const auto read =
+        vj::StateBlob::read(readOnTheMessageThread.getData(), readOnTheMessageThread.getSize(), false);
+    ASSERT_NE(read.element, nullptr);
+    EXPECT_TRUE(read.element->isEquivalentTo(
+        vj::StateBlob::read(states.back().getData(), states.back().getSize(), false).element.get(), false));
+}
+
 TEST_F(CoreStateTest, PresetModeWritesOnlyTheSetupElement)
 {
     const auto blob = stateOf(*core, PluginCore::kPresetState);
@@ -369,18 +402,6 @@ TEST_F(CoreStateTest, PresetWhoseContentYieldsNoStateFailsToLoadAndChangesNothin
     }
     ASSERT_TRUE(manager.setPresetContent(0, 0, juce::MemoryBlock("VJ_NODATA", 9)));
     ASSERT_TRUE(manager.setPresetContent(0, 1, juce::MemoryBlock()));
-    {
-        // Another process removed the content row the cache still names.
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(db.getFile().getFullPathName().toRawUTF8(), &raw), SQLITE_OK);
-        const auto id = juce::String(manager.getPresetId(0, 2));
-        const auto sql = "DELETE FROM presetcontents WHERE contentid = "
-                         "(SELECT contentid FROM presets WHERE presetid = " +
-                         id + ")";
-        EXPECT_EQ(sqlite3_exec(raw, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
-    }
-
     core->setParameterValue(ref("offset"), 0.6f, true, nullptr);
     core->setSourcePreset("B", "Kept", "7");
     core->setStateDirty(true, true);
@@ -389,7 +410,22 @@ TEST_F(CoreStateTest, PresetWhoseContentYieldsNoStateFailsToLoadAndChangesNothin
 
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NE(core->loadPreset(manager, 0, i), "") << i;
+        if (i == 2)
+        {
+            // Another process removed the content row the cache still names.
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(db.getFile().getFullPathName().toRawUTF8(), &raw), SQLITE_OK);
+            const auto id = juce::String(manager.getPresetId(0, 2));
+            const auto sql = "DELETE FROM presetcontents WHERE contentid = "
+                             "(SELECT contentid FROM presets WHERE presetid = " +
+                             id + ")";
+            EXPECT_EQ(sqlite3_exec(raw, sql.toRawUTF8(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+
+        const auto error = core->loadPreset(manager, 0, i);
+        EXPECT_NE(error, "") << i;
+        EXPECT_EQ(error.contains("Another program"), i == 2) << i;
         EXPECT_TRUE(Snapshot::of(*core) == before) << i;
         EXPECT_EQ(core->getSetup()->getSourceBankName(), "B") << i;
     }

@@ -136,6 +136,18 @@ TEST_F(PresetFiles, ContentComesFromTheAttributeBeforeTheChild)
     EXPECT_EQ(none->content.getSize(), 0u);
 }
 
+TEST_F(PresetFiles, AnInlineStateWithAnElementAfterTextImportsAndExportsOnOneLine)
+{
+    const auto imported = manager->parsePresetXml(
+        xml(presetText({}, "<state value=\"v\">text<effect id=\"X\"><p/></effect>more</state>")), {});
+    ASSERT_TRUE(imported.has_value());
+    const auto state = PresetStateBlob::toXml(imported->content);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getStringAttribute("value"), "v");
+    ASSERT_NE(state->getChildByName("effect"), nullptr);
+    EXPECT_EQ(asString(imported->content).find('\n'), std::string::npos);
+}
+
 TEST_F(PresetFiles, ABankKeepsOnlyTheFirstValidChildOfEachIndex)
 {
     const juce::String bank =

@@ -1,5 +1,6 @@
 #include "vj/core/base/GuardedXmlReader.h"
 
+#include <climits>
 #include <cstring>
 
 namespace vj
@@ -455,6 +456,11 @@ private:
 
 juce::String GuardedXmlReader::findHazard(const juce::String& text, int maxDepth)
 {
+    // A text made from unchecked bytes may hold bad UTF-8, which the decoder reads past.
+    // (The byte count is taken raw: the text's own count decodes it.)
+    const auto* bytes = text.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString(bytes, (int)std::min(std::strlen(bytes), (size_t)INT_MAX)))
+        return "it is not valid UTF-8";
     if (text.containsIgnoreCase("<!DOCTYPE"))
         return "it holds a DOCTYPE";
     if (text.containsIgnoreCase("<!ENTITY"))

@@ -159,6 +159,11 @@ TEST(GuardedXmlReader, ReadsBytesAndFilesWithReasonsForWhatItRefuses)
     const char badUtf8[] = "<r a=\"\xf0\x9f\"/>";
     EXPECT_EQ(GuardedXmlReader::parseUtf8(badUtf8, sizeof(badUtf8) - 1).error, "it is not valid UTF-8");
     EXPECT_EQ(GuardedXmlReader::parseUtf8(good, 0).error, "it is empty");
+    const juce::MemoryBlock badBytes(badUtf8, sizeof(badUtf8) - 1); // as an asset entry arrives
+    EXPECT_EQ(GuardedXmlReader::parse(badBytes.toString()).error, "it is not valid UTF-8");
+    const char badInAnEntity[] = "<setup>&<a>\xc0\xc4\x9c\xff;</setup>";
+    EXPECT_EQ(GuardedXmlReader::parse(juce::String::fromUTF8(badInAnEntity, sizeof(badInAnEntity) - 1)).error,
+              "it is not valid UTF-8");
     EXPECT_TRUE(GuardedXmlReader::parse("no markup").error.startsWith("it is not XML"));
 
     const juce::TemporaryFile temp(".xml");
