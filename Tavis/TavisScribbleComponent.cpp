@@ -137,7 +137,8 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
     if (e.eventComponent == this)
     {
         const auto r = (dragStartBounds + offset).constrainedWithin(dragArea);
-        editor.getTavisCore().setScribblePosition(id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
+        editor.getTavisCore().setScribblePosition(
+            id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
     }
     else if (e.eventComponent == &resizer && naturalBounds.getWidth() > 0 && naturalBounds.getHeight() > 0)
     {
@@ -145,7 +146,8 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
         const float h = (float)juce::jmax(0, dragStartBounds.getHeight() + 2 * offset.y);
         const float factor =
             juce::jmax(h / (float)naturalBounds.getHeight(), w / (float)naturalBounds.getWidth());
-        editor.getTavisCore().setScribbleHeight(id, juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
+        editor.getTavisCore().setScribbleHeight(id,
+                                                juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
     }
 }
 
