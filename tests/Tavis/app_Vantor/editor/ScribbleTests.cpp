@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "vj/gui/ScriptedDialogs.h"
+#include "vj/gui/box/BoxTestHelpers.h"
 
 namespace
 {
@@ -199,25 +200,50 @@ TEST_F(ScribbleTest, NotesTravelWithTheHostStateIntoAnotherInstance)
     EXPECT_FLOAT_EQ(records.at(secondEditor->getScribbleLayer().getScribbleIds()[1])->height, 23.25f);
 }
 
-/** An editor whose scribble box holds nothing: no tape images, no typeface. */
+/** An editor whose scribble box is the given archive (none: a box without any entry). */
 class BareEditor : public TavisEditor
 {
 public:
-    explicit BareEditor(TavisCore* core) : TavisEditor(core, Options()) { setSize(600, 300); }
+    BareEditor(TavisCore* core, const juce::File& boxFile) : TavisEditor(core, Options()), box(boxFile)
+    {
+        setSize(600, 300);
+    }
     vj::box::Box& getScribbleBox() override { return box; }
-    vj::box::Box box{juce::File()};
+    vj::box::Box box;
 };
 
-TEST_F(ScribbleTest, ANoteDrawsAndSizesItselfWithoutTapeImages)
+TEST_F(ScribbleTest, ANoteDrawsAndSizesItselfWithMissingOrDegenerateTapeImages)
 {
-    BareEditor bare(core);
-    const int id = core->addScribble("No tape at all", {200, 100}, 29.5f);
-    TavisScribbleComponent lonely(id, bare);
-    bare.addAndMakeVisible(lonely);
-    lonely.updateFromSetup();
-    EXPECT_GT(lonely.getWidth(), 0);
-    EXPECT_EQ(lonely.getHeight(), 30);
-    const auto image = lonely.createComponentSnapshot(lonely.getLocalBounds());
-    EXPECT_TRUE(image.isValid()) << "painting ends although there is no middle piece to tile";
+    using namespace vj::testing;
+    struct Case
+    {
+        const char* what;
+        std::vector<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"no images at all", {}},
+        {"a middle piece one pixel wide",
+         {{"tape_start.png", pngData(10, 20)},
+          {"tape_mid.png", pngData(1, 20)},
+          {"tape_end.png", pngData(10, 20)}}},
+        // A PNG cannot hold a picture without height: such a start image decodes to none, as here.
+        {"a middle and an end piece without a start",
+         {{"tape_mid.png", pngData(8, 20)}, {"tape_end.png", pngData(10, 20)}}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto file =
+            writeFile(freshFolder("scribble-box").getChildFile("scribble.box"), zipData(c.entries));
+        BareEditor bare(core, c.entries.empty() ? juce::File() : file);
+        const int id = core->addScribble("Degenerate tape", {200, 100}, 29.5f);
+        TavisScribbleComponent lonely(id, bare);
+        bare.addAndMakeVisible(lonely);
+        lonely.updateFromSetup();
+        EXPECT_GT(lonely.getWidth(), 0) << c.what;
+        EXPECT_GT(lonely.getHeight(), 0) << c.what;
+        // Painting ends: the middle piece's tiling advances even when it cannot overlap.
+        EXPECT_TRUE(lonely.createComponentSnapshot(lonely.getLocalBounds()).isValid()) << c.what;
+        core->removeScribble(id);
+    }
 }
 } // namespace
