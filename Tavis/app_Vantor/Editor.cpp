@@ -148,6 +148,9 @@ Editor::Editor(Core* coreToUse)
     buildMaster_();
     setSize(width, master.component.getBottom());
     buildPreferences_();
+    toolbar = std::make_unique<TavisToolbar>(*this);
+    toolbar->setBounds(toolbarPlace.getLocalBounds());
+    toolbarPlace.addAndMakeVisible(*toolbar);
 
     master.midSideCarer = std::make_unique<vj::LambdaParameterCarer>(core, ref_("mid_side_mode"));
     master.midSideCarer->onUpdate = [this](vj::LambdaParameterCarer&) { updatePanelVisibility_(); };
@@ -159,6 +162,9 @@ Editor::Editor(Core* coreToUse)
     master.panelListener = std::make_unique<vj::PluginCore::LambdaListener>();
     master.panelListener->onBusesLayoutChanged = [this](vj::PluginCore&) { updatePanelVisibility_(); };
     core.addListener(master.panelListener.get());
+
+    scribbleLayer = std::make_unique<TavisScribbleLayer>(*this);
+    scribbleLayer->rebuildScribbles();
 
     setWantsKeyboardFocus(true);
     jaxo::sharedTicker().addListener(this);

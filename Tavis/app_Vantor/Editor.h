@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Tavis/TavisEditor.h"
+#include "Tavis/TavisScribbleLayer.h"
+#include "Tavis/TavisToolbar.h"
 #include "jaxo/Ticker.h"
 #include "jaxo/WithLambdaPaint.h"
 #include "vj/core/PreferencesSet.h"
@@ -154,6 +156,8 @@ public:
 
     /** The place the toolbar takes: a plain component of the editor's width, 40 high. */
     juce::Component& getToolbarPlace() noexcept { return toolbarPlace; }
+    TavisToolbar& getToolbar() noexcept { return *toolbar; }
+    TavisScribbleLayer& getScribbleLayer() noexcept { return *scribbleLayer; }
     const Strip& getStrip(Panel panel, bool side) const { return strips[(size_t)panel * 2 + (side ? 1 : 0)]; }
     const MasterSection& getMasterSection() const noexcept { return master; }
     const PreferencesRows& getPreferencesRows() const noexcept { return preferences; }
@@ -202,6 +206,8 @@ private:
     MasterSection master;
     int width = 0;
     bool showsStripRoles = false;
+    std::unique_ptr<TavisToolbar> toolbar;
+    std::unique_ptr<TavisScribbleLayer> scribbleLayer;
 
     JUCE_DECLARE_NON_COPYABLE(Editor)
 };

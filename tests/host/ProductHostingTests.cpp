@@ -482,6 +482,9 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         running = false;
         audio.join();
+        // JUCE's X11 embedding queues a resize callback holding its raw this for every configure
+        // event of the plug-in's window; the window settles before the host closes the editor.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }

@@ -4,13 +4,18 @@
 //
 // Each revision in left/right and in mid/side mode, with a steady sine running through the core
 // so the meters show a level, at zoom 150; the editor with its value labels shown and with its
-// preferences window open. The data folders live below the output folder, laid out as the
-// installer lays them out.
+// preferences window open; the toolbar's preset menu, its menu at the right and the banks-and-presets
+// panel; and a panel with scribble notes. The data folders live below the output folder, laid out as
+// the installer lays them out.
 
+#include "Tavis/TavisBanksAndPresetsPanel.h"
+#include "Tavis/TavisPopupMenuLookAndFeel.h"
 #include "Tavis/TavisResources.h"
 #include "Tavis/app_Vantor/Core.h"
 #include "Tavis/app_Vantor/Editor.h"
+#include "vj/core/PluginResources.h"
 #include "vj/core/base/Folders.h"
+#include "vj/presets/PresetManager.h"
 
 #include <iostream>
 
@@ -59,6 +64,20 @@ bool writePng(const juce::Image& image, const juce::File& file)
     file.deleteFile();
     juce::FileOutputStream out(file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+/** Opens the menu on the display, draws its window and closes it again. A menu closes itself soon
+    when no window of the process has the focus, so it is drawn before any message runs. */
+juce::Image snapshotOfMenu(juce::PopupMenu menu, float scale)
+{
+    menu.setLookAndFeel(&TavisPopupMenuLookAndFeel::getSharedInstance());
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({100, 100, 1, 1}));
+    juce::Image image;
+    if (auto* window = juce::Component::getCurrentlyModalComponent())
+        image = window->createComponentSnapshot(window->getLocalBounds(), true, scale);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    return image;
 }
 
 } // namespace
@@ -138,6 +157,58 @@ int main(int argc, char** argv)
     if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale), preferencesFile))
         return 1;
     ++written;
+    window->setVisible(false);
+
+    // Presets of bank 0 for the preset menu, the second one loaded.
+    auto* presets = vj::PluginResources::getInstance()->getPresetManager();
+    for (const auto* name : {"Gentle Bus", "Vocal Lift", "Drum Smash"})
+    {
+        vj::PresetManager::PresetData data;
+        data.name = name;
+        data.productName = presets->getProductName();
+        core->writeState(data.content, vj::PluginCore::kPresetState);
+        presets->storePresetData(true, 0, -1, data);
+    }
+    core->loadPreset(*presets, 0, presets->getNumPresets(0) - 2);
+    const struct
+    {
+        const char* file;
+        juce::PopupMenu menu;
+    } menus[] = {
+        {"toolbar-preset-menu-zoom150.png", editor->getToolbar().getPresetActions().createPresetMenu(false)},
+        {"toolbar-burger-menu-zoom150.png", editor->getToolbar().createBurgerMenu(false)}};
+    for (const auto& shown : menus)
+    {
+        const auto image = snapshotOfMenu(shown.menu, scale);
+        if (!image.isValid() || !writePng(image, output.getChildFile(shown.file)))
+        {
+            std::cerr << "cannot draw " << shown.file << "\n";
+            return 1;
+        }
+        ++written;
+    }
+
+    auto& preferenceSet = *vj::PluginResources::getInstance()->getPreferences();
+    preferenceSet.setValue(TavisResources::kShowScribbles, true, false, true);
+    const auto area = editor->getContentArea();
+    core->addScribble("Slower attack on the kick", area.getCentre() + juce::Point<int>(-250, -40), 29.5f);
+    core->addScribble("Bus: -3 dB GR at most", area.getCentre() + juce::Point<int>(180, 60), 23.25f);
+    core->addScribble("ask Mia!", area.getCentre() + juce::Point<int>(-60, 90), 42.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale),
+                  output.getChildFile("editor-scribbles-zoom150.png")))
+        return 1;
+    ++written;
+
+    // The banks-and-presets panel of the family's banks mode, on the loaded preset.
+    {
+        TavisToolbar::BanksAndPresetsPanel panel(*core);
+        panel.getPresetManagerComponent().selectPresetById(core->getSetup()->getSourcePresetId());
+        if (!writePng(panel.createComponentSnapshot(panel.getLocalBounds(), true, scale),
+                      output.getChildFile("toolbar-banks-and-presets-panel-zoom150.png")))
+            return 1;
+        ++written;
+    }
 
     content.reset();
     processor->releaseResources();

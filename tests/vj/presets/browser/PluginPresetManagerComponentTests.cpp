@@ -1,0 +1,350 @@
+#include "vj/gui/GuiTestSupport.h"
+#include "vj/gui/ScriptedDialogs.h"
+
+#include "vj/core/PluginResources.h"
+#include "vj/core/StateBlob.h"
+#include "vj/core/base/Folders.h"
+#include "vj/presets/browser/BankListBox.h"
+#include "vj/presets/browser/PluginPresetManagerComponent.h"
+#include "vj/presets/browser/PresetListBox.h"
+
+namespace vj::test
+{
+namespace
+{
+juce::File productFolder(const juce::File& root)
+{
+    return root.getChildFile("Vireon").getChildFile("Tavi Vantor");
+}
+
+/** A core over fresh preset databases (the framework's fixed banks of 128 slots): a user database
+    with three banks and, when asked, a factory database with two; the component in a window. */
+class PresetBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { start(true); }
+
+    void start(bool withFactory)
+    {
+        productFolder(getUserApplicationDataRoot()).getChildFile("presets.db").deleteFile();
+        const auto factoryFile =
+            productFolder(getCommonApplicationDataRoot()).getChildFile("factory-presets.db");
+        factoryFile.deleteFile();
+        if (withFactory)
+        {
+            productFolder(getCommonApplicationDataRoot()).createDirectory();
+            ASSERT_TRUE(PresetManager::createDatabase(factoryFile));
+            PresetManager factory("Tavi Vantor", 128, factoryFile);
+            ASSERT_TRUE(factory.open(true));
+            for (const auto* name : {"Factory One", "Factory Two"})
+                ASSERT_TRUE(factory.insertBank(-1, name, {}));
+            PresetManager::PresetData data;
+            data.name = "Factory preset";
+            data.productName = "Tavi Vantor";
+            juce::XmlElement state("state");
+            StateBlob::write(state, data.content);
+            ASSERT_TRUE(factory.storePresetData(false, 0, 0, data));
+        }
+        core = std::make_unique<GuiCore>();
+        presets = PluginResources::getInstance()->getPresetManager();
+        ASSERT_TRUE(presets != nullptr && presets->isOpen());
+        for (const auto* name : {"Bank A", "Bank B", "Bank C"})
+            ASSERT_TRUE(presets->insertBank(-1, name, {}));
+        openComponent();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        component.reset();
+        core.reset();
+        runFor(10);
+    }
+
+    void openComponent()
+    {
+        window.reset();
+        component = std::make_unique<PluginPresetManagerComponent>("presetManager", *core);
+        component->setSize(300, 300);
+        window = std::make_unique<TestWindow>(*component, 300, 300);
+    }
+
+    void closeComponent()
+    {
+        window.reset();
+        component.reset();
+    }
+
+    static void runFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    void storePreset(int bank, int slot, const juce::String& name, float normalised)
+    {
+        core->setParameterNormalised(ref("threshold"), normalised, true);
+        PresetManager::PresetData data;
+        data.name = name;
+        data.productName = "Tavi Vantor";
+        core->writeState(data.content, PluginCore::kPresetState);
+        ASSERT_TRUE(presets->storePresetData(false, bank, slot, data));
+    }
+
+    juce::Component& child(const juce::String& name)
+    {
+        for (auto* c : component->getChildren())
+            if (c->getName() == name)
+                return *c;
+        ADD_FAILURE() << "no child " << name;
+        return *component;
+    }
+
+    juce::String bankNames() const
+    {
+        juce::StringArray names;
+        for (int b = 0; b < presets->getNumBanks(); ++b)
+            names.add(presets->getBankName(b));
+        return names.joinIntoString(", ");
+    }
+
+    static juce::PopupMenu::Item* findItem(const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+        return nullptr;
+    }
+
+    static juce::String topLevelTexts(const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            texts.add(it.getItem().isSeparator ? "-" : it.getItem().text);
+        return texts.joinIntoString("|");
+    }
+
+    juce::File scratch()
+    {
+        auto folder = getUserApplicationDataRoot().getChildFile("browser-exchange");
+        folder.createDirectory();
+        return folder;
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<GuiCore> core;
+    PresetManager* presets = nullptr;
+    std::unique_ptr<PluginPresetManagerComponent> component;
+    std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(PresetBrowserTest, AFixedSizeDatabaseGetsNoAddButtonAndTheLayoutOfThreeHundredPixels)
+{
+    EXPECT_EQ(component->getNumChildComponents(), 9) << "no ADD button with banks of a fixed size";
+    EXPECT_EQ(child("bankListBox").getBounds(), juce::Rectangle<int>(0, 20, 300, 110));
+    EXPECT_EQ(child("bankAddButton").getY(), 130);
+    EXPECT_EQ(child("presetListBox").getBounds(), juce::Rectangle<int>(0, 153, 300, 127));
+    EXPECT_EQ(child("presetClearButton").getBounds(), juce::Rectangle<int>(280, 280, 20, 20));
+    EXPECT_EQ(child("presetSaveButton").getBounds(), juce::Rectangle<int>(140, 280, 140, 20));
+    EXPECT_EQ(child("presetLoadButton").getBounds(), juce::Rectangle<int>(0, 280, 140, 20));
+    EXPECT_EQ(component->getShownBank(), 0) << "the first bank is shown at first";
+}
+
+TEST_F(PresetBrowserTest, EachBankKeepsItsSelectedPresetAcrossBanksAndReopening)
+{
+    storePreset(2, 5, "Five", 0.5f);
+    auto& banks = component->getBankListBox();
+    auto& slots = component->getPresetListBox();
+    banks.selectRow(2);
+    slots.selectRow(5);
+    banks.selectRow(0);
+    EXPECT_EQ(slots.getSelectedRow(), -1);
+    banks.selectRow(2);
+    EXPECT_EQ(slots.getSelectedRow(), 5);
+
+    closeComponent();
+    openComponent();
+    EXPECT_EQ(component->getShownBank(), 2);
+    EXPECT_EQ(component->getPresetListBox().getSelectedRow(), 5);
+}
+
+TEST_F(PresetBrowserTest, ADoubleClickOnARowLoadsThePresetAfterConfirmingLostChanges)
+{
+    storePreset(0, 3, "Three", 0.3f);
+    core->setParameterNormalised(ref("threshold"), 0.9f, true);
+    core->setStateDirty(true, true);
+    int loaded = -1;
+    component->onPresetLoaded = [&](int, int preset) { loaded = preset; };
+
+    auto& slots = component->getPresetListBox();
+    const auto row = slots.getRowPosition(3, true).getCentre();
+    dialogs.buttons = {1};
+    window->doubleClick(window->at(slots, row));
+    EXPECT_EQ(dialogs.alertTitles(), "Unsaved changes");
+    EXPECT_NEAR(core->getParameterNormalised(ref("threshold")), 0.9f, 1e-4f);
+
+    window->doubleClick(window->at(slots, row + juce::Point<int>(0, 1)));
+    EXPECT_NEAR(core->getParameterNormalised(ref("threshold")), 0.3f, 1e-4f);
+    EXPECT_EQ(loaded, 3);
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Three");
+}
+
+TEST_F(PresetBrowserTest, SaveAsksANameForAnEmptySlotAndConfirmsOverwritingAnotherPreset)
+{
+    storePreset(0, 1, "Used", 0.2f);
+    core->setSourcePreset({}, {}, {});
+    auto& slots = component->getPresetListBox();
+
+    slots.selectRow(4);
+    dialogs.texts.push_back(juce::String("  Fresh  "));
+    window->click(window->centreOf(child("presetSaveButton")));
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].title, "New preset");
+    EXPECT_EQ(dialogs.textRequests[0].text, "New preset 5");
+    EXPECT_EQ(presets->getPresetName(0, 4), "Fresh");
+
+    slots.selectRow(1);
+    dialogs.buttons = {1};
+    window->click(window->centreOf(child("presetSaveButton")));
+    EXPECT_EQ(dialogs.alertTitles(), "Overwriting preset");
+    EXPECT_EQ(presets->getPresetName(0, 1), "Used");
+
+    ASSERT_TRUE(core->loadPreset(*presets, 0, 1).isEmpty());
+    window->click(window->centreOf(child("presetSaveButton")));
+    EXPECT_EQ(dialogs.alertTitles(), "Overwriting preset") << "saving over the loaded preset never asks";
+}
+
+TEST_F(PresetBrowserTest, TheBankMenuReadsAsTheFactoryDatabaseAllows)
+{
+    EXPECT_EQ(
+        topLevelTexts(component->createBankItemMenu(2, false)),
+        "Rename|-|Create new...|Delete|Restore from factory bank...|-|Copy|Cut|Paste|-|Import from file|"
+        "Export to file");
+    EXPECT_NE(findItem(component->createBankItemMenu(2, true), "Export to file (inline XML)"), nullptr);
+    EXPECT_NE(findItem(component->createBankItemMenu(2, false), "From factory bank: Factory Two"), nullptr);
+
+    dialogs.texts.push_back(juce::String("New bank"));
+    findItem(component->createBankItemMenu(2, false), "Empty bank")->action();
+    EXPECT_EQ(bankNames(), "Bank A, Bank B, New bank, Bank C");
+    EXPECT_EQ(component->getShownBank(), 2) << "the new bank is selected";
+
+    TearDown();
+    start(false);
+    EXPECT_EQ(topLevelTexts(component->createBankItemMenu(0, false)),
+              "Rename|-|Create new|Delete|-|Copy|Cut|Paste|-|Import from file|Export to file");
+}
+
+TEST_F(PresetBrowserTest, RestoringFromTheFactoryReplacesTheBankInPlaceAndAFailureKeepsIt)
+{
+    storePreset(1, 0, "Mine", 0.4f);
+    findItem(component->createBankItemMenu(1, false), "Factory One")->action();
+    EXPECT_EQ(dialogs.alertTitles(), "Restore bank");
+    EXPECT_EQ(bankNames(), "Bank A, Factory One, Bank C");
+    EXPECT_EQ(presets->getPresetName(1, 0), "Factory preset");
+
+    storePreset(2, 0, "Kept", 0.6f);
+    component->restoreBankFromFactory(2, 7);
+    EXPECT_EQ(dialogs.alertTitles(), "Restore bank|Restore bank|Restore error");
+    EXPECT_EQ(bankNames(), "Bank A, Factory One, Bank C");
+    EXPECT_EQ(presets->getPresetName(2, 0), "Kept") << "a failed import loses nothing";
+}
+
+TEST_F(PresetBrowserTest, CutPutsThePresetOnTheClipboardAndPasteBringsItBack)
+{
+    storePreset(0, 2, "Moving", 0.7f);
+    findItem(component->createPresetItemMenu(0, 2, false), "Cut")->action();
+    EXPECT_TRUE(presets->isPresetEmpty(0, 2)) << "a fixed bank keeps the slot, emptied";
+    EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("Moving"));
+
+    findItem(component->createPresetItemMenu(1, 6, false), "Paste")->action();
+    EXPECT_EQ(presets->getPresetName(1, 6), "Moving");
+
+    dialogs.buttons = {1};
+    component->pastePreset(1, 6);
+    EXPECT_EQ(dialogs.alertTitles(), "Replacing preset") << "a used slot asks first";
+}
+
+TEST_F(PresetBrowserTest, ClipboardTextThatIsNoPresetOrBankOfThisProductIsRefusedAndChangesNothing)
+{
+    storePreset(0, 0, "Original", 0.1f);
+    const auto before = bankNames();
+    const juce::String texts[] = {
+        "not xml at all", "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"a\">]><preset name=\"&a;\"/>",
+        "<preset name=\"X\" flag=\"0\" product_name=\"Another Product\" content=\"\"/>",
+        presets->presetToXml(0, 0, false)->toString()};
+    for (const auto& text : texts)
+    {
+        juce::SystemClipboard::copyTextToClipboard(text);
+        component->pasteBank(-1);
+        EXPECT_EQ(dialogs.alerts.back().title, "Invalid bank") << text;
+        EXPECT_EQ(bankNames(), before);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::SystemClipboard::copyTextToClipboard(texts[i]);
+        component->pastePreset(0, 5);
+        EXPECT_EQ(dialogs.alerts.back().title, "Invalid preset") << texts[i];
+        EXPECT_TRUE(presets->isPresetEmpty(0, 5));
+    }
+}
+
+TEST_F(PresetBrowserTest, BanksAndPresetsGoToFilesAndComeBack)
+{
+    storePreset(0, 0, "My/Preset?", 0.25f);
+    dialogs.files.push_back({scratch().getChildFile("mine")});
+    findItem(component->createPresetItemMenu(0, 0, false), "Export to file")->action();
+    EXPECT_EQ(dialogs.fileRequests.back().initialFileOrFolder.getFileName(), "MyPreset.vrp");
+    const auto presetFile = scratch().getChildFile("mine.vrp");
+    ASSERT_TRUE(presetFile.existsAsFile());
+    EXPECT_EQ(component->getLastDialogDirectory(), scratch());
+
+    dialogs.files.push_back({scratch().getChildFile("bank.vrb")});
+    findItem(component->createBankItemMenu(0, true), "Export to file (inline XML)")->action();
+    ASSERT_TRUE(scratch().getChildFile("bank.vrb").existsAsFile());
+
+    dialogs.files.push_back({scratch().getChildFile("bank.vrb")});
+    findItem(component->createBankBackgroundMenu(), "Import from file")->action();
+    EXPECT_EQ(bankNames(), "Bank A, Bank B, Bank C, Bank A");
+    EXPECT_EQ(presets->getPresetName(3, 0), "My/Preset?");
+    EXPECT_EQ(component->getShownBank(), 3);
+
+    dialogs.files.push_back({presetFile});
+    findItem(component->createPresetItemMenu(2, 9, false), "Import from file")->action();
+    EXPECT_EQ(presets->getPresetName(2, 9), "My/Preset?");
+    EXPECT_EQ(component->getPresetListBox().getSelectedRow(), 9);
+
+    const auto hostile = scratch().getChildFile("hostile.vrb");
+    hostile.replaceWithText(
+        "<!DOCTYPE b [<!ENTITY x \"y\">]><bank name=\"&x;\" product_name=\"Tavi Vantor\"/>");
+    dialogs.files.push_back({hostile});
+    component->importBankFiles(-1);
+    EXPECT_EQ(dialogs.alerts.back().title, "Invalid bank");
+    EXPECT_EQ(presets->getNumBanks(), 4);
+}
+
+TEST_F(PresetBrowserTest, DroppedBankFilesLandInTheirOrderAndPresetFilesMakeANewBank)
+{
+    storePreset(0, 0, "Dropped", 0.3f);
+    const auto bankFile = scratch().getChildFile("one.vrb");
+    bankFile.replaceWithText(presets->bankToXml(0, false)->toString());
+    const auto presetFile = scratch().getChildFile("one.vrp");
+    presetFile.replaceWithText(presets->presetToXml(0, 0, false)->toString());
+    const auto junk = scratch().getChildFile("junk.vrp");
+    junk.replaceWithText("<nothing/>");
+
+    auto& banks = component->getBankListBox();
+    EXPECT_FALSE(banks.isInterestedInFileDrag({bankFile.getFullPathName(), presetFile.getFullPathName()}));
+    EXPECT_TRUE(banks.isInterestedInFileDrag({scratch().getChildFile("UPPER.VRP").getFullPathName()}));
+
+    const auto gapBeforeRow1 = banks.getRowPosition(1, true).getPosition() + juce::Point<int>(5, 2);
+    banks.filesDropped({bankFile.getFullPathName(), bankFile.getFullPathName()}, gapBeforeRow1.x,
+                       gapBeforeRow1.y);
+    EXPECT_EQ(bankNames(), "Bank A, Bank A, Bank A, Bank B, Bank C");
+
+    dialogs.buttons = {0}; // continue after the junk file
+    banks.filesDropped({presetFile.getFullPathName(), junk.getFullPathName(), presetFile.getFullPathName()},
+                       5, 2);
+    EXPECT_EQ(presets->getBankName(0), "New bank");
+    EXPECT_EQ(presets->getPresetName(0, 0), "Dropped");
+    EXPECT_EQ(presets->getPresetName(0, 1), "Dropped")
+        << "the file after the refused one takes the next slot";
+    EXPECT_EQ(dialogs.alertTitles(), "Invalid preset");
+}
+} // namespace
+} // namespace vj::test
