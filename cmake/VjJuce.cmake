@@ -39,6 +39,11 @@ function(vj_add_juce_library target)
     # JUCE 7.0.5's curl client reads the content length through a call libcurl has deprecated.
     target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE copies empty memory blocks with memcpy(nullptr, nullptr, 0), which clang's UBSan stops
+    # at; the project's own code keeps the check.
+    if(VANTOR_SANITIZER STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fno-sanitize=nonnull-attribute)
+    endif()
 endfunction()
 
 vj_add_juce_library(vj_juce

@@ -63,7 +63,8 @@ TEST(ComponentContainer, FilesChildrenByPathAndOwnsThem)
 TEST(ComponentContainer, RemovingAComponentClearsThePathsBelowIt)
 {
     ComponentContainer panel("panel");
-    panel.addComponentWithNameAndId("box", "boxId", new juce::Component(), true);
+    auto* box = new juce::Component();
+    panel.addComponentWithNameAndId("box", "boxId", box, true);
     auto* inner = new Counted("inner");
     panel.addComponent(inner, true, "box");
     panel.setDeleteChildrenOnDestroy(true);
@@ -72,8 +73,8 @@ TEST(ComponentContainer, RemovingAComponentClearsThePathsBelowIt)
     EXPECT_FALSE(panel.hasComponent("box"));
     EXPECT_TRUE(getComponentPath(*inner).isEmpty());
     EXPECT_EQ(Counted::alive, 1);
-    delete inner->getParentComponent();
     delete inner;
+    delete box;
 
     panel.addComponentWithName("box", new juce::Component(), true);
     EXPECT_FALSE(panel.hasComponent("box/"));
