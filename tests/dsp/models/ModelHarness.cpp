@@ -228,7 +228,9 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     {
         const ParameterDescriptor& d = table[index];
         SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
-        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
+        // a row may run from a larger minimum to a smaller maximum
+        const float outwards = d.maximum >= d.minimum ? 1000.0f : -1000.0f;
+        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + outwards, false), 1.0f);
         reference->setParameter(index, d.maximum, false);
         ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
 
@@ -236,7 +238,7 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
                                  d.kind != ParameterDescriptor::kNegativeToPositiveWithOff;
         if (clampsBelow)
         {
-            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - 1000.0f, false), 0.0f);
+            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - outwards, false), 0.0f);
             reference->setParameter(index, d.minimum, false);
             ASSERT_EQ(model_render::renderBlocks(*model, input),
                       model_render::renderBlocks(*reference, input));
