@@ -4,6 +4,7 @@
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
+#include "dsp/models/TaviBrasaDSP.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -17,6 +18,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Neve1084::create();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::create();
+    case TaviBrasaDSP::kTypeId:
+        return TaviBrasaDSP::create();
     default:
         return nullptr;
     }
@@ -34,6 +37,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Neve1084::parameterTable();
     case EQPultecDSP::kTypeId:
         return EQPultecDSP::parameterTable();
+    case TaviBrasaDSP::kTypeId:
+        return TaviBrasaDSP::parameterTable();
     default:
         return nullptr;
     }

@@ -85,6 +85,7 @@ public:
     /** Input trim, high pass, drive, EQ and HF compressor (and the output trim
         when moved to the front), from inputs to outputs. */
     void processFront(SampleBlock* outputs, const SampleBlock* inputs) noexcept;
+
     /** Transformer, stereo image and output trim, in place. */
     void processBack(SampleBlock* blocks) noexcept;
     /** Applies the output trim and feeds the meters at the end of processFront instead. */
