@@ -11,12 +11,15 @@
 #include "Tavis/app_Vantor/Setup.h"
 #include "vj/gui/ParameterRadioCarer.h"
 #include "vj/gui/PreferencesSetSwitchCarer.h"
+#include "vj/server/NewVersionCheck.h"
+#include "vj/server/VersionCheckRecord.h"
 
 namespace
 {
 
 constexpr const char* kManualFileName = "Vireon Tavis - User Manual.pdf";
 constexpr int kSoloExitDelayMs = 200;
+constexpr int kServerProductId = 3017;
 constexpr float kCompressionKnee = 0.72f;
 
 struct CalibrationChoice
@@ -184,6 +187,20 @@ juce::Rectangle<int> Editor::getContentArea() const
 TavisEditor::PreferencesWindow* Editor::getPreferencesWindow()
 {
     return preferences.window.get();
+}
+
+void Editor::startUpCompleted()
+{
+    auto* resources = dynamic_cast<TavisResources*>(vj::PluginResources::getInstance());
+    if (resources == nullptr)
+        return;
+
+    vj::NewVersionAvailableComponent::EnterModalArgs args;
+    args.productId = kServerProductId;
+    args.propertiesFile = resources->getUserDataFolder().getChildFile(vj::VersionCheckRecord::fileName);
+    args.parentComponent = this;
+    args.launcher = &resources->getThreadLauncher();
+    vj::NewVersionCheck::launchOncePerProcess(args);
 }
 
 vj::box::Box& Editor::getScribbleBox()

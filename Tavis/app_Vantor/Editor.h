@@ -146,6 +146,8 @@ public:
     juce::Rectangle<int> getContentArea() const override;
     PreferencesWindow* getPreferencesWindow() override;
     vj::box::Box& getScribbleBox() override;
+    /** The first editor of the process starts the check for a newer version. */
+    void startUpCompleted() override;
 
     /** One meter update from the current setup. */
     void updateMeters();

@@ -1,10 +1,16 @@
 #include "dsp/models/ModelFactory.h"
 
+#include "dsp/models/ConsoleTape.h"
+#include "dsp/models/DynamicsLA2A.h"
+#include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/EQPultecDSP.h"
+#include "dsp/models/Fairchild670.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
 #include "dsp/models/TaviBrasaDSP.h"
+#include "dsp/models/TTCultureVulture.h"
+#include "dsp/models/Urei1176.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -20,6 +26,18 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case TaviBrasaDSP::kTypeId:
         return TaviBrasaDSP::create();
+    case Urei1176::kTypeId:
+        return Urei1176::create();
+    case DynamicsLA2A::kTypeId:
+        return DynamicsLA2A::create();
+    case DynamicsSSL4000::kTypeId:
+        return DynamicsSSL4000::create();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::create();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::create();
+    case Fairchild670::kTypeId:
+        return Fairchild670::create();
     default:
         return nullptr;
     }
@@ -39,6 +57,18 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case TaviBrasaDSP::kTypeId:
         return TaviBrasaDSP::parameterTable();
+    case Urei1176::kTypeId:
+        return Urei1176::parameterTable();
+    case DynamicsLA2A::kTypeId:
+        return DynamicsLA2A::parameterTable();
+    case DynamicsSSL4000::kTypeId:
+        return DynamicsSSL4000::parameterTable();
+    case ConsoleTape::kTypeId:
+        return ConsoleTape::parameterTable();
+    case TTCultureVulture::kTypeId:
+        return TTCultureVulture::parameterTable();
+    case Fairchild670::kTypeId:
+        return Fairchild670::parameterTable();
     default:
         return nullptr;
     }

@@ -172,9 +172,6 @@ bool LinearSystem::isWellDetermined() const
                 break;
             }
             copy -= pivot->second * (copy.getCoefficient(v) / pivot->second.getCoefficient(v));
-            // Rounding can leave a remainder of v above the zero tolerance; v is eliminated.
-            if (copy.getFirstVariable() == v)
-                copy -= LinearTerm(*const_cast<LinearSystem*>(this), v) * copy.getCoefficient(v);
         }
     }
 

@@ -90,6 +90,11 @@ bool isMakerWebsiteLink(const juce::URL& url)
     return isAcceptedEndpoint(url) && splitSchemeAndHost(url).host == getServerWebsiteHost();
 }
 
+bool mayConnectTo(const juce::URL& url)
+{
+    return !isLoopbackHttpAccepted() || splitSchemeAndHost(url).host == "127.0.0.1";
+}
+
 bool setServerEndpointForTesting(const juce::URL& url)
 {
     if (!url.isEmpty() && !isAcceptedEndpoint(url))

@@ -34,6 +34,11 @@ bool isAcceptedEndpoint(const juce::URL& url);
     is the website host. */
 bool isMakerWebsiteLink(const juce::URL& url);
 
+/** Whether this build may open a connection to the URL: always in release builds; in loopback
+    (test) builds only to 127.0.0.1, so that no test ever reaches another machine, whatever
+    endpoint is in force when an editor starts the update check. */
+bool mayConnectTo(const juce::URL& url);
+
 /** Replaces the endpoint for this process when it is accepted and returns whether it was; an
     empty URL restores the build's endpoint. */
 bool setServerEndpointForTesting(const juce::URL& url);

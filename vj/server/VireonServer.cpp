@@ -206,6 +206,9 @@ juce::Result VireonServer::performRequest_(const juce::URL& url, bool parameters
 {
     const juce::ScopedLock sl(getCallLock());
 
+    if (!ServerSettings::mayConnectTo(url))
+        return juce::Result::fail(getNoConnectionText());
+
     const auto handling =
         parametersInBody ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress;
     auto stream = url.createInputStream(juce::URL::InputStreamOptions(handling)

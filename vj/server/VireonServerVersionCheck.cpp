@@ -51,7 +51,7 @@ juce::Result VireonServer::checkNewProductVersion(int productId, NewProductVersi
 
 juce::String VireonServer::fetchChangelog(const juce::URL& link)
 {
-    if (!ServerSettings::isMakerWebsiteLink(link))
+    if (!ServerSettings::isMakerWebsiteLink(link) || !ServerSettings::mayConnectTo(link))
         return {};
 
     // No redirects: a redirect could lead off the maker's website.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <typeinfo>
 
@@ -31,6 +32,8 @@ std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
     model->prepare(sampleRate, 2, 2);
     // Long enough for every gliding control to arrive (the slowest moves 0.001 of its travel per block).
     SampleBlock silence[2], out[2];
+    silence[0].fill(SampleBlock::kFillZeros); // a new block's samples are not initialised
+    silence[1].fill(SampleBlock::kFillZeros);
     for (int b = 0; b < 1100; ++b)
         model->process(out, silence, 0);
     model->reset();
@@ -230,6 +233,14 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
         SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
         // a row may run from a larger minimum to a smaller maximum
         const float outwards = d.maximum >= d.minimum ? 1000.0f : -1000.0f;
+        if (std::find(row.inertIndices.begin(), row.inertIndices.end(), index) != row.inertIndices.end())
+        {
+            EXPECT_EQ(model->setParameter(index, d.maximum + outwards, false), 0.0f);
+            EXPECT_EQ(model->setParameter(index, d.minimum, false), 0.0f);
+            ASSERT_EQ(model_render::renderBlocks(*model, input),
+                      model_render::renderBlocks(*reference, input));
+            continue;
+        }
         EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + outwards, false), 1.0f);
         reference->setParameter(index, d.maximum, false);
         ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
@@ -267,8 +278,8 @@ TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
         const Stereo out = model_render::renderBlocks(*model, input);
         for (int n = 0; n < static_cast<int>(input.first.size()); ++n)
         {
-            const float expectedLeft = n < latency ? 0.0f : input.first[n - latency];
-            const float expectedRight = n < latency ? 0.0f : input.second[n - latency];
+            const float expectedLeft = n < latency ? 0.0f : input.first[n - latency] * row.switchedOffGain;
+            const float expectedRight = n < latency ? 0.0f : input.second[n - latency] * row.switchedOffGain;
             ASSERT_EQ(out.first[n], expectedLeft) << "sample " << n;
             ASSERT_EQ(out.second[n], expectedRight) << "sample " << n;
         }
@@ -324,6 +335,26 @@ TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
                         ASSERT_TRUE(std::isfinite(x)) << "sample " << n;
                         ASSERT_FALSE(isSubnormal(x)) << "sample " << n;
                     }
+            }
+}
+
+TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputThroughTheWrapper)
+{
+    const ModelRow& row = GetParam();
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
+        for (int setting = 0; setting < oversamplingSettings(row); ++setting)
+            for (float value : bad)
+            {
+                SCOPED_TRACE(std::to_string(value) + ", oversampling setting " + std::to_string(setting));
+                Stereo input = model_render::noise(0.3f, 44100, 5);
+                input.first[1000] = input.second[1001] = value;
+                const Stereo out = renderThroughWrapper(
+                    makeModel(row, withOversampling(row, settings, setting)), input, {32, 100});
+                for (const auto* channel : {&out.first, &out.second})
+                    for (size_t n = 2048; n < channel->size(); ++n)
+                        ASSERT_TRUE(std::isfinite((*channel)[n])) << "sample " << n;
             }
 }
 

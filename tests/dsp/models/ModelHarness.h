@@ -54,6 +54,10 @@ struct ModelRow
     std::vector<std::pair<int, float>> everyStageOn = {};
     /** The largest |output| silence may give (a model's noise floor). */
     float silenceFloor = 0.0f;
+    /** What the model multiplies its input by when switched off (1: a plain pass-through). */
+    float switchedOffGain = 1.0f;
+    /** Rows that change nothing and whose setParameter returns 0 (an adapter's fixed inner setting). */
+    std::vector<int> inertIndices = {};
 };
 
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info);

@@ -172,4 +172,16 @@ TEST(LayoutGuides, TheBuiltInUnitTestIsRegisteredAndPasses)
     }
 }
 
+TEST(LinearSystem, TheDeterminationCheckEliminatesCoefficientsThatDoNotCancelExactly)
+{
+    vj::LinearSystem system("large");
+    const auto a = system.addVariable("a");
+    const auto b = system.addVariable("b");
+    (a * 1234567.0f + b).constrainEqual(1.0f);
+    (a * 7654321.0f + b * 2.0f).constrainEqual(2.0f);
+    EXPECT_TRUE(system.isWellDetermined());
+    (a * 2469134.0f + b * 2.0f).constrainEqual(2.0f);
+    EXPECT_FALSE(system.isWellDetermined()) << "the third equation is the first one doubled";
+}
+
 } // namespace

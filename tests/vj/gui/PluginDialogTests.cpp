@@ -195,7 +195,8 @@ TEST_F(DialogTest, AClickElsewhereBringsTheDialogBackAndLaterMovesItOverTheClick
     auto* dialog = vj::launchPluginDialog("Away", 0, panelWithExitButton(0), 1, editor.get(), nullptr);
     dialog->setTopLeftPosition(450, 380);
     const auto away = dialog->getScreenPosition();
-    const auto clickPoint = juce::Point<float>(150.0f, 100.0f);
+    // Away from the editor's centre, where the dialog lands: the pointer must not end up over it.
+    const auto clickPoint = juce::Point<float>(20.0f, 20.0f);
     vj::testing::movePointerTo(editor->localPointToGlobal(clickPoint.toInt()));
 
     vj::testing::clickAt(*editor, clickPoint);

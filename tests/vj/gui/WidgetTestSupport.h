@@ -1,32 +1,21 @@
 #pragma once
 
-#include "vj/core/base/MessagePump.h"
+#include "vj/core/base/MessageLoopHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
 
 namespace vj::testing
 {
 
-/** Runs the message loop until the condition holds or the time-out passes; returns the condition. */
-inline bool runUntil(const std::function<bool()>& condition, int timeoutMs)
+template <typename Condition> bool runUntil(Condition&& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        vj::runMessageLoopFor(5);
-    }
-    return true;
+    return vj::test::pumpUntil(std::forward<Condition>(condition), timeoutMs);
 }
 
+/** Runs the message loop for the time, so that timers and animations can act. */
 inline void runFor(int ms)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        vj::runMessageLoopFor(5);
+    vj::test::pumpUntil([] { return false; }, ms);
 }
 
 /** A top-level window on the virtual display at a given screen place. */
@@ -50,6 +39,7 @@ inline void sendMouse(juce::Component& window, juce::Point<float> position, juce
 {
     auto* peer = window.getPeer();
     jassert(peer != nullptr);
+    juce::ModifierKeys::currentModifiers = buttons; // as the window system's event handler keeps it
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                            juce::MouseInputSource::defaultPressure,
                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());

@@ -79,3 +79,21 @@ TEST(ServerSettings, RefuseTestEndpointsThatAreNotAcceptedAndRestoreTheBuildOne)
     EXPECT_TRUE(ServerSettings::setServerEndpointForTesting({}));
     EXPECT_EQ(ServerSettings::getServerEndpoint(), built);
 }
+
+TEST(ServerSettings, TestBuildsConnectOnlyToTheLoopbackAddress)
+{
+    const struct
+    {
+        const char* url;
+        bool mayConnect;
+    } cases[] = {
+        {"http://127.0.0.1:4000/api/rpc2.php", true},
+        {"https://127.0.0.1/changelog.txt", true},
+        {"https://www.example.com/api/rpc2.php", false},
+        {"https://127.0.0.1.example.com/", false},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerSettings::mayConnectTo(juce::URL(c.url)), c.mayConnect) << c.url;
+    EXPECT_FALSE(ServerSettings::mayConnectTo(ServerSettings::getServerEndpoint()));
+}

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "Tavis/app_Vantor/EditorCatalog.h"
+#include "vj/server/NewVersionCheck.h"
 
 namespace
 {
@@ -150,6 +151,21 @@ TEST_F(EditorTest, ASecondEditorSharesTheBoxesAndLookAndFeels)
     EXPECT_EQ(&EditorCatalog::sharedLookAndFeels(), &lookAndFeels);
     EXPECT_EQ(&editor->getStrip(Editor::xtPanel, false).threshold.knob->getLookAndFeel(), firstKnobLaf);
     EXPECT_EQ(firstKnobLaf, &lookAndFeels.stripThresholdKnob);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EditorTest, TheFirstEditorStartsTheVersionCheckOncePerProcess)
+{
+    runFor(50);
+    EXPECT_TRUE(vj::NewVersionCheck::wasLaunchedInThisProcess());
+
+    auto args = vj::NewVersionAvailableComponent::EnterModalArgs();
+    args.parentComponent = editor;
+    EXPECT_FALSE(vj::NewVersionCheck::launchOncePerProcess(args)) << "a later editor starts nothing";
 }
 
 } // namespace

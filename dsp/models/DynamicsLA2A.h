@@ -1,0 +1,102 @@
+#pragma once
+
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/dynamics/MeterDetector.h"
+#include "dsp/effect/TEffect.h"
+#include "dsp/models/OptoChannel.h"
+#include "dsp/resampling/Oversampler.h"
+
+#include <memory>
+
+/** An optical compressor with two voicings (Model 0, and the faster Model 1): gain and peak reduction,
+    compress or limit, a peaking filter in the key, a harmonics stage in front of the cell, a time-constant
+    modifier, left/right or mid/side operation with separate side controls and solos, external keys, input
+    level, parallel mix, output level and optional 2x or 4x oversampling. */
+class DynamicsLA2A : public TEffect
+{
+public:
+    static constexpr int kTypeId = 413;
+
+    enum Parameter
+    {
+        kGain = 0,
+        kPeakReduction,
+        kCompLimit,
+        kSideGain,
+        kSidePeakReduction,
+        kSideCompLimit,
+        kModel,
+        kInLevel,
+        kMidSideMode,
+        kSidechain,
+        kParallel,
+        kOutput,
+        kMeterCalibration,
+        kMeterCeiling,
+        kHarmonics,
+        kMidSolo,
+        kSideSolo,
+        kOversampling,
+        kTimeConstantModifier,
+        kParameterCount
+    };
+
+    /** Meter indices of getMeterValue. */
+    enum Meter
+    {
+        kGainReductionMeter = 0,
+        kSideGainReductionMeter,
+        kInputMeter,
+        kSideInputMeter,
+        kOutputMeter,
+        kSideOutputMeter,
+        kHarmonicsMeter,
+        kSideHarmonicsMeter
+    };
+
+    DynamicsLA2A();
+    static std::unique_ptr<TEffect> create();
+    static const ParameterDescriptor* parameterTable();
+
+    void reset() override;
+    void prepare(float sampleRate, int numInputs, int numOutputs) override;
+    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
+    float setNormalisedParameter(int index, float normalised, bool noApply) override;
+    float setParameter(int index, float value, bool noApply) override;
+    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    float getMeterValue(int index) override;
+    /** Stores the state only: switching on does not reset. */
+    void setPower(int on) override;
+    void decayMeters(int elapsedMilliseconds) override;
+
+    /** The output gain of the "Gain" law at a normalised position. */
+    static float gainLaw(float normalised);
+
+    const OptoChannel& mainChannel() const { return channels[0]; }
+    const OptoChannel& midChannel() const { return channels[1]; }
+    const OptoChannel& sideChannel() const { return channels[2]; }
+
+private:
+    void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
+    void updateSolos_() noexcept;
+    float detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept;
+
+    static constexpr int kMaxInputs = 4; // two channels, two keys
+
+    OptoChannel channels[3]; // main (left/right or mono), mid, side
+    MeterDetector inputMeters[2];
+    MeterDetector outputMeters[2];
+    SmoothedGain inputLevel;
+    SmoothedGain parallel;
+    SmoothedGain outputLevel;
+    int factor = 1;
+    Oversampler oversamplers[kMaxInputs];
+    alignas(16) float upsampled[kMaxInputs][4 * kBlockSize] = {};
+    alignas(16) float oversampledOut[2][4 * kBlockSize] = {};
+    float sampleRate = 44100.0f;
+    int numChannels = 2;
+    bool midSide = false;
+    bool midSolo = false;
+    bool sideSolo = false;
+};

@@ -1,0 +1,539 @@
+#include "dsp/models/DynamicsSSL4000.h"
+
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
+#include "dsp/models/ModelInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using PD = ParameterDescriptor;
+
+const ParameterDescriptor kParameters[DynamicsSSL4000::kParameterCount] = {
+    {PD::kLinear, -15.0f, 15.0f, 0, "Threshold", "dB"},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Attack", ""},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Ratio", ""},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Release", ""},
+    {PD::kLinear, -15.0f, 15.0f, 0, "Make-up", "dB"},
+    {PD::kLinear, -15.0f, 15.0f, 0, "Side Threshold", "dB"},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Side Attack", ""},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Side Ratio", ""},
+    {PD::kLinear, 0.0f, 1.0f, 0, "Side Release", ""},
+    {PD::kLinear, -15.0f, 15.0f, 0, "Side Make-up", "dB"},
+    {PD::kLinear, -15.0f, 15.0f, 0, "Gain", "dB"},
+    {PD::kStepped, 0.0f, 1.0f, 0, "Mode", ""},
+    {PD::kLinear, 0.0f, 480.0f, 0, "Sidechain", "Hz"},
+    {PD::kLinear, 0.0f, 100.0f, 0, "Parallel", "%"},
+    {PD::kLinear, -15.0f, 15.0f, 0, "Output", "dB"},
+    {PD::kLinear, -36.0f, 0.0f, 0, "Meter calibration", "dB"},
+    {PD::kLinear, 0.0f, 24.0f, 0, "Fondo scala meter", "dB"},
+    {PD::kLinear, -24.0f, 0.0f, 0, "Fondo scala gain reduction", "dB"},
+    {PD::kStepped, 0.0f, 1.0f, 0, "Mid Solo", ""},
+    {PD::kStepped, 0.0f, 1.0f, 0, "Side Solo", ""},
+};
+
+// Attack positions: series resistance (base, span over the position), knee base and knee drop span
+struct AttackStep
+{
+    float ohms, ohmsSpan, kneeBase, kneeDrop;
+};
+const AttackStep kAttackSteps[5] = {{820.0f, 1880.0f, 0.6f, 0.05f},
+                                    {2700.0f, 5500.0f, 0.55f, 0.06f},
+                                    {8200.0f, 18800.0f, 0.49f, 0.06f},
+                                    {27000.0f, 55000.0f, 0.43f, 0.06f},
+                                    {82000.0f, 188000.0f, 0.37f, 0.06f}};
+
+constexpr float kControlCeiling = 11.0f;
+constexpr double kStateFloor = 1e-6;
+constexpr float kKeyHighpassFloorHz = 20.0f;
+constexpr int kMid = 1;
+constexpr int kSide = 2;
+
+// w / (s + w) by the bilinear transform with the corner prewarped (clamped below Nyquist).
+void designLowpassPrewarped(FirstOrderSection& section, float frequencyHz)
+{
+    const double fs = section.sampleRate;
+    const double f = std::min(static_cast<double>(frequencyHz), 0.495 * fs);
+    const float w = static_cast<float>(2.0 * fs * std::tan(M_PI * f / fs));
+    section.designFromAnalog(0.0f, w, 1.0f, w);
+}
+} // namespace
+
+// ---- Record ----
+
+DynamicsSSL4000::Record::Record() noexcept
+{
+    inputGain.setValue(1.0f);
+    makeUp.setValue(1.0f);
+    setThreshold(0.5f);
+    setRatio(0.5f);
+    setAttack(0.5f);
+    setRelease(0.5f);
+    prepare(44100.0f, 2);
+}
+
+void DynamicsSSL4000::Record::prepare(float rate, int channels) noexcept
+{
+    sampleRate = rate;
+    numChannels = channels;
+    controlLowpass.sampleRate = rate;
+    keyFilter[0].sampleRate = keyFilter[1].sampleRate = rate;
+    designLowpassPrewarped(controlLowpass, 15000.0f);
+    designKeyFilter();
+    designTimeConstants();
+}
+
+void DynamicsSSL4000::Record::reset() noexcept
+{
+    controlLowpass.reset();
+    keyFilter[0].reset();
+    keyFilter[1].reset();
+    s1 = s2 = 0.0;
+    control = 0.0f;
+}
+
+void DynamicsSSL4000::Record::setThreshold(float n) noexcept
+{
+    thresholdCoefficient = 0.042f;
+    thresholdOffset = (std::pow(n, 1.1f) * 12.37f - 0.37f) * 0.25454545f * 0.075f;
+}
+
+void DynamicsSSL4000::Record::setAttack(float n) noexcept
+{
+    const float x = 4.995f * n;
+    const int p = std::clamp(static_cast<int>(x), 0, 4);
+    const float f = x - static_cast<float>(p);
+    const AttackStep& step = kAttackSteps[p];
+    attackOhms = step.ohms + step.ohmsSpan * f;
+    const float k = step.kneeBase - step.kneeDrop * f - 0.3f;
+    attackKnee.configure(3, 2.0f * k, 0.0f, k, 0.0f);
+    designTimeConstants();
+}
+
+void DynamicsSSL4000::Record::setRatio(float n) noexcept
+{
+    const float x = 1.998f * n;
+    const int p = static_cast<int>(x);
+    const float f = x - static_cast<float>(p);
+    float upper;
+    if (p == 1)
+    {
+        slope = 30.0f * f * f + 14.0f;
+        upper = 0.12f * f + 0.07f;
+    }
+    else
+    {
+        slope = 7.0f * f * f + 7.0f;
+        upper = 0.0035f * std::pow(20.0f, f);
+    }
+    ratioKnee.configure(3, upper, 0.0f, 0.6f * upper, 0.0f);
+}
+
+void DynamicsSSL4000::Record::setRelease(float n) noexcept
+{
+    const float x = 1.155f * n;
+    const float y = 3.0f * x;
+    const int p = static_cast<int>(y);
+    const float f = y - static_cast<float>(p);
+    switch (p)
+    {
+    case 1:
+        releaseOhms = 270000.0f + 290000.0f * f;
+        break;
+    case 2:
+        releaseOhms = 560000.0f + 640000.0f * f;
+        break;
+    case 3:
+        releaseOhms = 750000.0f;
+        break;
+    default:
+        releaseOhms = 180000.0f + 90000.0f * f;
+        break;
+    }
+    const bool automatic = x >= 1.0f;
+    if (automatic && !autoRelease)
+    {
+        s2 = 0.1 * s1;
+        s1 *= 0.9;
+    }
+    else if (!automatic && autoRelease)
+    {
+        s1 += s2;
+        s2 = 0.0;
+    }
+    autoRelease = automatic;
+    designTimeConstants();
+}
+
+void DynamicsSSL4000::Record::designKeyFilter() noexcept
+{
+    if (sidechainHz > kKeyHighpassFloorHz)
+        designFirstOrderHighpass(keyFilter[0], sidechainHz);
+    else
+        keyFilter[0].setIdentity();
+    keyFilter[1].copySettings(keyFilter[0]);
+}
+
+void DynamicsSSL4000::Record::designTimeConstants() noexcept
+{
+    const double fs = sampleRate;
+    a1 = 1.0 / (attackOhms * 4.7e-7 * fs);
+    a2 = 1.0 / (attackOhms * 6.8e-6 * fs);
+    r1 = 1.0 / (releaseOhms * 4.7e-7 * fs);
+    r2 = 1.0 / (fs * 0.6188);
+}
+
+void DynamicsSSL4000::Record::process(SampleBlock* outputs, const SampleBlock* inputs,
+                                      const SampleBlock& key1, const SampleBlock& key2) noexcept
+{
+    const float in = inputGain.smoothTowards();
+    const float up = makeUp.smoothTowards();
+    const float b = 8.0f * in;
+    const float gainScale = in * up;
+    const bool stereo = numChannels > 1;
+
+    SampleBlock keyA, keyB;
+    keyFilter[0].process(keyA, key1);
+    if (stereo)
+        keyFilter[1].process(keyB, key2);
+
+    constexpr float kLn10 = 2.302585093f;
+    SampleBlock row;
+    double x1 = s1, x2 = s2;
+    float t = control;
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        const float g = std::exp(-8.3f * kLn10 * (thresholdCoefficient * t + thresholdOffset));
+        float h = std::fabs(g * b * keyA[i]);
+        if (stereo)
+            h = std::max(h, std::fabs(g * b * keyB[i]));
+        const float l = std::min(kControlCeiling, slope * ratioKnee.overshoot(h));
+        if (autoRelease)
+        {
+            const double u = attackKnee.overshoot(static_cast<float>(l - (x1 + x2)));
+            const double next1 = x1 + u * a1 - x1 * r1;
+            const double next2 = x2 + u * a2 - x2 * r2;
+            x1 = next1;
+            x2 = next2;
+            t = static_cast<float>(x1 + x2);
+        }
+        else
+        {
+            const double u = attackKnee.overshoot(static_cast<float>(l - x1));
+            x1 += u * a1 - x1 * r1;
+            t = static_cast<float>(x1);
+        }
+        row[i] = t;
+    }
+    s1 = std::max(x1, kStateFloor);
+    s2 = std::max(x2, kStateFloor);
+    control = t;
+
+    controlLowpass.processBlock(row);
+    gainReductionDb = -7.68f * row[0];
+    for (int i = 0; i < kBlockSize; ++i)
+        row[i] = gainScale * std::exp(-0.384f * kLn10 * row[i]);
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        blockMultiplyInto(outputs[c], inputs[c], row);
+}
+
+float DynamicsSSL4000::Record::readGainReductionDb() noexcept
+{
+    const float value = gainReductionDb;
+    gainReductionDb *= 0.96f;
+    return value;
+}
+
+// ---- Model ----
+
+DynamicsSSL4000::DynamicsSSL4000()
+{
+    // The output level starts at its row default (0 dB), so that a new model is not silent.
+    parallel.setImmediate(0.0f);
+    outputLevel.setImmediate(1.0f);
+    prepare(44100.0f, 2, 2);
+    reset();
+    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        m->setMode(0);
+}
+
+std::unique_ptr<TEffect> DynamicsSSL4000::create()
+{
+    return std::make_unique<DynamicsSSL4000>();
+}
+
+const ParameterDescriptor* DynamicsSSL4000::parameterTable()
+{
+    return kParameters;
+}
+
+void DynamicsSSL4000::reset()
+{
+    for (Record& r : records)
+        r.reset();
+}
+
+void DynamicsSSL4000::prepare(float newSampleRate, int numInputs, int)
+{
+    sampleRate = newSampleRate;
+    numChannels = std::clamp(numInputs, 1, 2);
+    records[0].prepare(sampleRate, numChannels);
+    records[kMid].prepare(sampleRate, 1);
+    records[kSide].prepare(sampleRate, 1);
+    // the meter ballistics follow the rate
+    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        m->setSampleRate(sampleRate);
+}
+
+const ParameterDescriptor* DynamicsSSL4000::getInfo(TEffectInfo& info)
+{
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
+}
+
+float DynamicsSSL4000::setNormalisedParameter(int index, float normalised, bool noApply)
+{
+    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
+}
+
+float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
+{
+    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
+    if (noApply || !isKnownIndex(kParameterCount, index))
+        return normalised;
+
+    Record& main = records[0];
+    Record& mid = records[kMid];
+    Record& side = records[kSide];
+    switch (index)
+    {
+    case kThreshold:
+        main.setThreshold(normalised);
+        mid.setThreshold(normalised);
+        break;
+    case kAttack:
+        main.setAttack(normalised);
+        mid.setAttack(normalised);
+        break;
+    case kRatio:
+        main.setRatio(normalised);
+        mid.setRatio(normalised);
+        break;
+    case kRelease:
+        main.setRelease(normalised);
+        mid.setRelease(normalised);
+        break;
+    case kMakeUp:
+        mainMakeUp = decibelsToGain(value);
+        setMakeUp_(main, mainMakeUp);
+        setMakeUp_(mid, mainMakeUp);
+        break;
+    case kSideThreshold:
+        side.setThreshold(normalised);
+        break;
+    case kSideAttack:
+        side.setAttack(normalised);
+        break;
+    case kSideRatio:
+        side.setRatio(normalised);
+        break;
+    case kSideRelease:
+        side.setRelease(normalised);
+        break;
+    case kSideMakeUp:
+        sideMakeUp = decibelsToGain(value);
+        setMakeUp_(side, sideMakeUp);
+        break;
+    case kGain:
+        for (Record& r : records)
+            r.inputGain.setValue(decibelsToGain(value));
+        inputMeters[0].setInputGainDb(value);
+        inputMeters[1].setInputGainDb(value);
+        break;
+    case kMode:
+        midSide = value > 0.5f;
+        break;
+    case kSidechain:
+        for (Record& r : records)
+        {
+            r.sidechainHz = value;
+            r.designKeyFilter();
+        }
+        break;
+    case kParallel:
+        parallel.setImmediate(normalised);
+        break;
+    case kOutput:
+        outputLevel.setImmediate(decibelsToGain(value));
+        break;
+    case kMeterCalibration:
+        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+            m->setCalibration(value);
+        break;
+    case kMeterCeiling:
+        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+            m->setCeiling(value);
+        break;
+    case kReductionCeiling:
+        for (Record& r : records)
+            r.reductionCeiling = -value;
+        break;
+    case kMidSolo:
+        midSolo = value > 0.5f;
+        updateSolos_();
+        break;
+    case kSideSolo:
+        sideSolo = value > 0.5f;
+        updateSolos_();
+        break;
+    default:
+        break;
+    }
+    return normalised;
+}
+
+void DynamicsSSL4000::setMakeUp_(Record& record, float gain) noexcept
+{
+    record.makeUp.setValue(gain);
+}
+
+void DynamicsSSL4000::updateSolos_() noexcept
+{
+    records[kMid].makeUp.setScale(midSolo || !sideSolo ? 1.0f : 0.0f);
+    records[kSide].makeUp.setScale(sideSolo || !midSolo ? 1.0f : 0.0f);
+    setMakeUp_(records[kMid], mainMakeUp); // a gain that has not run yet jumps to its new target
+    setMakeUp_(records[kSide], sideMakeUp);
+}
+
+void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    const float p = parallel.smoothTowards();
+    const float o = outputLevel.smoothTowards();
+    const float wetGain = p * o;
+    const float dryGain = (1.0f - p) * o;
+    const int extras = std::clamp(extraInputs, 0, 2);
+
+    if (midSide && numChannels == 2)
+    {
+        SampleBlock mid, side;
+        for (int n = 0; n < kBlockSize; ++n)
+        {
+            mid[n] = (inputs[0][n] + inputs[1][n]) * 0.5f;
+            side[n] = inputs[0][n] - inputs[1][n];
+        }
+        inputMeters[0].processBlock(mid);
+        inputMeters[1].processBlock(side);
+        if (enabled == 0)
+        {
+            // the exact input, not a rounded mid/side round trip
+            outputMeters[0].processBlock(mid);
+            outputMeters[1].processBlock(side);
+            blockCopy(outputs[0], inputs[0]);
+            blockCopy(outputs[1], inputs[1]);
+            return;
+        }
+        SampleBlock midKey = mid, sideKey = side;
+        if (extras == 1)
+            midKey = sideKey = inputs[2];
+        else if (extras == 2)
+            for (int n = 0; n < kBlockSize; ++n)
+            {
+                midKey[n] = (inputs[2][n] + inputs[3][n]) * 0.5f;
+                sideKey[n] = inputs[2][n] - inputs[3][n];
+            }
+        SampleBlock wetMid, wetSide;
+        records[kMid].process(&wetMid, &mid, midKey, midKey);
+        records[kSide].process(&wetSide, &side, sideKey, sideKey);
+        for (int n = 0; n < kBlockSize; ++n)
+        {
+            wetMid[n] = wetGain * wetMid[n] + dryGain * mid[n];
+            wetSide[n] = (wetGain * wetSide[n] + dryGain * side[n]) * 0.5f;
+        }
+        outputMeters[0].processBlock(wetMid);
+        outputMeters[1].processBlock(wetSide);
+        outputs[0] = wetMid + wetSide;
+        outputs[1] = wetMid - wetSide;
+    }
+    else
+    {
+        inputMeters[0].processBlock(inputs[0]);
+        if (numChannels > 1)
+            inputMeters[1].processBlock(inputs[1]);
+        if (enabled == 0)
+            for (int c = 0; c < numChannels; ++c)
+                blockCopy(outputs[c], inputs[c]);
+        else
+        {
+            const SampleBlock& key1 = extras == 0 ? inputs[0] : inputs[numChannels];
+            const SampleBlock& key2 = extras == 0 ? inputs[numChannels > 1 ? 1 : 0] : inputs[extras + 1];
+            SampleBlock wet[2];
+            records[0].process(wet, inputs, key1, key2);
+            for (int c = 0; c < numChannels; ++c)
+                for (int n = 0; n < kBlockSize; ++n)
+                    outputs[c][n] = wetGain * wet[c][n] + dryGain * inputs[c][n];
+        }
+        for (int c = 0; c < numChannels; ++c)
+            outputMeters[c].processBlock(outputs[c]);
+    }
+
+    if (!isFinite_(outputs))
+    {
+        // A non-finite input must not stay in the control circuit, the filters or the meters.
+        reset();
+        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+            m->reset();
+        for (int c = 0; c < numChannels; ++c)
+            outputs[c].fill(SampleBlock::kFillZeros);
+    }
+}
+
+bool DynamicsSSL4000::isFinite_(const SampleBlock* outputs) const noexcept
+{
+    double sum = 0.0;
+    for (const Record& r : records)
+        sum += r.s1 + r.s2 + r.control + r.controlLowpass.y1 + r.keyFilter[0].y1 + r.keyFilter[1].y1;
+    for (int c = 0; c < numChannels; ++c)
+        sum += blockSumOfSquares(outputs[c]);
+    return std::isfinite(sum);
+}
+
+float DynamicsSSL4000::detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept
+{
+    if (numChannels < 2)
+        return std::max(first.levelDb(), -1000.0f);
+    return std::max(first.levelDb(), second.levelDb());
+}
+
+float DynamicsSSL4000::getMeterValue(int index)
+{
+    const bool ms = midSide && numChannels == 2;
+    switch (index)
+    {
+    case kGainReductionMeter:
+        return records[ms ? kMid : 0].readGainReductionDb();
+    case kSideGainReductionMeter:
+        return ms ? records[kSide].readGainReductionDb() : 0.0f;
+    case kInputMeter:
+        return ms ? inputMeters[0].levelDb() : detectorPairDb_(inputMeters[0], inputMeters[1]);
+    case kSideInputMeter:
+        return ms ? inputMeters[1].levelDb() : 0.0f;
+    case kOutputMeter:
+        return ms ? outputMeters[0].levelDb() : detectorPairDb_(outputMeters[0], outputMeters[1]);
+    case kSideOutputMeter:
+        return ms ? outputMeters[1].levelDb() : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+void DynamicsSSL4000::setPower(int on)
+{
+    enabled = on;
+}
+
+void DynamicsSSL4000::decayMeters(int elapsedMilliseconds)
+{
+    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        m->decayFor(elapsedMilliseconds);
+}

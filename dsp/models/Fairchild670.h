@@ -1,0 +1,141 @@
+#pragma once
+
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/dynamics/MeterDetector.h"
+#include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/resampling/Oversampler.h"
+#include "dsp/saturation/Clipper.h"
+
+#include <memory>
+
+/** A two-channel variable-mu valve limiter: per channel an input gain, a
+    threshold and DC threshold feeding a rectifier into a six-position
+    time-constant network whose voltage sets the gain, an output level and a
+    valve output stage; a lateral/vertical (mid/side) matrix, linked keys,
+    external side-chain inputs (one or two extra inputs), three voicings,
+    optional 2x oversampling, a parallel mix and a master level.
+
+    Channel 0 is the Left/Mid channel, channel 1 the Right/Side channel; each
+    channel's controls set that channel alone. */
+class Fairchild670 : public TEffect
+{
+public:
+    static constexpr int kTypeId = 404;
+    static constexpr int kMaxInputs = 4; // two channels and up to two side-chain inputs
+
+    enum Parameter
+    {
+        kRightSideGain = 0,
+        kRightSideThreshold,
+        kRightSideDcThreshold,
+        kRightSideMode,
+        kLeftMidGain,
+        kLeftMidThreshold,
+        kLeftMidDcThreshold,
+        kLeftMidMode,
+        kParallelMix,
+        kLevel,
+        kLatVert,
+        kRightSideSidechain,
+        kLeftMidSidechain,
+        kRightSideLevel,
+        kLeftMidLevel,
+        kModel,
+        kMeterCalibration,
+        kMeterCeiling,
+        kOversampling,
+        kStereoLink,
+        kHarmonics,
+        kParameterCount
+    };
+
+    enum Channel
+    {
+        kLeftMid = 0,
+        kRightSide = 1
+    };
+
+    /** One gain channel: the side-chain, the time-constant network, the gain
+        stage and the valve output stage. */
+    struct GainChannel
+    {
+        double C = 0.0, D = 0.0, F = 0.0;
+        double A = 0.0, E = 0.0, B = 0.0;
+        double G = 0.00125;
+        double V1 = 0.0, V2 = 0.0, V3 = 0.0;
+        float gain = 1.0f;
+        SmoothedGain level;
+        float threshold = 0.0f;
+        float dcThreshold = 0.2f;
+        int model = 0;
+        int variant = 0;
+        int mode = 0;
+        float rate = 44100.0f;
+        float sidechainHz = 40.0f;
+        FirstOrderSection sidechain;
+        BiquadSection gainEq;
+        BiquadSection preTubeEq;
+        FirstOrderSection dcBlock;
+        BiquadSection postTubeEq;
+        Clipper tubeClipper;
+        Clipper rectifier;
+        float harmonic = 0.25f;
+        float drive = 1.0f;
+        float meterCalibration = -14.0f;
+        MeterDetector inputMeter;
+        MeterDetector outputMeter;
+        float gainReductionDb = 0.0f;
+        float tubeLevel = 0.0f;
+        alignas(16) float harmonicRow[kBlockSize] = {};
+
+        void prepare(float channelRate) noexcept;
+        void recompute() noexcept;
+        void designSidechain() noexcept;
+        void clear() noexcept;
+        /** Gain stage over one block, keyed by key; returns the channel level it applied. */
+        float gainStage(SampleBlock& out, const SampleBlock& in, const SampleBlock& key) noexcept;
+        /** Valve stage in place around the level levelApplied. */
+        void tubeStage(SampleBlock& block, float levelApplied) noexcept;
+    };
+
+    Fairchild670();
+    static std::unique_ptr<TEffect> create();
+    static const ParameterDescriptor* parameterTable();
+
+    void reset() override;
+    void prepare(float sampleRate, int numInputs, int numOutputs) override;
+    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
+    float setNormalisedParameter(int index, float normalised, bool noApply) override;
+    float setParameter(int index, float value, bool noApply) override;
+    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    float getMeterValue(int index) override;
+    float getMeterValueOfKind(int kind, int section, int index) override;
+    float getCombinedMeterValue() override;
+    /** Only stores the state; switching on does not reset. */
+    void setPower(int on) override;
+    void decayMeters(int elapsedMilliseconds) override;
+
+    const GainChannel& channel(int which) const { return channels[which]; }
+
+private:
+    void route_(SampleBlock* outs, const SampleBlock* ins, int extraInputs) noexcept;
+
+    GainChannel channels[2];
+    SmoothedGain masterLevel;
+    SmoothedGain parallelMix;
+    bool latVert = true;
+    bool stereoLink = false;
+    bool oversampling = false;
+    float sampleRate = 44100.0f;
+    int numChannels = 2;
+    Oversampler oversamplers[kMaxInputs];
+    alignas(16) float upsampled[kMaxInputs][2 * kBlockSize] = {};
+    alignas(16) float oversampledOut[2][2 * kBlockSize] = {};
+    SampleBlock slices[kMaxInputs];
+    SampleBlock sliceOut[2];
+    SampleBlock bufferA;
+    SampleBlock bufferB;
+};

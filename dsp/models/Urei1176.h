@@ -1,0 +1,150 @@
+#pragma once
+
+#include "dsp/blocks/BlockRateValues.h"
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/dynamics/MeterDetector.h"
+#include "dsp/effect/TEffect.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/resampling/Oversampler.h"
+#include "dsp/saturation/SaturationStage.h"
+
+#include <memory>
+
+/** A FET feedback compressor with three revisions: an input drive into a gain cell whose control follows a
+    resistor-capacitor detector (attack, release, five ratio positions, the last being all buttons in), an
+    output control into a revision-voiced saturation stage, a low shelf in the detector key, left/right or
+    mid/side operation with separate side controls and solos, external keys, a parallel mix, master levels
+    and optional 2x or 4x oversampling. */
+class Urei1176 : public TEffect
+{
+public:
+    static constexpr int kTypeId = 406;
+
+    enum Parameter
+    {
+        kInput = 0,
+        kOutput,
+        kAttack,
+        kRelease,
+        kRatio,
+        kSideInput,
+        kSideOutput,
+        kSideAttack,
+        kSideRelease,
+        kSideRatio,
+        kMode,
+        kParallel,
+        kMeterCalibration,
+        kMeterCeiling,
+        kMidSolo,
+        kSideSolo,
+        kRevision,
+        kMasterInLevel,
+        kMasterOutput,
+        kHarmonics,
+        kLfSens,
+        kOversampling,
+        kOutLevelPostParallel,
+        kParameterCount
+    };
+
+    /** Meter indices of getMeterValue. */
+    enum Meter
+    {
+        kGainReductionMeter = 0,
+        kSideGainReductionMeter,
+        kInputMeter,
+        kSideInputMeter,
+        kOutputMeter,
+        kSideOutputMeter,
+        kSaturationMeter,
+        kSideSaturationMeter
+    };
+
+    Urei1176();
+    static std::unique_ptr<TEffect> create();
+    static const ParameterDescriptor* parameterTable();
+
+    void reset() override;
+    void prepare(float sampleRate, int numInputs, int numOutputs) override;
+    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
+    float setNormalisedParameter(int index, float normalised, bool noApply) override;
+    float setParameter(int index, float value, bool noApply) override;
+    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    float getMeterValue(int index) override;
+    float getCombinedMeterValue() override;
+    /** Stores the state only: switching on does not reset. */
+    void setPower(int on) override;
+    void decayMeters(int elapsedMilliseconds) override;
+
+    /** One detector and gain cell for one or two audio channels. */
+    struct Record
+    {
+        float sampleRate = 44100.0f;
+        int numChannels = 1;
+        int ratio = 0;
+        int revision = 1;
+        SmoothedGain inputGain;
+        SmoothedGain outputGain; // scaled by the solo factor
+        float attack = 0.5f;     // normalised
+        float release = 0.5f;    // normalised
+        float lfSensDb = 0.0f;
+        double attackFactor = 0.0;
+        double releaseFactor = 0.0;
+        float bias = -0.32f;
+        float scale = 1.0f;
+        double state = 0.0;
+        float meteringGain = 1.0f;
+        FirstOrderSection keyFilter[2];
+        SaturationStage saturation[2];
+
+        void prepare(float rate, int channels) noexcept;
+        void reset() noexcept;
+        /** Detector constants and output stage from ratio, revision, attack, release and rate. */
+        void recompute() noexcept;
+        void designKeyFilter() noexcept;
+        /** One pass: outputs = gain cell x inputs through the output stage; key2 is read with two channels.
+         */
+        void process(SampleBlock* outputs, const SampleBlock* inputs, const SampleBlock& key1,
+                     const SampleBlock& key2) noexcept;
+        /** 20 log10 of the metering gain, which then moves 4 % back towards 1. */
+        float readGainReductionDb() noexcept;
+        /** 7 log10 of the larger stage level, each first decaying by 2 %; -1000 when idle. */
+        float readSaturationDb() noexcept;
+
+    private:
+        void designOutputStage_() noexcept;
+    };
+
+    const Record& mainRecord() const { return records[0]; }
+    const Record& midRecord() const { return records[1]; }
+    const Record& sideRecord() const { return records[2]; }
+    int oversamplingFactor() const { return factor; }
+
+private:
+    void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
+    void updateSolos_() noexcept;
+    bool isFinite_(const SampleBlock* outputs) const noexcept;
+    float detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept;
+
+    static constexpr int kMaxInputs = 4; // two channels, two keys
+
+    Record records[3]; // main (left/right or mono), mid, side
+    MeterDetector inputMeters[2];
+    MeterDetector outputMeters[2];
+    SmoothedGain parallel;
+    SmoothedGain masterInput;
+    SmoothedGain masterOutput;
+    int factor = 1;
+    Oversampler oversamplers[kMaxInputs];
+    alignas(16) float upsampled[kMaxInputs][4 * kBlockSize] = {};
+    alignas(16) float oversampledOut[2][4 * kBlockSize] = {};
+    float mainDryGain = 1.0f;
+    float sideDryGain = 1.0f;
+    float sampleRate = 44100.0f;
+    int numChannels = 2;
+    bool midSide = false;
+    bool outLevelPostParallel = false;
+    bool midSolo = false;
+    bool sideSolo = false;
+};

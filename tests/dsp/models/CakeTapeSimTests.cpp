@@ -1,0 +1,167 @@
+#include "ModelHarness.h"
+
+#include "dsp/models/CakeTapeSim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+using PD = ParameterDescriptor;
+using T = CakeTapeSim;
+
+const ModelRow kTapeRows[] = {
+    {"CakeTapeSim",
+     [] { return CakeTapeSim::create(); },
+     ModelRow::kNoTypeId,
+     1,
+     false,
+     {{"Rec Level", "dB", PD::kLinear, -24, 24},
+      {"Play Back Level", "dB", PD::kLinear, -24, 24},
+      {"Tape Speed", nullptr, PD::kStepped, 0, 2},
+      {"Bias", nullptr, PD::kStepped, 0, 1},
+      {"Noise Level", nullptr, PD::kLinear, 0, 10},
+      {"VU/PPM", nullptr, PD::kStepped, 0, 1},
+      {"Wow/Flutter", nullptr, PD::kLinear, 0, 100},
+      {"Meter calibration", "dB", PD::kLinear, -36, 0},
+      {"Fondo scala meter", "dB", PD::kLinear, 0, 24},
+      {"Oversampling", nullptr, PD::kStepped, 0, 1},
+      {"Blend", "%", PD::kLinear, 0, 100}},
+     T::kOversampling,
+     {0, 4},
+     // noise and wow run on their own clock, which the block-length check cannot line up; they are
+     // checked below
+     {{T::kRecLevel, 6}, {T::kTapeSpeed, 1}, {T::kBias, 1}, {T::kMeterMode, 1}},
+     1e-9f},
+};
+INSTANTIATE_TEST_SUITE_P(Tape, ModelHarness, ::testing::ValuesIn(kTapeRows), modelRowName);
+
+std::unique_ptr<T> makeTape(std::initializer_list<std::pair<int, float>> settings, int channels = 2,
+                            float rate = 44100.0f)
+{
+    auto model = std::make_unique<T>();
+    for (const auto& [index, value] : settings)
+        model->setParameter(index, value, false);
+    model->prepare(rate, channels, -1);
+    model->reset();
+    return model;
+}
+
+std::complex<double> componentAt(const std::vector<float>& x, double hz, double rate)
+{
+    std::complex<double> sum;
+    for (size_t n = 0; n < x.size(); ++n)
+        sum += static_cast<double>(x[n]) * std::polar(1.0, -2.0 * M_PI * hz * n / rate);
+    return sum / static_cast<double>(x.size());
+}
+
+float peakOf(const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+TEST(CakeTapeSim, NoiseLevelAddsNothingUpToOneHundredthAndFullNoiseAtGainFiveTenThousandths)
+{
+    struct Case
+    {
+        float level;
+        float gain;
+        bool audible;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, false}, Case{0.01f, 5e-7f, false}, Case{5.0f, 2.5e-4f, true},
+                          Case{10.0f, 5e-4f, true}})
+    {
+        auto model = makeTape({{T::kNoiseLevel, c.level}});
+        EXPECT_FLOAT_EQ(model->noiseGainTarget(), c.gain) << c.level;
+        const auto out = model_render::renderBlocks(*model, model_render::noise(0.0f, 44100));
+        if (c.audible)
+            EXPECT_GT(peakOf(out.first), 0.2f * c.gain) << c.level;
+        else
+            EXPECT_LT(peakOf(out.first), 1e-9f) << c.level;
+    }
+}
+
+TEST(CakeTapeSim, HumIsInOppositePolarityOnTheTwoChannelsWhileTheNoiseIsIndependent)
+{
+    const float rate = 44100.0f;
+    auto model = makeTape({{T::kNoiseLevel, 10}});
+    const auto out = model_render::renderBlocks(*model, model_render::noise(0.0f, 2 * 44100));
+    // the 60 Hz partial: 0.3 x 5e-4, raised by the noise shaping
+    const auto left = componentAt(out.first, 60.0, rate);
+    const auto right = componentAt(out.second, 60.0, rate);
+    EXPECT_GT(std::abs(left), 0.5 * 0.3 * 5e-4 / 2) << "hum is there";
+    EXPECT_LT(std::abs(left + right), 0.05 * std::abs(left));
+    double cross = 0.0, leftPower = 0.0, rightPower = 0.0;
+    for (size_t n = 0; n < out.first.size(); ++n)
+    {
+        // the difference of neighbours removes most of the hum and keeps the noise
+        const double l = n == 0 ? 0.0 : out.first[n] - out.first[n - 1];
+        const double r = n == 0 ? 0.0 : out.second[n] - out.second[n - 1];
+        cross += l * r;
+        leftPower += l * l;
+        rightPower += r * r;
+    }
+    EXPECT_LT(std::fabs(cross) / std::sqrt(leftPower * rightPower), 0.1);
+}
+
+TEST(CakeTapeSim, RecordGainAboveOneRaisesThePlaybackGain)
+{
+    const double reference = model_render::gainDbAt(*makeTape({{T::kRecLevel, -12}}), 1000.0f, 44100.0f);
+    auto law = [](double recDb)
+    {
+        const double r = std::pow(10.0, recDb / 20.0) * 1.162;
+        return 20.0 * std::log10(r * (r <= 1.0 ? 1.0 : 1.0 + 0.07 * (r - 1.0)));
+    };
+    for (float recDb : {-6.0f, 0.0f, 6.0f, 12.0f})
+    {
+        const double gain = model_render::gainDbAt(*makeTape({{T::kRecLevel, recDb}}), 1000.0f, 44100.0f);
+        EXPECT_NEAR(gain - reference, law(recDb) - law(-12.0), 0.05) << recDb << " dB";
+    }
+}
+
+TEST(CakeTapeSim, MetersReadTheDetectorLessOneAndAHalfDecibelsAndMonoAnswersTheFirstForBoth)
+{
+    auto stereo = makeTape({});
+    EXPECT_FLOAT_EQ(stereo->getMeterValue(0), -10001.5f) << "silent";
+    model_render::renderBlocks(*stereo, model_render::sine(1000.0f, 0.5f, 44100.0f, 8192));
+    EXPECT_FLOAT_EQ(stereo->getMeterValue(0), stereo->meter(0).levelDb() - 1.5f);
+    EXPECT_FLOAT_EQ(stereo->getMeterValue(1), stereo->meter(1).levelDb() - 1.5f);
+    EXPECT_EQ(stereo->getMeterValue(2), 0.0f);
+
+    auto mono = makeTape({}, 1);
+    model_render::renderBlocks(*mono, model_render::sine(1000.0f, 0.5f, 44100.0f, 8192));
+    EXPECT_GT(mono->getMeterValue(0), -100.0f);
+    EXPECT_EQ(mono->getMeterValue(1), mono->getMeterValue(0));
+
+    const float before = stereo->getMeterValue(0);
+    stereo->decayMeters(500);
+    EXPECT_LT(stereo->getMeterValue(0), before);
+}
+
+TEST(CakeTapeSim, WowAndFlutterZeroBypassesTheDelayLineAndAnyDepthDelays)
+{
+    model_render::Stereo impulse{std::vector<float>(4096), std::vector<float>(4096)};
+    impulse.first[0] = impulse.second[0] = 0.5f;
+    auto firstNonZero = [](const std::vector<float>& x)
+    {
+        for (size_t n = 0; n < x.size(); ++n)
+            if (std::fabs(x[n]) > 1e-4f)
+                return static_cast<int>(n);
+        return -1;
+    };
+    EXPECT_EQ(firstNonZero(model_render::renderBlocks(*makeTape({}), impulse).first), 0);
+    for (float depth : {1.0f, 50.0f, 100.0f})
+    {
+        const auto out = model_render::renderBlocks(*makeTape({{T::kWowFlutter, depth}}), impulse);
+        EXPECT_GE(firstNonZero(out.first), 2) << depth;
+    }
+    // at full depth the delay reaches several milliseconds
+    const auto deep = model_render::renderBlocks(*makeTape({{T::kWowFlutter, 100}}), impulse);
+    EXPECT_GT(firstNonZero(deep.first), static_cast<int>(0.003 * 44100));
+}
+} // namespace
