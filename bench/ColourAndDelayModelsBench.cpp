@@ -4,6 +4,7 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/TTSSLfusion.h"
 #include "dsp/models/TaviBrasaDSP.h"
+#include "dsp/models/VrAdaStd1.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,21 @@ std::vector<std::pair<int, float>> withMidSide(std::vector<std::pair<int, float>
     return settings;
 }
 
+// every tap, regeneration, age, modulation, in the tempo-synced mode
+std::vector<std::pair<int, float>> delayStagesOn()
+{
+    using V = VrAdaStd1;
+    std::vector<std::pair<int, float>> settings = {
+        {V::kAge, 80},      {V::kRegenerationOn, 1}, {V::kRegenLevel, 60}, {V::kStereoMode, 1},
+        {V::kQuantize, 30}, {V::kDelayMode, 2},      {V::kDelayMod, 50}};
+    for (int tap = 0; tap < V::kTaps; ++tap)
+    {
+        settings.emplace_back(V::leftTapOnRow(tap), 1.0f);
+        settings.emplace_back(V::rightTapOnRow(tap), 1.0f);
+    }
+    return settings;
+}
+
 const BenchModel kModels[] = {
     {F::create,
      {{F::kHighPass, 2},
@@ -71,10 +87,11 @@ const BenchModel kModels[] = {
       {F::kTransformerMix, 70}}},
     {B::create, withMidSide(kBrasaChannelStages, false)},
     {B::create, withMidSide(kBrasaChannelStages, true)},
+    {VrAdaStd1::create, delayStagesOn()},
 };
 
-// Arguments: model (0 TTSSLfusion, 1 TaviBrasaDSP left/right, 2 TaviBrasaDSP mid/side); setup (0 defaults,
-// 1 every stage on).
+// Arguments: model (0 TTSSLfusion, 1 TaviBrasaDSP left/right, 2 TaviBrasaDSP mid/side, 3 VrAdaStd1); setup (0
+// defaults, 1 every stage on).
 void renderModel(benchmark::State& state)
 {
     const BenchModel& entry = kModels[state.range(0)];

@@ -8,9 +8,10 @@
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
-#include "dsp/models/TaviBrasaDSP.h"
 #include "dsp/models/TTCultureVulture.h"
+#include "dsp/models/TaviBrasaDSP.h"
 #include "dsp/models/Urei1176.h"
+#include "dsp/models/VrAdaStd1.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -26,6 +27,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case TaviBrasaDSP::kTypeId:
         return TaviBrasaDSP::create();
+    case VrAdaStd1::kTypeId:
+        return VrAdaStd1::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
     case DynamicsLA2A::kTypeId:
@@ -57,6 +60,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case TaviBrasaDSP::kTypeId:
         return TaviBrasaDSP::parameterTable();
+    case VrAdaStd1::kTypeId:
+        return VrAdaStd1::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
     case DynamicsLA2A::kTypeId:

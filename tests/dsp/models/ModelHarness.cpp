@@ -178,7 +178,7 @@ TEST_P(ModelHarness, ReportsItsTableClassTempoAndLatency)
         EXPECT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
         EXPECT_EQ(info.classCode, row.classCode);
         EXPECT_EQ(info.tempoSynced, row.followsTempo ? 1 : 0);
-        EXPECT_EQ(info.sizeHint, 16384) << "only a tapped delay changes the size hint";
+        EXPECT_EQ(info.sizeHint, 16384 + row.extraSizeHint);
         EXPECT_EQ(info.latencySamples, row.latencies[setting]) << "oversampling setting " << setting;
     }
 }
@@ -266,6 +266,8 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
 TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
 {
     const ModelRow& row = GetParam();
+    if (row.ringsOutWhenOff)
+        GTEST_SKIP() << "switched off, the model lets its tail ring out";
     const Stereo input = model_render::noise(0.8f, 2048);
     for (int setting = 0; setting < oversamplingSettings(row); ++setting)
     {
@@ -378,10 +380,14 @@ TEST_P(ModelHarness, GivesTheSameOutputAtAnyHostBlockLength)
     const Stereo input = model_render::noise(0.5f, 20000, 7);
     for (const auto& settings : {std::vector<std::pair<int, float>>{}, row.everyStageOn})
     {
-        const Stereo aligned = renderThroughWrapper(makeModel(row, settings), input, {32});
+        // The re-blocking wrapper adds one block of latency: the model first runs one silent block. Give
+        // the aligned model that block too, so models clocked by their blocks (LFOs, fades) line up.
+        auto alignedModel = makeModel(row, settings);
+        SampleBlock silence[2] = {denormalNoiseBlock, denormalNoiseBlock}, out[2]; // as the wrapper feeds it
+        alignedModel->process(out, silence, 0);
+        const Stereo aligned = renderThroughWrapper(std::move(alignedModel), input, {32});
         const Stereo ragged =
             renderThroughWrapper(makeModel(row, settings), input, {1, 5, 31, 33, 64, 100, 257});
-        // the re-blocking wrapper adds one block of latency
         const int shift = TPublicEffect::kFifoLatency;
         for (int n = 0; n + shift < static_cast<int>(input.first.size()); ++n)
         {
