@@ -1,9 +1,10 @@
-// Cost of the colour processors and the tapped delay: stereo 48 kHz audio in
+// Cost of the colour processors, the tapped delay and the modulation processor: stereo 48 kHz audio in
 // 32-sample blocks, reported per stereo frame, with each model's defaults and
 // with every stage switched on.
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/TTSSLfusion.h"
 #include "dsp/models/TaviBrasaDSP.h"
+#include "dsp/models/TaviOrvelDSP.h"
 #include "dsp/models/VrAdaStd1.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,23 @@ std::vector<std::pair<int, float>> delayStagesOn()
     return settings;
 }
 
+// the engine pair in dual operation with EQ, random modulation and width (the defaults run the Dimension
+// pair)
+std::vector<std::pair<int, float>> modulationStagesOn(int inputMode)
+{
+    using O = TaviOrvelDSP;
+    return {{O::kInputMode, float(inputMode)},
+            {O::kEqOn, 1},
+            {O::kEq1Gain, 4},
+            {O::kEq2Gain, -3},
+            {O::kRandom, 40},
+            {O::kDual, 1},
+            {O::kStereo, 40},
+            {O::kMix, 70},
+            {O::kEnsemble1 + 6, 40},
+            {O::kDimension1 + 3, 1}};
+}
+
 const BenchModel kModels[] = {
     {F::create,
      {{F::kHighPass, 2},
@@ -88,10 +106,13 @@ const BenchModel kModels[] = {
     {B::create, withMidSide(kBrasaChannelStages, false)},
     {B::create, withMidSide(kBrasaChannelStages, true)},
     {VrAdaStd1::create, delayStagesOn()},
+    {TaviOrvelDSP::create, modulationStagesOn(TaviOrvelDSP::kDimensionPair)},
+    {TaviOrvelDSP::create, modulationStagesOn(TaviOrvelDSP::kEnsemblePair)},
+    {TaviOrvelDSP::create, modulationStagesOn(TaviOrvelDSP::kSymphonicPair)},
 };
 
-// Arguments: model (0 TTSSLfusion, 1 TaviBrasaDSP left/right, 2 TaviBrasaDSP mid/side, 3 VrAdaStd1); setup (0
-// defaults, 1 every stage on).
+// Arguments: model (0 TTSSLfusion, 1 TaviBrasaDSP left/right, 2 TaviBrasaDSP mid/side, 3 VrAdaStd1, 4-6
+// TaviOrvelDSP Dimension, Ensemble, Symphonic); setup (0 defaults, 1 every stage on).
 void renderModel(benchmark::State& state)
 {
     const BenchModel& entry = kModels[state.range(0)];

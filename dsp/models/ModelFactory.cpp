@@ -10,6 +10,7 @@
 #include "dsp/models/TAPI550A.h"
 #include "dsp/models/TTCultureVulture.h"
 #include "dsp/models/TaviBrasaDSP.h"
+#include "dsp/models/TaviOrvelDSP.h"
 #include "dsp/models/Urei1176.h"
 #include "dsp/models/VrAdaStd1.h"
 
@@ -29,6 +30,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return TaviBrasaDSP::create();
     case VrAdaStd1::kTypeId:
         return VrAdaStd1::create();
+    case TaviOrvelDSP::kTypeId:
+        return TaviOrvelDSP::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
     case DynamicsLA2A::kTypeId:
@@ -62,6 +65,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return TaviBrasaDSP::parameterTable();
     case VrAdaStd1::kTypeId:
         return VrAdaStd1::parameterTable();
+    case TaviOrvelDSP::kTypeId:
+        return TaviOrvelDSP::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
     case DynamicsLA2A::kTypeId:

@@ -60,8 +60,8 @@ struct ModelRow
     std::vector<int> inertIndices = {};
     /** What the model adds to the caller's size hint (a long delay line's extra block). */
     int extraSizeHint = 0;
-    /** Switched off, the model keeps its dry path and lets its delay tail ring out instead of passing
-        its input through; its own tests cover that. */
+    /** Switched off, the model keeps its dry path and fades its processing out or lets its delay tail
+        ring out instead of passing its input through at once; its own tests cover that. */
     bool ringsOutWhenOff = false;
 };
 
