@@ -85,6 +85,7 @@ public:
     float onOffFade() const noexcept { return fade.value(); }
     const DimensionEngine& dimension(int n) const noexcept { return dimensions[n]; }
     const EnsembleEngine& ensemble(int n) const noexcept { return ensembles[n]; }
+    const SymphonicEngine& symphonic(int n) const noexcept { return symphonics[n]; }
     const BiquadSection& eqBand(int band) const noexcept { return band == 0 ? eq1[0] : eq2[0]; }
 
 private:

@@ -150,11 +150,13 @@ void OrvelEnsembleEngine::process(const SampleBlock* inputs, SampleBlock* output
 {
     const float se = controls.stepControls(e);
     const float d = clampf(controls.depthEnv.current() * e + depth.smoothTowards(), 0.0f, 3.0f);
+    lastDepth = d;
     const float rate = std::pow(3.0f, se) * controls.speed;
     const float rates[3] = {rate * 5.04f / 1.3f, rate * 6.24f / 1.3f, rate * 1.3f};
     const float depths[3] = {0.32f, 0.5f, 0.26f};
     const float amount =
         clampf((controls.amountEnv.current() * e + controls.amount.current()) * 0.4f, 0.0f, 1.2f);
+    lastAmount = amount;
     for (int c = 0; c < 2; ++c)
     {
         float l[3];
@@ -310,6 +312,7 @@ void OrvelDimensionEngine::process(const SampleBlock* inputs, SampleBlock* outpu
     lfo.setRate(std::pow(4.0f, se) * (controls.sync ? controls.syncedRate() : controls.speed) * rateFactor);
     const float u = (lfo.update() + 1.0f) * 0.5f + 0.45f * r;
     const float d = clampf(controls.depthEnv.current() * e + depth, 0.0f, 3.0f);
+    lastDepth = d;
     SampleBlock wet[2];
     const float times[2] = {u * spanSeconds * d + baseSeconds, (1.0f - u) * spanSeconds * d + baseSeconds};
     for (int c = 0; c < 2; ++c)
@@ -324,6 +327,7 @@ void OrvelDimensionEngine::process(const SampleBlock* inputs, SampleBlock* outpu
     }
     const float amount =
         clampf((controls.amountEnv.current() * e + controls.amount.current()) * 1.1f, 0.0f, 3.0f);
+    lastAmount = amount;
     const float k = crossMix();
     blockScaleInto(outputs[0].data(), wet[0].data(), k * amount);
     blockMultiplyAdd(outputs[0].data(), wet[1].data(), 0.75f * amount);
@@ -427,6 +431,7 @@ void OrvelSymphonicEngine::process(const SampleBlock* inputs, SampleBlock* outpu
     const float q1 = (lfos[0].update() + 1.0f) * 0.5f;
     const float q2 = (lfos[1].update() + 1.0f) * 0.5f;
     const float d = clampf(controls.depthEnv.current() * e + depth.smoothTowards(), 0.0f, 3.0f);
+    lastDepth = d;
     const auto wrap = [](float x) { return x > 1.0f ? x - 1.0f : x; };
     const auto shape = [this](float x)
     { return std::cos(kTwoPi * x) * (1.0f - morph) + 2.0f * (std::fabs(2.0f * x - 1.0f) - 0.5f) * morph; };
@@ -442,6 +447,7 @@ void OrvelSymphonicEngine::process(const SampleBlock* inputs, SampleBlock* outpu
     }
     const float amount =
         clampf((controls.amountEnv.current() * e + controls.amount.current()) * 0.7f, 0.0f, 2.0f);
+    lastAmount = amount;
     SampleBlock read;
     const SampleBlock& left = inputs[0];
     const SampleBlock& right = inputs[numInputs > 1 ? 1 : 0];

@@ -47,6 +47,10 @@ public:
     int waveform() const noexcept { return lfos[0][0].waveform; }
     float feedback() const noexcept { return lines[0][0].feedback; }
 
+    /** The depth and amount of the latest block, after their clamps. */
+    float depthInUse() const noexcept { return lastDepth; }
+    float amountInUse() const noexcept { return lastAmount; }
+
 private:
     void setShape_(float s) noexcept;
 
@@ -60,6 +64,8 @@ private:
     BiquadSection band[2];
     BiquadSection lowPeak[2];
     BiquadSection highPeak[2];
+    float lastDepth = 0.0f;
+    float lastAmount = 0.0f;
 };
 
 /** One modulated delay per channel, cross-mixed, with four mode switches. */
@@ -77,6 +83,10 @@ public:
     float lfoRate() const noexcept { return lfo.rate; }
     float crossMix() const noexcept { return modes[3] ? -0.56f : -0.2f; }
     float baseTime() const noexcept { return baseSeconds; }
+
+    /** The depth and amount of the latest block, after their clamps. */
+    float depthInUse() const noexcept { return lastDepth; }
+    float amountInUse() const noexcept { return lastAmount; }
 
 private:
     void updateMode_() noexcept;
@@ -97,6 +107,8 @@ private:
     BiquadSection lowpass2[2];
     BiquadSection peak[2];
     BiquadSection highpass[2];
+    float lastDepth = 0.0f;
+    float lastAmount = 0.0f;
 };
 
 /** Two modulated delays per channel driven by two slow sawtooth LFOs. */
@@ -110,6 +122,10 @@ public:
     void setParameter(int offset, float value, float position) noexcept;
     void process(const SampleBlock* inputs, SampleBlock* outputs, float e, float r) noexcept;
 
+    /** The depth and amount of the latest block, after their clamps. */
+    float depthInUse() const noexcept { return lastDepth; }
+    float amountInUse() const noexcept { return lastAmount; }
+
 private:
     void setShape_(float s) noexcept;
 
@@ -122,4 +138,6 @@ private:
     DelayLFO lfos[2];
     CombVariable lines[4];
     BiquadSection lowpass[2];
+    float lastDepth = 0.0f;
+    float lastAmount = 0.0f;
 };

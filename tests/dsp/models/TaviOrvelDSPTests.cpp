@@ -326,4 +326,38 @@ TEST(TaviOrvelDSP, EnsembleStartsWithASpeedAndShapeZeroMorphsWithoutFeedback)
     EXPECT_EQ(model.ensemble(0).waveform(), 3);
     EXPECT_FLOAT_EQ(model.ensemble(0).feedback(), 0.3f);
 }
+TEST(TaviOrvelDSP, StrongEnvelopeModulationStopsDepthAndAmountAtTheirClamps)
+{
+    struct Case
+    {
+        int inputMode;
+        int firstRow;
+        int depthEnvOffset;
+        int amountEnvOffset;
+        float amountLimit;
+    };
+    for (const Case& k : {Case{O::kEnsemblePair, O::kEnsemble1, 5, 8, 1.2f},
+                          Case{O::kDimensionPair, O::kDimension1, 9, 12, 3.0f},
+                          Case{O::kSymphonicPair, O::kSymphonic1, 5, 8, 2.0f}})
+    {
+        auto model = makeOrvel({{O::kInputMode, float(k.inputMode)},
+                                {k.firstRow + k.depthEnvOffset, 100},
+                                {k.firstRow + k.amountEnvOffset, 100}});
+        // a loud bright input drives the envelope far above 1
+        Stereo input = model_render::sine(3000.0f, 1.0f, 44100.0f, 44100);
+        model_render::renderBlocks(*model, input);
+        ASSERT_GT(model->envelope(), 4.0f);
+        const auto check = [&](const auto& engine)
+        {
+            EXPECT_FLOAT_EQ(engine.depthInUse(), 3.0f) << k.inputMode;
+            EXPECT_FLOAT_EQ(engine.amountInUse(), k.amountLimit) << k.inputMode;
+        };
+        if (k.inputMode == O::kEnsemblePair)
+            check(model->ensemble(0));
+        else if (k.inputMode == O::kDimensionPair)
+            check(model->dimension(0));
+        else
+            check(model->symphonic(0));
+    }
+}
 } // namespace
