@@ -10,8 +10,11 @@
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
 #include "dsp/models/TTCultureVulture.h"
+#include "dsp/models/TaviBrasaDSP.h"
 #include "dsp/models/TaviKindra.h"
+#include "dsp/models/TaviOrvelDSP.h"
 #include "dsp/models/Urei1176.h"
+#include "dsp/models/VrAdaStd1.h"
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
@@ -27,6 +30,12 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return EQPultecDSP::create();
     case TaviKindra::kTypeId:
         return TaviKindra::create();
+    case TaviBrasaDSP::kTypeId:
+        return TaviBrasaDSP::create();
+    case VrAdaStd1::kTypeId:
+        return VrAdaStd1::create();
+    case TaviOrvelDSP::kTypeId:
+        return TaviOrvelDSP::create();
     case Urei1176::kTypeId:
         return Urei1176::create();
     case DynamicsLA2A::kTypeId:
@@ -60,6 +69,12 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return EQPultecDSP::parameterTable();
     case TaviKindra::kTypeId:
         return TaviKindra::parameterTable();
+    case TaviBrasaDSP::kTypeId:
+        return TaviBrasaDSP::parameterTable();
+    case VrAdaStd1::kTypeId:
+        return VrAdaStd1::parameterTable();
+    case TaviOrvelDSP::kTypeId:
+        return TaviOrvelDSP::parameterTable();
     case Urei1176::kTypeId:
         return Urei1176::parameterTable();
     case DynamicsLA2A::kTypeId:

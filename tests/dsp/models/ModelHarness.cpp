@@ -178,7 +178,7 @@ TEST_P(ModelHarness, ReportsItsTableClassTempoAndLatency)
         EXPECT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
         EXPECT_EQ(info.classCode, row.classCode);
         EXPECT_EQ(info.tempoSynced, row.followsTempo ? 1 : 0);
-        EXPECT_EQ(info.sizeHint, 16384) << "only a tapped delay changes the size hint";
+        EXPECT_EQ(info.sizeHint, 16384 + row.extraSizeHint);
         EXPECT_EQ(info.latencySamples, row.latencies[setting]) << "oversampling setting " << setting;
     }
 }
@@ -231,15 +231,17 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     {
         const ParameterDescriptor& d = table[index];
         SCOPED_TRACE("row " + std::to_string(index) + " " + d.name);
+        // a row may run from a larger minimum to a smaller maximum
+        const float outwards = d.maximum >= d.minimum ? 1000.0f : -1000.0f;
         if (std::find(row.inertIndices.begin(), row.inertIndices.end(), index) != row.inertIndices.end())
         {
-            EXPECT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 0.0f);
+            EXPECT_EQ(model->setParameter(index, d.maximum + outwards, false), 0.0f);
             EXPECT_EQ(model->setParameter(index, d.minimum, false), 0.0f);
             ASSERT_EQ(model_render::renderBlocks(*model, input),
                       model_render::renderBlocks(*reference, input));
             continue;
         }
-        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + 1000.0f, false), 1.0f);
+        EXPECT_FLOAT_EQ(model->setParameter(index, d.maximum + outwards, false), 1.0f);
         reference->setParameter(index, d.maximum, false);
         ASSERT_EQ(model_render::renderBlocks(*model, input), model_render::renderBlocks(*reference, input));
 
@@ -247,7 +249,7 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
                                  d.kind != ParameterDescriptor::kNegativeToPositiveWithOff;
         if (clampsBelow)
         {
-            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - 1000.0f, false), 0.0f);
+            EXPECT_FLOAT_EQ(model->setParameter(index, d.minimum - outwards, false), 0.0f);
             reference->setParameter(index, d.minimum, false);
             ASSERT_EQ(model_render::renderBlocks(*model, input),
                       model_render::renderBlocks(*reference, input));
@@ -264,6 +266,8 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
 TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
 {
     const ModelRow& row = GetParam();
+    if (row.ringsOutWhenOff)
+        GTEST_SKIP() << "switched off, the model lets its tail ring out";
     const Stereo input = model_render::noise(0.8f, 2048);
     for (int setting = 0; setting < oversamplingSettings(row); ++setting)
     {

@@ -58,6 +58,11 @@ struct ModelRow
     float switchedOffGain = 1.0f;
     /** Rows that change nothing and whose setParameter returns 0 (an adapter's fixed inner setting). */
     std::vector<int> inertIndices = {};
+    /** What the model adds to the caller's size hint (a long delay line's extra block). */
+    int extraSizeHint = 0;
+    /** Switched off, the model keeps its dry path and fades its processing out or lets its delay tail
+        ring out instead of passing its input through at once; its own tests cover that. */
+    bool ringsOutWhenOff = false;
 };
 
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info);
