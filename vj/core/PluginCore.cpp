@@ -324,6 +324,8 @@ void PluginCore::readHostTimeline_() noexcept
 
 void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Decay tails flush to zero instead of computing with subnormals; the host's mode returns after.
+    const juce::ScopedNoDenormals noDenormals;
     if (slotMixer == nullptr)
     {
         buffer.clear();
