@@ -2,8 +2,8 @@
 // of stereo pink noise at 48 kHz in host blocks of 512, the best of several
 // passes in ns per stereo frame for each oversampling mode. When Debian's
 // zam-plugins is installed the same run times its stereo compressor VST3 as a
-// peer and prints each mode's ratio to it ("to_peer"); without it the peer is
-// skipped.
+// peer, alternating its passes with the product's, and prints each mode's
+// ratio to it ("to_peer"); without it the peer is skipped.
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -83,7 +83,7 @@ struct Host
     juce::AudioPluginFormatManager formats;
     juce::AudioPluginFormat* vst3 = nullptr;
     std::vector<float> noise[2];
-    double peerNsPerFrame = 0.0;
+    std::unique_ptr<juce::AudioPluginInstance> peerInstance;
 };
 
 Host* hostInstance = nullptr;
@@ -111,26 +111,36 @@ void storeOversampling(int mode)
     xml->writeTo(file);
 }
 
-void timePasses(benchmark::State& state, juce::AudioPluginInstance& instance, double& bestNsPerFrame)
+/** The peer's instance, loaded on first use; null when the peer is not installed. */
+juce::AudioPluginInstance* peer()
 {
-    bestNsPerFrame = std::numeric_limits<double>::max();
-    host().pass(instance); // warm-up
-    for (auto _ : state)
-        bestNsPerFrame = std::min(bestNsPerFrame, host().pass(instance) * 1e9 / kFrames);
-    state.counters["best_ns_per_frame"] = bestNsPerFrame;
+    static bool tried = false;
+    if (!tried)
+    {
+        tried = true;
+        if (juce::File(kPeerBundle).exists())
+            host().peerInstance = host().load(kPeerBundle);
+    }
+    return host().peerInstance.get();
 }
 
 void peerCompressor(benchmark::State& state)
 {
-    auto instance = juce::File(kPeerBundle).exists() ? host().load(kPeerBundle) : nullptr;
+    auto* instance = peer();
     if (instance == nullptr)
     {
         state.SkipWithError("the peer's VST3 is not installed (Debian package zam-plugins)");
         return;
     }
-    timePasses(state, *instance, host().peerNsPerFrame);
+    double best = std::numeric_limits<double>::max();
+    host().pass(*instance); // warm-up
+    for (auto _ : state)
+        best = std::min(best, host().pass(*instance) * 1e9 / kFrames);
+    state.counters["best_ns_per_frame"] = best;
 }
 
+/** Each iteration times one pass of the product and, when installed, one of the peer right after
+    it, so that the ratio compares passes made under the same load. */
 void product(benchmark::State& state)
 {
     // The product's bundle folder, three levels above its shared library.
@@ -144,14 +154,25 @@ void product(benchmark::State& state)
         state.SkipWithError("the product's VST3 did not load");
         return;
     }
-    double best = 0.0;
-    timePasses(state, *instance, best);
-    if (host().peerNsPerFrame > 0.0)
-        state.counters["to_peer"] = best / host().peerNsPerFrame;
+    auto* other = peer();
+    double best = std::numeric_limits<double>::max();
+    double bestPeer = std::numeric_limits<double>::max();
+    host().pass(*instance); // warm-up
+    for (auto _ : state)
+    {
+        best = std::min(best, host().pass(*instance) * 1e9 / kFrames);
+        if (other != nullptr)
+            bestPeer = std::min(bestPeer, host().pass(*other) * 1e9 / kFrames);
+    }
+    state.counters["best_ns_per_frame"] = best;
+    if (other != nullptr)
+    {
+        state.counters["peer_ns_per_frame"] = bestPeer;
+        state.counters["to_peer"] = best / bestPeer;
+    }
 }
 } // namespace
 
-// The peer runs first so that every product mode can give its ratio.
 BENCHMARK(peerCompressor)->Iterations(5)->Unit(benchmark::kMillisecond);
 // Argument: the oversampling preference (0 off, 1 2x, 2 4x).
 BENCHMARK(product)
