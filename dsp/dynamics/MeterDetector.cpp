@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr float kEnvelopeFloor = 1e-6f;
@@ -89,6 +91,52 @@ float MeterDetector::processBlock(const float* samples) noexcept
         envelope = follow_(envelope, std::fabs(samples[i]) * gain);
     finishBlock_(envelope);
     return level_;
+}
+
+void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float* const* samples) noexcept
+{
+    alignas(16) float gain[4], attack[4], keep[4], ceiling[4], envelope[4];
+    for (int m = 0; m < 4; ++m)
+    {
+        const auto& meter = *meters[m];
+        gain[m] = (meter.mode_ == 0 ? meter.calibrationGain_ : meter.fastGain_) * meter.inputGain_;
+        attack[m] = meter.attackCoefficient_;
+        keep[m] = 1.0f - meter.releaseCoefficient_;
+        ceiling[m] = meter.ceiling_;
+        envelope[m] = meter.envelope_;
+    }
+    const __m128 g = _mm_load_ps(gain);
+    const __m128 a = _mm_load_ps(attack);
+    const __m128 k = _mm_load_ps(keep);
+    const __m128 top = _mm_load_ps(ceiling);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 e = _mm_load_ps(envelope);
+
+    // As follow_: rising samples move by the attack and stop at the ceiling (min keeps a NaN
+    // envelope as follow_ does), falling ones release.
+    auto follow = [&](__m128 samplesOfEachMeter)
+    {
+        const __m128 x = _mm_mul_ps(_mm_and_ps(samplesOfEachMeter, magnitude), g);
+        const __m128 rising = _mm_min_ps(top, _mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(x, e), a)));
+        const __m128 falling = _mm_mul_ps(e, k);
+        const __m128 rises = _mm_cmpgt_ps(x, e);
+        e = _mm_or_ps(_mm_and_ps(rises, rising), _mm_andnot_ps(rises, falling));
+    };
+    for (int i = 0; i < kBlockSize; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps(samples[0] + i);
+        __m128 r1 = _mm_loadu_ps(samples[1] + i);
+        __m128 r2 = _mm_loadu_ps(samples[2] + i);
+        __m128 r3 = _mm_loadu_ps(samples[3] + i);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        follow(r0);
+        follow(r1);
+        follow(r2);
+        follow(r3);
+    }
+    _mm_store_ps(envelope, e);
+    for (int m = 0; m < 4; ++m)
+        meters[m]->finishBlock_(envelope[m]);
 }
 
 float MeterDetector::processStereoBlock(const SampleBlock* blocks) noexcept

@@ -34,6 +34,10 @@ public:
     /** Follows 32 samples; returns the new level. */
     float processBlock(const float* samples) noexcept;
     float processBlock(const SampleBlock& block) noexcept { return processBlock(block.data()); }
+    /** Follows one 32-sample block on each of four meters at once, their
+        envelopes side by side in one vector: the same as four processBlock
+        calls, without waiting on one envelope at a time. */
+    static void processFourBlocks(MeterDetector* const* meters, const float* const* samples) noexcept;
     /** Follows the mean of two channels' rectified samples; blocks[0] is the
         left channel and blocks[1] the right. */
     float processStereoBlock(const SampleBlock* blocks) noexcept;

@@ -3,14 +3,27 @@
 #include "vj/core/base/MessageThread.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vj
 {
 
-HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMidiSlots))
+HostEventsReceiver::HostEventsReceiver() : midiSlots(std::make_unique<MidiSlot[]>(kMaxMidiSlots))
 {
-    for (int i = 0; i < kMidiSlots; ++i)
+    prepare(0.0, 1);
+}
+
+void HostEventsReceiver::prepare(double sampleRate, int maximumBlockSize)
+{
+    const double blocks = std::ceil(kMidiSecondsHeld * sampleRate / juce::jmax(1, maximumBlockSize));
+    const int wanted = static_cast<int>(juce::jlimit(double(kMinMidiSlots), double(kMaxMidiSlots), blocks));
+    const int current = midiSlotCount.load(std::memory_order_relaxed);
+    if (wanted <= current)
+        return;
+    // Slots past the current count are never claimed: sizing them races with nothing.
+    for (int i = current; i < wanted; ++i)
         midiSlots[(size_t)i].buffer.ensureSize(kMidiSlotBytes);
+    midiSlotCount.store(wanted, std::memory_order_release);
 }
 
 HostEventsReceiver::~HostEventsReceiver() = default;
@@ -73,7 +86,7 @@ void HostEventsReceiver::pushMidi(juce::MidiBuffer& buffer) noexcept
         return;
 
     const int index =
-        buffer.data.size() <= kMidiSlotBytes ? claim_(midiSlots.get(), kMidiSlots, lastMidiSlot) : -1;
+        buffer.data.size() <= kMidiSlotBytes ? claim_(midiSlots.get(), getMidiSlotCount(), lastMidiSlot) : -1;
     if (index < 0)
     {
         droppedMidi.fetch_add(1, std::memory_order_relaxed);
@@ -177,7 +190,7 @@ void HostEventsReceiver::drain()
             if (stateSlots[(size_t)i].state.load(std::memory_order_acquire) == kQueued)
                 order.emplace_back(stateSlots[(size_t)i].sequence.load(std::memory_order_relaxed),
                                    &stateSlots[(size_t)i]);
-        for (int i = 0; i < kMidiSlots; ++i)
+        for (int i = 0; i < getMidiSlotCount(); ++i)
             if (midiSlots[(size_t)i].state.load(std::memory_order_acquire) == kQueued)
                 order.emplace_back(midiSlots[(size_t)i].sequence.load(std::memory_order_relaxed),
                                    &midiSlots[(size_t)i]);

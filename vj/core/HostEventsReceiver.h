@@ -17,10 +17,13 @@ namespace vj
 /** Moves host MIDI and host state blobs off the host's threads and performs
     them on the message thread through a delegate (the plug-in core).
 
-    Events go into preallocated slots: 2048 MIDI buffers of 1024 bytes each
-    (about a hundred short messages), into which the host's events are copied
+    Events go into preallocated slots: MIDI buffers of 1024 bytes each (about
+    a hundred short messages), into which the host's events are copied
     without allocating, so the host's own buffer keeps its storage; and 16
-    state blobs, which are copied on the host's state thread.
+    state blobs, which are copied on the host's state thread. There are
+    enough MIDI slots for every block of kMidiSecondsHeld seconds of audio
+    (kMinMidiSlots to kMaxMidiSlots): prepare sizes them from the sample rate
+    and block size and never shrinks them.
     A slot is claimed by an atomic compare-exchange and published with a
     sequence number; the message thread performs published slots in sequence
     order. Pushing takes no lock and posts no message: a real-time-safe
@@ -35,7 +38,9 @@ namespace vj
 class HostEventsReceiver : private RealtimeSafeNotifier
 {
 public:
-    static constexpr int kMidiSlots = 2048;
+    static constexpr int kMinMidiSlots = 128;
+    static constexpr int kMaxMidiSlots = 2048;
+    static constexpr double kMidiSecondsHeld = 5.0;
     static constexpr int kStateSlots = 16;
     static constexpr int kMidiSlotBytes = 1024;
 
@@ -54,6 +59,12 @@ public:
 
     /** Consulted for its non-realtime flag. */
     void setProcessor(juce::AudioProcessor* p) { processor = p; }
+
+    /** Sizes the MIDI slots for blocks of up to maximumBlockSize samples. Only while the host
+        does not process. */
+    void prepare(double sampleRate, int maximumBlockSize);
+
+    int getMidiSlotCount() const noexcept { return midiSlotCount.load(std::memory_order_acquire); }
 
     /** Audio thread: takes the buffer's events, leaving the buffer empty with its storage. */
     void pushMidi(juce::MidiBuffer& buffer) noexcept;
@@ -108,7 +119,8 @@ private:
     Delegate* delegate = nullptr;
     juce::AudioProcessor* processor = nullptr;
 
-    std::unique_ptr<MidiSlot[]> midiSlots;
+    std::unique_ptr<MidiSlot[]> midiSlots; // kMaxMidiSlots, the first midiSlotCount with storage
+    std::atomic<int> midiSlotCount{0};
     std::array<StateSlot, kStateSlots> stateSlots;
     std::atomic<int> lastMidiSlot{-1};
     std::atomic<int> lastStateSlot{-1};

@@ -239,6 +239,7 @@ void PluginCore::prepareToPlay(double newSampleRate, int maximumBlockSize)
     if (slotMixer != nullptr)
         slotMixer->prepare(juce::jmax(getTotalNumInputChannels(), getTotalNumOutputChannels()),
                            maximumBlockSize);
+    hostEvents.prepare(newSampleRate, maximumBlockSize);
 
     // Hosts read the latency once they have activated the plug-in: it must be right on return,
     // without waiting for the message thread. The engine takes every pending value first.
@@ -324,6 +325,8 @@ void PluginCore::readHostTimeline_() noexcept
 
 void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Decay tails flush to zero instead of computing with subnormals; the host's mode returns after.
+    const juce::ScopedNoDenormals noDenormals;
     if (slotMixer == nullptr)
     {
         buffer.clear();

@@ -38,8 +38,9 @@ class PresetManager;
     Audio thread: processBlock and processBlockBypassed only. They take no lock,
     allocate nothing and post no message: tempo, latency and MIDI leave the
     audio thread through atomics, real-time-safe notifiers and the preallocated
-    slots of the host events receiver. Everything else runs on the message
-    thread. */
+    slots of the host events receiver. processBlock flushes subnormal numbers
+    to zero while it runs and gives the host its own float mode back after.
+    Everything else runs on the message thread. */
 class PluginCore : public juce::AudioProcessor,
                    private HostEventsReceiver::Delegate,
                    private SetupSlotMixer::SwapHooks

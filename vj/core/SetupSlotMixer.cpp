@@ -6,8 +6,7 @@ namespace vj
 {
 namespace
 {
-constexpr int initialChannels = 16;
-constexpr int initialSamples = 16384;
+constexpr int initialChannels = 2;
 constexpr float maxSecondsInSpillover = 10.0f;
 
 /** Slot assignments of the whole process, in order; smaller serials were assigned earlier. */
@@ -27,7 +26,7 @@ void growTo(juce::AudioBuffer<float>& buffer, int channels, int samples)
 
 //==============================================================================
 SetupSlotMixer::Slot::Slot(SwapHooks* core_, const juce::String& name_)
-    : core(core_), name(name_), output(initialChannels, initialSamples)
+    : core(core_), name(name_), output(initialChannels, kInitialSamples)
 {
     output.clear();
 }
@@ -90,8 +89,9 @@ void SetupSlotMixer::AudioThreadCall::callAndWait(juce::AudioProcessor* processo
 
 //==============================================================================
 SetupSlotMixer::SetupSlotMixer(SwapHooks* core, int spilloverSlotCount)
-    : currentSlot(core, "currentSlot"), inputCopy(initialChannels, initialSamples),
-      silence(initialChannels, initialSamples), bufferChannels(initialChannels), bufferSamples(initialSamples)
+    : currentSlot(core, "currentSlot"), inputCopy(initialChannels, kInitialSamples),
+      silence(initialChannels, kInitialSamples), bufferChannels(initialChannels),
+      bufferSamples(kInitialSamples)
 {
     for (int i = 0; i < spilloverSlotCount; ++i)
         spilloverSlots.push_back(std::make_unique<Slot>(core, juce::String::formatted("spilloverSlot%d", i)));

@@ -24,8 +24,9 @@ namespace vj
 
     Setups leave the audio thread through a lock-free garbage queue and are deleted on the message
     thread; when that queue is full they wait on a chain of the mixer's own and are queued later, so
-    process() never frees, allocates or locks. Its buffers are sized at construction and by prepare();
-    a host block longer than them is processed in pieces.
+    process() never frees, allocates or locks. Its buffers start small (stereo, kInitialSamples) and
+    grow to the channels and block size that prepare() gives; a host block longer than them is
+    processed in pieces.
 
     Threads: process() and, normally, installPendingSetup() on the audio thread; everything else on the
     message thread. The slots' fields belong to whichever thread runs the mixer at the time: the audio
@@ -104,6 +105,8 @@ public:
     };
 
     static constexpr int garbageCapacity = 64;
+    /** Buffer length before the first prepare(). */
+    static constexpr int kInitialSamples = 512;
     using Garbage = LockFreeGarbageCollection<PluginSetup, garbageCapacity>;
 
     SetupSlotMixer(SwapHooks* core, int spilloverSlotCount);

@@ -379,8 +379,6 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
     mid *= 0.5f;
     side = inputs[0] - inputs[1];
     side *= 0.5f;
-    inputMeterA.processBlock(mid);
-    inputMeterB.processBlock(side);
 
     if (extraInputs > 0)
     {
@@ -425,8 +423,7 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
     processBiquadPair(revisionEqB[0], revisionEqB[1], midOutput, sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
-    outputMeterA.processBlock(midOutput);
-    outputMeterB.processBlock(sideOutput);
+    processFourMeters_(mid, side, midOutput, sideOutput);
 
     mid = midOutput + sideOutput;
     side = midOutput - sideOutput;
@@ -435,10 +432,6 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet,
                                   float dry)
 {
-    inputMeterA.processBlock(inputs[0]);
-    if (numChannels == 2)
-        inputMeterB.processBlock(inputs[1]);
-
     coreStereo.process(outputs, inputs, extraInputs);
 
     if (numChannels == 2)
@@ -455,8 +448,24 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
     {
         outputs[c] *= wet;
         outputs[c] += inputs[c] * dry;
-        outputMeter_(c).processBlock(outputs[c]);
     }
+    if (numChannels == 2)
+    {
+        processFourMeters_(inputs[0], inputs[1], outputs[0], outputs[1]);
+    }
+    else
+    {
+        inputMeterA.processBlock(inputs[0]);
+        outputMeterA.processBlock(outputs[0]);
+    }
+}
+
+void VantorDSP::processFourMeters_(const SampleBlock& inputA, const SampleBlock& inputB,
+                                   const SampleBlock& outputA, const SampleBlock& outputB)
+{
+    MeterDetector* const meters[4] = {&inputMeterA, &inputMeterB, &outputMeterA, &outputMeterB};
+    const float* const samples[4] = {inputA.data(), inputB.data(), outputA.data(), outputB.data()};
+    MeterDetector::processFourBlocks(meters, samples);
 }
 
 void VantorDSP::decayMeters(int elapsedMilliseconds)

@@ -123,6 +123,9 @@ private:
     void processCores_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     void processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
     void processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
+    /** The input meters follow the inputs, the output meters the outputs, all four at once. */
+    void processFourMeters_(const SampleBlock& inputA, const SampleBlock& inputB, const SampleBlock& outputA,
+                            const SampleBlock& outputB);
     void recoverFromNonFiniteState_(SampleBlock* outputs);
     void applyPendingMeterDecay_();
     void publishMeters_();

@@ -6,7 +6,10 @@
 #include "vj/gui/box/BoxRegistration.h"
 #include "vj/presets/PresetManager.h"
 
+#include <cmath>
 #include <thread>
+
+#include <xmmintrin.h>
 
 namespace
 {
@@ -216,6 +219,44 @@ TEST_F(ProductTest, OversamplingPreferenceSetsTheReportedLatency)
         EXPECT_EQ(processor->getLatencySamples(), c.latency)
             << "oversampling " << c.oversampling << ", block " << c.blockSize;
     }
+}
+
+TEST_F(ProductTest, ProcessingFlushesDenormalsAndLeavesTheHostsFloatModeAsItFoundIt)
+{
+    constexpr unsigned kFlushModes = 0x8040;   // flush-to-zero and denormals-are-zero
+    constexpr unsigned kDenormalFlag = 0x0002; // set by an operation on a subnormal operand
+    constexpr unsigned kStatusFlags = 0x003f;
+    auto processor = createProcessor();
+    processor->prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const unsigned original = _mm_getcsr();
+    for (const unsigned hostMode : {0u, kFlushModes})
+    {
+        SCOPED_TRACE(hostMode == 0 ? "host keeps denormals" : "host flushes denormals");
+        _mm_setcsr((original & ~kFlushModes) | hostMode);
+        juce::Random random(7);
+        int subnormals = 0;
+        int blocksOnSubnormals = 0;
+        // a loud second, then ten seconds of release and filter tails
+        for (int block = 0; block < 1000; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample(ch, i, block < 94 ? random.nextFloat() * 1.6f - 0.8f : 0.0f);
+            _mm_setcsr(_mm_getcsr() & ~kStatusFlags);
+            processor->processBlock(buffer, midi);
+            const unsigned after = _mm_getcsr();
+            ASSERT_EQ(after & kFlushModes, hostMode) << "block " << block;
+            blocksOnSubnormals += (after & kDenormalFlag) != 0 ? 1 : 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    subnormals += std::fpclassify(buffer.getSample(ch, i)) == FP_SUBNORMAL ? 1 : 0;
+        }
+        EXPECT_EQ(subnormals, 0);
+        EXPECT_EQ(blocksOnSubnormals, 0);
+    }
+    _mm_setcsr(original);
 }
 
 TEST_F(ProductTest, HostValuesAndSavedStatesAgreeWhicheverThreadSetsThemWhileTheMessageThreadIsBusy)

@@ -239,3 +239,43 @@ TEST(MeterDetector, ResetClearsTheStateButKeepsTheSettings)
     EXPECT_EQ(meter.mode(), 1);
     EXPECT_GT(meter.calibrationGain(), 4.05f);
 }
+
+TEST(MeterDetector, FourMetersAtOnceFollowExactlyAsFourSingleMeters)
+{
+    // different modes, calibrations, ceilings, input gains and levels, including blocks that
+    // rise past the ceiling and silent stretches that release
+    MeterDetector together[4], alone[4];
+    for (int m = 0; m < 4; ++m)
+        for (auto* meter : {&together[m], &alone[m]})
+        {
+            meter->setSampleRate(44100.0f + 4000.0f * static_cast<float>(m));
+            meter->setMode(m % 2);
+            meter->setCalibration(-18.0f + 3.0f * static_cast<float>(m));
+            meter->setCeiling(static_cast<float>(m) - 1.0f);
+            meter->setInputGainDb(2.0f * static_cast<float>(m) - 3.0f);
+        }
+
+    float blocks[4][kBlockSize];
+    unsigned seed = 1;
+    for (int block = 0; block < 400; ++block)
+    {
+        for (int m = 0; m < 4; ++m)
+        {
+            const float level = (block / 25 + m) % 3 == 0 ? 0.0f : 0.2f * static_cast<float>((block + m) % 7);
+            for (auto& x : blocks[m])
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = level * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+            }
+        }
+        MeterDetector* const meters[4] = {&together[0], &together[1], &together[2], &together[3]};
+        const float* const samples[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+        MeterDetector::processFourBlocks(meters, samples);
+        for (int m = 0; m < 4; ++m)
+        {
+            alone[m].processBlock(blocks[m]);
+            ASSERT_EQ(together[m].envelope(), alone[m].envelope()) << "meter " << m << " block " << block;
+            ASSERT_EQ(together[m].level(), alone[m].level()) << "meter " << m << " block " << block;
+        }
+    }
+}

@@ -106,17 +106,18 @@ TEST_F(HostEventsReceiverTest, MidiBufferIsTakenAndEachMessageKeepsItsSamplePosi
 
 TEST_F(HostEventsReceiverTest, FullMidiPoolDropsAndCountsThenAcceptsAgainAfterDrain)
 {
+    const int slots = receiver.getMidiSlotCount();
     onWorker(
-        [this]
+        [this, slots]
         {
-            for (int i = 0; i < HostEventsReceiver::kMidiSlots + 1; ++i)
+            for (int i = 0; i < slots + 1; ++i)
             {
                 auto midi = noteBuffer(i % 128);
                 receiver.pushMidi(midi);
             }
         });
     EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
-    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(HostEventsReceiver::kMidiSlots));
+    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(slots));
 
     onWorker(
         [this]
@@ -125,7 +126,43 @@ TEST_F(HostEventsReceiverTest, FullMidiPoolDropsAndCountsThenAcceptsAgainAfterDr
             receiver.pushMidi(midi);
         });
     EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
-    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(HostEventsReceiver::kMidiSlots) + 1);
+    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(slots) + 1);
+}
+
+TEST_F(HostEventsReceiverTest, MidiSlotsCoverFiveSecondsOfHostBlocksWithinTheLimitsAndNeverShrink)
+{
+    struct Case
+    {
+        double sampleRate;
+        int blockSize;
+        int slots;
+    };
+    const Case cases[] = {
+        {0.0, 512, HostEventsReceiver::kMinMidiSlots},      // before any prepare
+        {48000.0, 8192, HostEventsReceiver::kMinMidiSlots}, // 30 blocks: the minimum
+        {48000.0, 512, 469},
+        {44100.0, 1024, 469}, // fewer wanted than held: kept
+        {96000.0, 32, HostEventsReceiver::kMaxMidiSlots},
+        {48000.0, 0, HostEventsReceiver::kMaxMidiSlots},
+    };
+    for (const auto& c : cases)
+    {
+        receiver.prepare(c.sampleRate, c.blockSize);
+        EXPECT_EQ(receiver.getMidiSlotCount(), c.slots) << c.sampleRate << " Hz, block " << c.blockSize;
+    }
+
+    // Every slot of the grown pool takes a block's MIDI; one more is dropped.
+    onWorker(
+        [this]
+        {
+            for (int i = 0; i < HostEventsReceiver::kMaxMidiSlots + 1; ++i)
+            {
+                auto midi = noteBuffer(i % 128);
+                receiver.pushMidi(midi);
+            }
+        });
+    EXPECT_EQ(receiver.getDroppedMidiCount(), 1);
+    EXPECT_EQ(drainedEvents().size(), static_cast<size_t>(HostEventsReceiver::kMaxMidiSlots));
 }
 
 TEST_F(HostEventsReceiverTest, StateBeyondTheSixteenSlotsSupersedesTheOldestWaitingState)

@@ -256,14 +256,15 @@ TEST_F(SetupSlotMixerTest, BlocksLongerThanTheBuffersAreProcessedInPieces)
     float* channels[] = {l.data(), r.data()};
     mixer->process(channels, 2, length, stereoLayout(), rate);
 
-    EXPECT_EQ(firstSetup->engine.processCalls.load(), 3);
+    const int pieces = (length + SetupSlotMixer::kInitialSamples - 1) / SetupSlotMixer::kInitialSamples;
+    EXPECT_EQ(firstSetup->engine.processCalls.load(), pieces);
     EXPECT_EQ(firstSetup->getSamplesProcessed(), length);
     for (int i : {0, 16383, 16384, 39999})
         EXPECT_EQ(l[(size_t)i], (float)i + 1.0f) << i;
 
     mixer->prepare(2, length);
     mixer->process(channels, 2, length, stereoLayout(), rate);
-    EXPECT_EQ(firstSetup->engine.processCalls.load(), 4);
+    EXPECT_EQ(firstSetup->engine.processCalls.load(), pieces + 1);
 }
 
 TEST_F(SetupSlotMixerTest, ALayoutTheBuffersCannotHoldGivesSilenceWithoutRunningSetups)
