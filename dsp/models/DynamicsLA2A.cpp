@@ -3,6 +3,7 @@
 #include "dsp/maths/Decibels.h"
 #include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,23 +282,11 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
         corePass_(wet, bank, extras);
     else
     {
-        for (int i = 0; i < count; ++i)
-            oversamplers[i].upsample(upsampled[i], bank[i]);
-        for (int slice = 0; slice < factor; ++slice)
-        {
-            SampleBlock sliceIn[kMaxInputs], sliceOut[2];
-            for (int i = 0; i < count; ++i)
-                blockCopyFrom(sliceIn[i], upsampled[i] + slice * kBlockSize);
-            corePass_(sliceOut, sliceIn, extras);
-            for (int c = 0; c < numChannels; ++c)
-                std::copy(sliceOut[c].data(), sliceOut[c].data() + kBlockSize,
-                          oversampledOut[c] + slice * kBlockSize);
-        }
+        runOversampledSlices(oversamplers, upsampled, oversampledOut, factor, bank, count, wet, numChannels,
+                             [&](SampleBlock* sliceOut, SampleBlock* sliceIn)
+                             { corePass_(sliceOut, sliceIn, extras); });
         for (int c = 0; c < numChannels; ++c)
-        {
-            oversamplers[c].downsample(wet[c], oversampledOut[c]);
             oversamplers[c].alignLatency(bank[c]);
-        }
     }
 
     double sum = 0.0;

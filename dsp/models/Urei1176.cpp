@@ -4,6 +4,7 @@
 #include "dsp/maths/Decibels.h"
 #include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -497,20 +498,9 @@ void Urei1176::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
         corePass_(outputs, scaled, extras);
     else
     {
-        for (int i = 0; i < count; ++i)
-            oversamplers[i].upsample(upsampled[i], scaled[i]);
-        for (int slice = 0; slice < factor; ++slice)
-        {
-            SampleBlock sliceIn[kMaxInputs], sliceOut[2];
-            for (int i = 0; i < count; ++i)
-                blockCopyFrom(sliceIn[i], upsampled[i] + slice * kBlockSize);
-            corePass_(sliceOut, sliceIn, extras);
-            for (int c = 0; c < numChannels; ++c)
-                std::copy(sliceOut[c].data(), sliceOut[c].data() + kBlockSize,
-                          oversampledOut[c] + slice * kBlockSize);
-        }
-        for (int c = 0; c < numChannels; ++c)
-            oversamplers[c].downsample(outputs[c], oversampledOut[c]);
+        runOversampledSlices(
+            oversamplers, upsampled, oversampledOut, factor, scaled, count, outputs, numChannels,
+            [&](SampleBlock* sliceOut, SampleBlock* sliceIn) { corePass_(sliceOut, sliceIn, extras); });
     }
 
     if (!isFinite_(outputs))
