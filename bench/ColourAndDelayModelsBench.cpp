@@ -1,15 +1,12 @@
 // Cost of the colour processors, the tapped delay and the modulation processor: stereo 48 kHz audio in
 // 32-sample blocks, reported per stereo frame, with each model's defaults and
 // with every stage switched on.
-#include "dsp/blocks/SampleBlock.h"
+#include "bench/ModelBenchSupport.h"
 #include "dsp/models/TTSSLfusion.h"
 #include "dsp/models/TaviBrasaDSP.h"
 #include "dsp/models/TaviOrvelDSP.h"
 #include "dsp/models/VrAdaStd1.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -17,52 +14,51 @@
 
 namespace
 {
-constexpr float kRate = 48000.0f;
-constexpr int kBlocks = 1500; // one second
+using model_bench::Settings;
 
 struct BenchModel
 {
     std::function<std::unique_ptr<TEffect>()> create;
-    std::vector<std::pair<int, float>> everyStageOn;
+    Settings everyStageOn;
 };
 
 using F = TTSSLfusion;
 using B = TaviBrasaDSP;
 
-const std::vector<std::pair<int, float>> kBrasaChannelStages = {{1, 2},
-                                                                {3, 1},
-                                                                {4, 5},
-                                                                {7, 1},
-                                                                {9, 3},
-                                                                {11, -4},
-                                                                {12, 1},
-                                                                {13, -4},
-                                                                {17, 1},
-                                                                {19, 1},
-                                                                {20, 7},
-                                                                {23, 1},
-                                                                {25, -2},
-                                                                {27, 5},
-                                                                {28, 1},
-                                                                {29, 0},
-                                                                {B::kStereoOn, 1},
-                                                                {37, 2},
-                                                                {38, 1},
-                                                                {B::kTransformerMix, 80}};
+const Settings kBrasaChannelStages = {{1, 2},
+                                      {3, 1},
+                                      {4, 5},
+                                      {7, 1},
+                                      {9, 3},
+                                      {11, -4},
+                                      {12, 1},
+                                      {13, -4},
+                                      {17, 1},
+                                      {19, 1},
+                                      {20, 7},
+                                      {23, 1},
+                                      {25, -2},
+                                      {27, 5},
+                                      {28, 1},
+                                      {29, 0},
+                                      {B::kStereoOn, 1},
+                                      {37, 2},
+                                      {38, 1},
+                                      {B::kTransformerMix, 80}};
 
-std::vector<std::pair<int, float>> withMidSide(std::vector<std::pair<int, float>> settings, bool on)
+Settings withMidSide(Settings settings, bool on)
 {
     settings.emplace_back(B::kMidSideMode, on ? 1.0f : 0.0f);
     return settings;
 }
 
 // every tap, regeneration, age, modulation, in the tempo-synced mode
-std::vector<std::pair<int, float>> delayStagesOn()
+Settings delayStagesOn()
 {
     using V = VrAdaStd1;
-    std::vector<std::pair<int, float>> settings = {
-        {V::kAge, 80},      {V::kRegenerationOn, 1}, {V::kRegenLevel, 60}, {V::kStereoMode, 1},
-        {V::kQuantize, 30}, {V::kDelayMode, 2},      {V::kDelayMod, 50}};
+    Settings settings = {{V::kAge, 80},       {V::kRegenerationOn, 1}, {V::kRegenLevel, 60},
+                         {V::kStereoMode, 1}, {V::kQuantize, 30},      {V::kDelayMode, 2},
+                         {V::kDelayMod, 50}};
     for (int tap = 0; tap < V::kTaps; ++tap)
     {
         settings.emplace_back(V::leftTapOnRow(tap), 1.0f);
@@ -73,7 +69,7 @@ std::vector<std::pair<int, float>> delayStagesOn()
 
 // the engine pair in dual operation with EQ, random modulation and width (the defaults run the Dimension
 // pair)
-std::vector<std::pair<int, float>> modulationStagesOn(int inputMode)
+Settings modulationStagesOn(int inputMode)
 {
     using O = TaviOrvelDSP;
     return {{O::kInputMode, float(inputMode)},
@@ -118,35 +114,8 @@ void renderModel(benchmark::State& state)
     const BenchModel& entry = kModels[state.range(0)];
     auto model = entry.create();
     if (state.range(1) == 1)
-        for (const auto& [index, value] : entry.everyStageOn)
-            model->setParameter(index, value, false);
-    model->prepare(kRate, 2, 2);
-    model->reset();
-
-    std::vector<SampleBlock> left(kBlocks), right(kBlocks);
-    for (int b = 0; b < kBlocks; ++b)
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const double n = b * kBlockSize + i;
-            left[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 220 * n / kRate));
-            right[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 331 * n / kRate));
-        }
-    SampleBlock in[2], out[2];
-    for (auto _ : state)
-    {
-        for (int b = 0; b < kBlocks; ++b)
-        {
-            in[0] = left[b];
-            in[1] = right[b];
-            model->process(out, in, 0);
-        }
-        benchmark::DoNotOptimize(out[0].data());
-    }
-    const double frames = static_cast<double>(state.iterations()) * kBlocks * kBlockSize;
-    state.SetItemsProcessed(static_cast<int64_t>(frames));
-    // seconds per stereo frame (printed with an SI prefix: "20n" is 20 ns)
-    state.counters["per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        model_bench::applySettings(*model, entry.everyStageOn);
+    model_bench::renderAndTime(state, *model);
 }
 
 void modelArguments(benchmark::internal::Benchmark* b)

@@ -2,7 +2,7 @@
 // audio in 32-sample blocks, reported per stereo frame, with each model's
 // defaults and with every stage switched on (at 1x and, where the model
 // oversamples, oversampled).
-#include "dsp/blocks/SampleBlock.h"
+#include "bench/ModelBenchSupport.h"
 #include "dsp/models/CakeTapeSim.h"
 #include "dsp/models/ConsoleTape.h"
 #include "dsp/models/Fairchild670.h"
@@ -11,9 +11,6 @@
 #include "dsp/models/TTCultureVulture.h"
 #include "dsp/models/TTTapeEmulation.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -21,13 +18,12 @@
 
 namespace
 {
-constexpr float kRate = 48000.0f;
-constexpr int kBlocks = 1500; // one second
+using model_bench::Settings;
 
 struct BenchModel
 {
     std::function<std::unique_ptr<TEffect>()> create;
-    std::vector<std::pair<int, float>> everyStageOn;
+    Settings everyStageOn;
     int oversamplingIndex;
 };
 
@@ -84,37 +80,10 @@ void renderModel(benchmark::State& state)
     const int setup = static_cast<int>(state.range(1));
     auto model = entry.create();
     if (setup >= 1)
-        for (const auto& [index, value] : entry.everyStageOn)
-            model->setParameter(index, value, false);
+        model_bench::applySettings(*model, entry.everyStageOn);
     if (setup == 2)
         model->setParameter(entry.oversamplingIndex, 1, false);
-    model->prepare(kRate, 2, 2);
-    model->reset();
-
-    std::vector<SampleBlock> left(kBlocks), right(kBlocks);
-    for (int b = 0; b < kBlocks; ++b)
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const double n = b * kBlockSize + i;
-            left[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 220 * n / kRate));
-            right[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 331 * n / kRate));
-        }
-    SampleBlock in[2], out[2];
-    for (auto _ : state)
-    {
-        for (int b = 0; b < kBlocks; ++b)
-        {
-            in[0] = left[b];
-            in[1] = right[b];
-            model->process(out, in, 0);
-        }
-        benchmark::DoNotOptimize(out[0].data());
-    }
-    const double frames = static_cast<double>(state.iterations()) * kBlocks * kBlockSize;
-    state.SetItemsProcessed(static_cast<int64_t>(frames));
-    // seconds per stereo frame (printed with an SI prefix: "20n" is 20 ns)
-    state.counters["per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    model_bench::renderAndTime(state, *model);
 }
 
 void modelArguments(benchmark::internal::Benchmark* b)

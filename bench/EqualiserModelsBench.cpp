@@ -1,7 +1,7 @@
 // Cost of the equaliser models: stereo 48 kHz audio in 32-sample blocks,
 // reported per stereo frame, with each model's defaults and with every stage
 // switched on (at 1x and, where the model oversamples, at 2x).
-#include "dsp/blocks/SampleBlock.h"
+#include "bench/ModelBenchSupport.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
@@ -10,9 +10,6 @@
 #include "dsp/models/TTEQP1A.h"
 #include "dsp/models/TT_API550A.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -20,13 +17,12 @@
 
 namespace
 {
-constexpr float kRate = 48000.0f;
-constexpr int kBlocks = 1500; // one second
+using model_bench::Settings;
 
 struct BenchModel
 {
     std::function<std::unique_ptr<TEffect>()> create;
-    std::vector<std::pair<int, float>> everyStageOn;
+    Settings everyStageOn;
     int oversamplingIndex;
     // knobs that glide (redesigning sections every block), the ends they travel between, and the travel in
     // blocks
@@ -98,8 +94,7 @@ void renderModel(benchmark::State& state)
     const int setup = static_cast<int>(state.range(1));
     auto model = entry.create();
     if (setup >= 1)
-        for (const auto& [index, value] : entry.everyStageOn)
-            model->setParameter(index, value, false);
+        model_bench::applySettings(*model, entry.everyStageOn);
     if (setup == 3 && entry.gliding.empty())
     {
         state.SkipWithError("no gliding knobs");
@@ -114,41 +109,19 @@ void renderModel(benchmark::State& state)
         }
         model->setParameter(entry.oversamplingIndex, 1, false);
     }
-    model->prepare(kRate, 2, 2);
-    model->reset();
-
-    std::vector<SampleBlock> left(kBlocks), right(kBlocks);
-    for (int b = 0; b < kBlocks; ++b)
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const double n = b * kBlockSize + i;
-            left[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 220 * n / kRate));
-            right[b][i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 331 * n / kRate));
-        }
-    SampleBlock in[2], out[2];
-    const int blocks = setup == 3 ? entry.glideBlocks : kBlocks;
+    const int blocks = setup == 3 ? entry.glideBlocks : model_bench::kBlocks;
     bool rising = true;
-    for (auto _ : state)
-    {
-        if (setup == 3)
-        {
-            for (int index : entry.gliding)
-                model->setParameter(index, rising ? entry.glideTo : entry.glideFrom, false);
-            rising = !rising;
-        }
-        for (int b = 0; b < blocks; ++b)
-        {
-            in[0] = left[b];
-            in[1] = right[b];
-            model->process(out, in, 0);
-        }
-        benchmark::DoNotOptimize(out[0].data());
-    }
-    const double frames = static_cast<double>(state.iterations()) * blocks * kBlockSize;
-    state.SetItemsProcessed(static_cast<int64_t>(frames));
-    // seconds per stereo frame (printed with an SI prefix: "20n" is 20 ns)
-    state.counters["per_frame"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    model_bench::renderAndTime(state, *model, 0.3f, blocks,
+                               [&]
+                               {
+                                   if (setup == 3)
+                                   {
+                                       for (int index : entry.gliding)
+                                           model->setParameter(
+                                               index, rising ? entry.glideTo : entry.glideFrom, false);
+                                       rising = !rising;
+                                   }
+                               });
 }
 
 void modelArguments(benchmark::internal::Benchmark* b)

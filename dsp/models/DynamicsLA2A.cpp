@@ -1,7 +1,9 @@
 #include "dsp/models/DynamicsLA2A.h"
 
 #include "dsp/maths/Decibels.h"
+#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +58,7 @@ DynamicsLA2A::DynamicsLA2A()
         setParameter(index, value, false);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setMode(0);
 }
 
@@ -86,7 +88,7 @@ void DynamicsLA2A::prepare(float newSampleRate, int numInputs, int)
     channels[0].prepare(rate, numChannels);
     channels[kMid].prepare(rate, 1);
     channels[kSide].prepare(rate, 1);
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setSampleRate(rate);
 }
 
@@ -151,11 +153,11 @@ float DynamicsLA2A::setParameter(int index, float value, bool noApply)
         outputLevel.setImmediate(decibelsToGain(value));
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCeiling(value);
         break;
     case kHarmonics:
@@ -280,23 +282,11 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
         corePass_(wet, bank, extras);
     else
     {
-        for (int i = 0; i < count; ++i)
-            oversamplers[i].upsample(upsampled[i], bank[i]);
-        for (int slice = 0; slice < factor; ++slice)
-        {
-            SampleBlock sliceIn[kMaxInputs], sliceOut[2];
-            for (int i = 0; i < count; ++i)
-                blockCopyFrom(sliceIn[i], upsampled[i] + slice * kBlockSize);
-            corePass_(sliceOut, sliceIn, extras);
-            for (int c = 0; c < numChannels; ++c)
-                std::copy(sliceOut[c].data(), sliceOut[c].data() + kBlockSize,
-                          oversampledOut[c] + slice * kBlockSize);
-        }
+        runOversampledSlices(oversamplers, upsampled, oversampledOut, factor, bank, count, wet, numChannels,
+                             [&](SampleBlock* sliceOut, SampleBlock* sliceIn)
+                             { corePass_(sliceOut, sliceIn, extras); });
         for (int c = 0; c < numChannels; ++c)
-        {
-            oversamplers[c].downsample(wet[c], oversampledOut[c]);
             oversamplers[c].alignLatency(bank[c]);
-        }
     }
 
     double sum = 0.0;
@@ -312,18 +302,11 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
     {
         // A non-finite input must not stay in the cells, filters or meters.
         reset();
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
-}
-
-float DynamicsLA2A::detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept
-{
-    if (numChannels < 2)
-        return std::max(first.levelDb(), -1000.0f);
-    return std::max(first.levelDb(), second.levelDb());
 }
 
 float DynamicsLA2A::getMeterValue(int index)
@@ -336,13 +319,13 @@ float DynamicsLA2A::getMeterValue(int index)
     case kSideGainReductionMeter:
         return ms ? channels[kSide].readGainReductionDb() : 0.0f;
     case kInputMeter:
-        return ms ? inputMeters[0].levelDb() : detectorPairDb_(inputMeters[0], inputMeters[1]);
+        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return ms ? inputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return ms ? outputMeters[0].levelDb() : detectorPairDb_(outputMeters[0], outputMeters[1]);
+        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return ms ? outputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(outputMeters, ms);
     case kHarmonicsMeter:
         return channels[kMid].readHarmonicsDb();
     case kSideHarmonicsMeter:
@@ -359,6 +342,6 @@ void DynamicsLA2A::setPower(int on)
 
 void DynamicsLA2A::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->decayFor(elapsedMilliseconds);
 }

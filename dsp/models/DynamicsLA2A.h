@@ -80,7 +80,6 @@ public:
 private:
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
     void updateSolos_() noexcept;
-    float detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept;
 
     static constexpr int kMaxInputs = 4; // two channels, two keys
 

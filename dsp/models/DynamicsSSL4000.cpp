@@ -2,6 +2,7 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
+#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -255,7 +256,7 @@ DynamicsSSL4000::DynamicsSSL4000()
     outputLevel.setImmediate(1.0f);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setMode(0);
 }
 
@@ -283,7 +284,7 @@ void DynamicsSSL4000::prepare(float newSampleRate, int numInputs, int)
     records[kMid].prepare(sampleRate, 1);
     records[kSide].prepare(sampleRate, 1);
     // the meter ballistics follow the rate
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setSampleRate(sampleRate);
 }
 
@@ -368,11 +369,11 @@ float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
         outputLevel.setImmediate(decibelsToGain(value));
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCeiling(value);
         break;
     case kReductionCeiling:
@@ -481,7 +482,7 @@ void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int ext
     {
         // A non-finite input must not stay in the control circuit, the filters or the meters.
         reset();
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
@@ -498,13 +499,6 @@ bool DynamicsSSL4000::isFinite_(const SampleBlock* outputs) const noexcept
     return std::isfinite(sum);
 }
 
-float DynamicsSSL4000::detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept
-{
-    if (numChannels < 2)
-        return std::max(first.levelDb(), -1000.0f);
-    return std::max(first.levelDb(), second.levelDb());
-}
-
 float DynamicsSSL4000::getMeterValue(int index)
 {
     const bool ms = midSide && numChannels == 2;
@@ -515,13 +509,13 @@ float DynamicsSSL4000::getMeterValue(int index)
     case kSideGainReductionMeter:
         return ms ? records[kSide].readGainReductionDb() : 0.0f;
     case kInputMeter:
-        return ms ? inputMeters[0].levelDb() : detectorPairDb_(inputMeters[0], inputMeters[1]);
+        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return ms ? inputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return ms ? outputMeters[0].levelDb() : detectorPairDb_(outputMeters[0], outputMeters[1]);
+        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return ms ? outputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(outputMeters, ms);
     default:
         return 0.0f;
     }
@@ -534,6 +528,6 @@ void DynamicsSSL4000::setPower(int on)
 
 void DynamicsSSL4000::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->decayFor(elapsedMilliseconds);
 }

@@ -117,7 +117,6 @@ public:
 private:
     void updateSolos_() noexcept;
     void setMakeUp_(Record& record, float gain) noexcept;
-    float detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept;
     bool isFinite_(const SampleBlock* outputs) const noexcept;
 
     Record records[3]; // main (left/right or mono), mid, side

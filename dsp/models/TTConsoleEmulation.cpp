@@ -1,10 +1,5 @@
 #include "dsp/models/TTConsoleEmulation.h"
 
-#include "dsp/blocks/SampleBlock.h"
-#include "dsp/models/ModelInfo.h"
-
-#include <algorithm>
-
 namespace
 {
 using PD = ParameterDescriptor;
@@ -22,10 +17,8 @@ const ParameterDescriptor kParameters[TTConsoleEmulation::kParameterCount] = {
 } // namespace
 
 TTConsoleEmulation::TTConsoleEmulation()
+    : ConsoleTapeSection(kParameters, kParameterCount, innerIndexOf(0), true)
 {
-    inner.setParameter(ConsoleTape::kConsolePower, 1.0f, false);
-    inner.setParameter(ConsoleTape::kTapePower, 0.0f, false);
-    inner.setParameter(ConsoleTape::kOversampling, 0.0f, false);
 }
 
 std::unique_ptr<TEffect> TTConsoleEmulation::create()
@@ -36,51 +29,4 @@ std::unique_ptr<TEffect> TTConsoleEmulation::create()
 const ParameterDescriptor* TTConsoleEmulation::parameterTable()
 {
     return kParameters;
-}
-
-void TTConsoleEmulation::reset()
-{
-    inner.reset();
-}
-
-void TTConsoleEmulation::prepare(float sampleRate, int numInputs, int)
-{
-    numChannels = std::clamp(numInputs, 1, 2);
-    inner.prepare(sampleRate, numInputs, -1);
-}
-
-const ParameterDescriptor* TTConsoleEmulation::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, false,
-                         0);
-}
-
-float TTConsoleEmulation::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TTConsoleEmulation::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-    inner.setParameter(innerIndexOf(index), value, false);
-    return normalised;
-}
-
-void TTConsoleEmulation::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
-{
-    if (enabled == 0)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            blockCopy(outputs[ch], inputs[ch]);
-        return;
-    }
-    inner.process(outputs, inputs, extraInputs);
-}
-
-float TTConsoleEmulation::getMeterValue(int index)
-{
-    return inner.getMeterValue(index);
 }

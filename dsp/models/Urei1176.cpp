@@ -2,7 +2,9 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
+#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +228,7 @@ Urei1176::Urei1176()
         setParameter(index, value, false);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setMode(0);
 }
 
@@ -256,7 +258,7 @@ void Urei1176::prepare(float newSampleRate, int numInputs, int)
     records[0].prepare(rate, numChannels);
     records[kMid].prepare(rate, 1);
     records[kSide].prepare(rate, 1);
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->setSampleRate(rate);
 }
 
@@ -344,11 +346,11 @@ float Urei1176::setParameter(int index, float value, bool noApply)
         parallel.setImmediate(normalised);
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->setCeiling(value);
         break;
     case kMidSolo:
@@ -496,27 +498,16 @@ void Urei1176::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
         corePass_(outputs, scaled, extras);
     else
     {
-        for (int i = 0; i < count; ++i)
-            oversamplers[i].upsample(upsampled[i], scaled[i]);
-        for (int slice = 0; slice < factor; ++slice)
-        {
-            SampleBlock sliceIn[kMaxInputs], sliceOut[2];
-            for (int i = 0; i < count; ++i)
-                blockCopyFrom(sliceIn[i], upsampled[i] + slice * kBlockSize);
-            corePass_(sliceOut, sliceIn, extras);
-            for (int c = 0; c < numChannels; ++c)
-                std::copy(sliceOut[c].data(), sliceOut[c].data() + kBlockSize,
-                          oversampledOut[c] + slice * kBlockSize);
-        }
-        for (int c = 0; c < numChannels; ++c)
-            oversamplers[c].downsample(outputs[c], oversampledOut[c]);
+        runOversampledSlices(
+            oversamplers, upsampled, oversampledOut, factor, scaled, count, outputs, numChannels,
+            [&](SampleBlock* sliceOut, SampleBlock* sliceIn) { corePass_(sliceOut, sliceIn, extras); });
     }
 
     if (!isFinite_(outputs))
     {
         // A non-finite input must not stay in the detectors, filters or meters.
         reset();
-        for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
             m->reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
@@ -532,13 +523,6 @@ bool Urei1176::isFinite_(const SampleBlock* outputs) const noexcept
     return std::isfinite(sum);
 }
 
-float Urei1176::detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept
-{
-    if (numChannels < 2)
-        return std::max(first.levelDb(), -1000.0f);
-    return std::max(first.levelDb(), second.levelDb());
-}
-
 float Urei1176::getMeterValue(int index)
 {
     const bool ms = midSide && numChannels == 2;
@@ -549,13 +533,13 @@ float Urei1176::getMeterValue(int index)
     case kSideGainReductionMeter:
         return ms ? records[kSide].readGainReductionDb() : 0.0f;
     case kInputMeter:
-        return ms ? inputMeters[0].levelDb() : detectorPairDb_(inputMeters[0], inputMeters[1]);
+        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return ms ? inputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return ms ? outputMeters[0].levelDb() : detectorPairDb_(outputMeters[0], outputMeters[1]);
+        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return ms ? outputMeters[1].levelDb() : 0.0f;
+        return meter_pairs::sideLevelDb(outputMeters, ms);
     case kSaturationMeter:
         return records[ms ? kMid : 0].readSaturationDb();
     case kSideSaturationMeter:
@@ -578,6 +562,6 @@ void Urei1176::setPower(int on)
 
 void Urei1176::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : {&inputMeters[0], &inputMeters[1], &outputMeters[0], &outputMeters[1]})
+    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
         m->decayFor(elapsedMilliseconds);
 }

@@ -125,7 +125,6 @@ private:
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
     void updateSolos_() noexcept;
     bool isFinite_(const SampleBlock* outputs) const noexcept;
-    float detectorPairDb_(const MeterDetector& first, const MeterDetector& second) const noexcept;
 
     static constexpr int kMaxInputs = 4; // two channels, two keys
 
