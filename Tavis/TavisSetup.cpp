@@ -66,30 +66,36 @@ bool TavisSetup::removeScribble(int id)
     return true;
 }
 
+Scribble* TavisSetup::findScribble_(int id) const
+{
+    const auto found = scribbles.find(id);
+    return found == scribbles.end() ? nullptr : found->second.get();
+}
+
 bool TavisSetup::setScribbleText(int id, const juce::String& text)
 {
-    auto& scribble = *scribbles.at(id);
-    if (scribble.text == text)
+    auto* scribble = findScribble_(id);
+    if (scribble == nullptr || scribble->text == text)
         return false;
-    scribble.text = text;
+    scribble->text = text;
     return true;
 }
 
 bool TavisSetup::setScribbleHeight(int id, float height)
 {
-    auto& scribble = *scribbles.at(id);
-    if (scribble.height == height)
+    auto* scribble = findScribble_(id);
+    if (scribble == nullptr || scribble->height == height)
         return false;
-    scribble.height = height;
+    scribble->height = height;
     return true;
 }
 
 bool TavisSetup::setScribblePosition(int id, juce::Point<int> position)
 {
-    auto& scribble = *scribbles.at(id);
-    if (scribble.position == position)
+    auto* scribble = findScribble_(id);
+    if (scribble == nullptr || scribble->position == position)
         return false;
-    scribble.position = position;
+    scribble->position = position;
     return true;
 }
 

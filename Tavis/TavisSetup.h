@@ -63,6 +63,9 @@ protected:
     std::unique_ptr<TPublicEffect> publicEffect;
 
 private:
+    /** The scribble with this id, or null. */
+    Scribble* findScribble_(int id) const;
+
     void storeScribble(std::unique_ptr<Scribble> scribble);
 
     std::map<int, std::unique_ptr<Scribble>> scribbles;

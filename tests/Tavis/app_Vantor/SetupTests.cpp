@@ -215,4 +215,13 @@ TEST_F(SetupTest, ScribbleSettersReportOnlyRealChanges)
     EXPECT_TRUE(setup.removeScribble(id));
     EXPECT_TRUE(setup.getScribbleIds().isEmpty());
 }
+
+TEST_F(SetupTest, ScribbleSettersRefuseAnUnknownIdInsteadOfThrowing)
+{
+    const int id = setup.addScribble("note", {5, 6}, 2.0f);
+    EXPECT_FALSE(setup.setScribbleText(id + 1, "other"));
+    EXPECT_FALSE(setup.setScribbleHeight(id + 1, 3.0f));
+    EXPECT_FALSE(setup.setScribblePosition(id + 1, {7, 8}));
+    EXPECT_EQ(setup.getScribbles().at(id)->text, "note");
+}
 } // namespace
