@@ -211,65 +211,128 @@ void TTdbx160::updateLfFilter_()
         designFirstOrderLowShelf(lfFilter, kLfShelfHz, decibelsToGain(-lfSens));
 }
 
-void TTdbx160::detect_(float* key)
+/** One block of a core's per-sample recursions (key filter, held peak,
+    detector, gain smoother), their state held in locals. Each recursion runs
+    as its own pass over the block, the vector steps (log, curve, exp) between
+    them; runPasses takes the passes of several cores through each loop
+    together, so that their recursions overlap. */
+class TTdbx160::BlockRun
 {
-    float* logKey = logKeyBlock.data();
-    std::memcpy(logKey, key, sizeof(float) * kBlockSize);
-    blockLogOffset(logKey, kKeyFloor);
+public:
+    explicit BlockRun(TTdbx160& core) noexcept
+        : core(core), key(core.keyBlock.data()), logKey(core.logKeyBlock.data()),
+          logDomain(core.isLogDomain_()), makeup(core.makeupGain.smoothTowards()), filterX(core.lfFilter.x1),
+          filterY(core.lfFilter.y1), peak(core.keyPeak), detector(core.detectorState), gain(core.gainState)
+    {
+    }
 
-    // the held peak and the log-domain detector, two independent recursions
-    float peak = keyPeak;
-    float state = detectorState;
-    const float attack = detectorAttack;
-    const float release = detectorRelease;
-    for (int i = 0; i < kBlockSize; ++i)
+    /** The key filter, rectified. */
+    void filterStep(int i) noexcept
+    {
+        const FirstOrderSection& f = core.lfFilter;
+        const float x = key[i];
+        const float y = f.b0 * x + f.b1 * filterX + f.a1 * filterY;
+        filterX = x;
+        filterY = y;
+        key[i] = std::fabs(y);
+    }
+
+    void logPass() noexcept
+    {
+        std::memcpy(logKey, key, sizeof(float) * kBlockSize);
+        blockLogOffset(logKey, kKeyFloor);
+    }
+
+    /** The held peak and the log-domain detector, two independent recursions. */
+    void detectStep(int i) noexcept
     {
         const float x = key[i];
-        peak = x > peak ? x : peak + (x - peak) * release;
+        peak = x > peak ? x : peak + (x - peak) * core.detectorRelease;
         const float l = logKey[i];
-        state += (l - state) * (l > state ? attack : release);
-        key[i] = state;
+        detector += (l - detector) * (l > detector ? core.detectorAttack : core.detectorRelease);
+        key[i] = detector;
     }
-    keyPeak = peak;
-    detectorState = state;
-}
 
-void TTdbx160::computeGain_(float* key, float makeup)
-{
-    curve.targetGainBlock(key);
-
-    float state = gainState;
-    if (isLogDomain_())
+    /** The target gains of the static curve (linear ones in the linear domain). */
+    void curvePass() noexcept
     {
-        for (int i = 0; i < kBlockSize; ++i)
+        firstDetector = key[0];
+        core.curve.targetGainBlock(key);
+        if (!logDomain)
+            blockExpScale(key, 1.0f);
+    }
+
+    void gainStep(int i) noexcept
+    {
+        const float target = key[i];
+        if (logDomain)
         {
-            const float target = key[i];
-            const float excess = state - target;
+            const float excess = gain - target;
             const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
-            const float k = state > target ? gainAttack * speedUp : gainRelease;
-            state += (target - state) * k;
-            key[i] = state;
+            const float rate = gain > target ? core.gainAttack * speedUp : core.gainRelease;
+            gain += (target - gain) * rate;
+            key[i] = gain;
         }
-        gainState = state;
-        const float g = std::exp(state);
-        reductionMeter += (g - reductionMeter) * (reductionMeter > g ? 0.06f : 0.005f);
-        blockExpScale(key, makeup);
-    }
-    else
-    {
-        blockExpScale(key, 1.0f);
-        for (int i = 0; i < kBlockSize; ++i)
+        else
         {
-            const float g = key[i];
-            state += (g - state) * (state > g ? gainAttack : gainRelease);
-            key[i] = state * makeup;
+            gain += (target - gain) * (gain > target ? core.gainAttack : core.gainRelease);
+            key[i] = gain * makeup;
         }
-        gainState = state;
-        reductionMeter += (state - reductionMeter) * (reductionMeter > state ? 0.06f : 0.005f);
     }
-}
 
-void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+    /** The gains with the make-up; then the state goes back into the core and
+        its LED and meters follow. */
+    void finish() noexcept
+    {
+        if (logDomain)
+            blockExpScale(key, makeup);
+
+        core.lfFilter.x1 = filterX;
+        core.lfFilter.y1 = filterY;
+        core.keyPeak = peak < 0.00001f ? 0.0f : peak;
+        core.detectorState = detector;
+        core.gainState = gain;
+
+        const int led = core.curve.compareLed(firstDetector);
+        if (led == 1)
+            core.ledOn = true;
+        else if (led == -1)
+            core.ledOn = false;
+
+        const float g = logDomain ? std::exp(gain) : gain;
+        float& meter = core.reductionMeter;
+        meter += (g - meter) * (meter > g ? 0.06f : 0.005f);
+    }
+
+    /** Always inlined: the runs' state must stay in registers. */
+    template <typename... Runs> [[gnu::always_inline]] static void runPasses(Runs&... runs) noexcept
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+            (runs.filterStep(i), ...);
+        (runs.logPass(), ...);
+        for (int i = 0; i < kBlockSize; ++i)
+            (runs.detectStep(i), ...);
+        (runs.curvePass(), ...);
+        for (int i = 0; i < kBlockSize; ++i)
+            (runs.gainStep(i), ...);
+        (runs.finish(), ...);
+    }
+
+private:
+    TTdbx160& core;
+    float* const key;
+    float* const logKey;
+    const bool logDomain;
+    const float makeup;
+    float filterX;
+    float filterY;
+    float peak;
+    float detector;
+    float gain;
+    float firstDetector = 0.0f;
+};
+
+void TTdbx160::loadKey_(SampleBlock* inputs, int extraInputs)
 {
     if (numChannels <= 1)
     {
@@ -282,28 +345,33 @@ void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
         keyBlock = inputs[a] + inputs[b];
         keyBlock *= 0.5f;
     }
+}
 
-    lfFilter.processBlock(keyBlock);
-    blockAbs(keyBlock.data());
-
-    float* key = keyBlock.data();
-    detect_(key);
-
-    const float makeup = makeupGain.smoothTowards();
-
-    const int led = curve.compareLed(key[0]);
-    if (led == 1)
-        ledOn = true;
-    else if (led == -1)
-        ledOn = false;
-
-    computeGain_(key, makeup);
-
-    if (keyPeak < 0.00001f)
-        keyPeak = 0.0f;
-
+void TTdbx160::applyGain_(SampleBlock* outputs, SampleBlock* inputs)
+{
     for (int c = 0; c < numChannels; ++c)
         outputs[c] = inputs[c] * keyBlock;
+}
+
+void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    loadKey_(inputs, extraInputs);
+    BlockRun run(*this);
+    BlockRun::runPasses(run);
+    applyGain_(outputs, inputs);
+}
+
+void TTdbx160::processPair(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                           int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                           SampleBlock* secondInputs, int secondExtraInputs)
+{
+    first.loadKey_(firstInputs, firstExtraInputs);
+    second.loadKey_(secondInputs, secondExtraInputs);
+    BlockRun a(first);
+    BlockRun b(second);
+    BlockRun::runPasses(a, b);
+    first.applyGain_(firstOutputs, firstInputs);
+    second.applyGain_(secondOutputs, secondInputs);
 }
 
 bool TTdbx160::hasFiniteState() const

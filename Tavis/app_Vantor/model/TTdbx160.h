@@ -55,6 +55,11 @@ public:
     float setNormalisedParameter(int index, float normalised, bool noApply) override;
     float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
+    /** The same as first.process(...) then second.process(...), with the two
+        cores' per-sample recursions interleaved so that neither waits on the other. */
+    static void processPair(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                            int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                            SampleBlock* secondInputs, int secondExtraInputs);
     /** Writes 120 (input dB, output dB) pairs for inputs -96..23 dB, each
         output the mean of three neighbouring whole-dB points. */
     void getTransferCurve(int curve, int skip, float* points) override;
@@ -79,8 +84,11 @@ private:
     void updateReleaseCoefficients_();
     void updateSlope_();
     void updateLfFilter_();
-    void detect_(float* key);
-    void computeGain_(float* key, float makeup);
+    class BlockRun;
+    /** The key block: the mean of the key channels, or the one key channel. */
+    void loadKey_(SampleBlock* inputs, int extraInputs);
+    /** Multiplies each channel by the gain that BlockRun left in the key block. */
+    void applyGain_(SampleBlock* outputs, SampleBlock* inputs);
 
     int numChannels = 2;
     float sampleRate = 44100.0f;

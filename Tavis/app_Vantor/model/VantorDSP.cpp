@@ -382,39 +382,28 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     if (extraInputs > 0)
     {
-        SampleBlock& coreInput = coreInputs[0];
-        SampleBlock& key = coreInputs[1];
         const SampleBlock& k0 = inputs[2];
         const SampleBlock& k1 = inputs[3];
-
-        blockCopy(coreInput, mid);
+        blockCopy(midCoreInputs[0], mid);
+        blockCopy(sideCoreInputs[0], side);
         if (extraInputs == 2)
         {
-            key = k0 + k1;
-            key *= 0.5f;
+            midCoreInputs[1] = k0 + k1;
+            midCoreInputs[1] *= 0.5f;
+            sideCoreInputs[1] = k0 - k1;
+            sideCoreInputs[1] *= 0.5f;
         }
         else
         {
-            blockCopy(key, k0);
+            blockCopy(midCoreInputs[1], k0);
+            blockCopy(sideCoreInputs[1], k0);
         }
-        coreMid.process(&midOutput, coreInputs, 1);
-
-        blockCopy(coreInput, side);
-        if (extraInputs == 2)
-        {
-            key = k0 - k1;
-            key *= 0.5f;
-        }
-        else
-        {
-            blockCopy(key, k0);
-        }
-        coreSide.process(&sideOutput, coreInputs, 1);
+        TTdbx160::processPair(coreMid, &midOutput, midCoreInputs, 1, coreSide, &sideOutput, sideCoreInputs,
+                              1);
     }
     else
     {
-        coreMid.process(&midOutput, &mid, 0);
-        coreSide.process(&sideOutput, &side, 0);
+        TTdbx160::processPair(coreMid, &midOutput, &mid, 0, coreSide, &sideOutput, &side, 0);
     }
 
     midOutput *= wet;

@@ -149,7 +149,8 @@ private:
     SmoothedGain outputGain;
     SampleBlock midOutput;
     SampleBlock sideOutput;
-    SampleBlock coreInputs[2]; // core input, then its key
+    SampleBlock midCoreInputs[2]; // core input, then its key
+    SampleBlock sideCoreInputs[2];
     SampleBlock scratchInputs[kMaxInputs];
     SampleBlock scratchOutputs[kMaxChannels];
     HarmonicsStage harmonics;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -293,6 +294,54 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeySelection,
                                            KeyCase{1, 1, 0, false}, KeyCase{2, 0, 1, true},
                                            KeyCase{2, 1, 2, true}, KeyCase{2, 1, 1, false},
                                            KeyCase{2, 2, 3, true}, KeyCase{2, 2, 0, false}));
+
+TEST(TTdbx160, APairOfCoresProcessesExactlyAsTwoSeparateCalls)
+{
+    // a linear-domain core with a side-chain key next to a log-domain one with
+    // a soft knee and a key filter, each run alone and as a pair
+    auto makePair = []
+    {
+        std::vector<std::unique_ptr<TTdbx160>> cores;
+        cores.push_back(makeCore(0, 0.2f, 0.5f));
+        cores.push_back(makeCore(2, 0.1f, 0.8f));
+        cores[1]->setParameter(TTdbx160::kOvereasy, 1.0f, false);
+        cores[1]->setLfSens(9.0f);
+        cores[1]->setParameter(TTdbx160::kMakeup, 4.0f, false);
+        return cores;
+    };
+    auto alone = makePair();
+    auto paired = makePair();
+
+    uint32_t seed = 7u;
+    SampleBlock in[2][2], outAlone[2], outPaired[2];
+    for (int b = 0; b < 400; ++b)
+    {
+        const float level = b < 150 ? 0.8f : (b < 300 ? 0.02f : 1.5f);
+        for (int i = 0; i < kBlockSize; ++i)
+            for (auto& core : in)
+                for (auto& block : core)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    block[i] =
+                        level * static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
+                }
+        alone[0]->process(&outAlone[0], in[0], 1);
+        alone[1]->process(&outAlone[1], in[1], 0);
+        TTdbx160::processPair(*paired[0], &outPaired[0], in[0], 1, *paired[1], &outPaired[1], in[1], 0);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlockSize; ++i)
+                ASSERT_EQ(outPaired[c][i], outAlone[c][i])
+                    << "core " << c << ", block " << b << ", sample " << i;
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(paired[c]->isLedOn(), alone[c]->isLedOn());
+        EXPECT_EQ(paired[c]->getMeterValue(TTdbx160::kGainReductionMeter),
+                  alone[c]->getMeterValue(TTdbx160::kGainReductionMeter));
+        EXPECT_EQ(paired[c]->getMeterValue(TTdbx160::kKeyPeakMeter),
+                  alone[c]->getMeterValue(TTdbx160::kKeyPeakMeter));
+    }
+}
 
 TEST(TTdbx160, SoloFactorFadesTheOutputInsteadOfCuttingIt)
 {
