@@ -231,11 +231,24 @@ inline float blockSumOfSquares(const float* x) noexcept
 inline bool blockIsFinite(const float* x) noexcept
 {
     x = blockdetail::aligned(x);
+#if VANTOR_BLOCK_SSE2
+    // the compiler leaves the lane form below scalar
+    const __m128 zero = _mm_setzero_ps();
+    __m128 a = zero;
+    __m128 b = zero;
+    for (int i = 0; i < kBlockSize; i += 8)
+    {
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_load_ps(x + i), zero));
+        b = _mm_add_ps(b, _mm_mul_ps(_mm_load_ps(x + i + 4), zero));
+    }
+    return _mm_movemask_ps(_mm_cmpunord_ps(a, b)) == 0;
+#else
     float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < kBlockSize; i += 4)
         for (int j = 0; j < 4; ++j)
             lane[j] += x[i + j] * 0.0f;
     return (lane[0] + lane[1]) + (lane[2] + lane[3]) == 0.0f;
+#endif
 }
 
 // 16-bit PCM to float; the source may have any alignment.

@@ -95,22 +95,16 @@ float MeterDetector::processBlock(const float* samples) noexcept
 
 void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float* const* samples) noexcept
 {
-    alignas(16) float gain[4], attack[4], keep[4], ceiling[4], envelope[4];
-    for (int m = 0; m < 4; ++m)
-    {
-        const auto& meter = *meters[m];
-        gain[m] = (meter.mode_ == 0 ? meter.calibrationGain_ : meter.fastGain_) * meter.inputGain_;
-        attack[m] = meter.attackCoefficient_;
-        keep[m] = 1.0f - meter.releaseCoefficient_;
-        ceiling[m] = meter.ceiling_;
-        envelope[m] = meter.envelope_;
-    }
-    const __m128 g = _mm_load_ps(gain);
-    const __m128 a = _mm_load_ps(attack);
-    const __m128 k = _mm_load_ps(keep);
-    const __m128 top = _mm_load_ps(ceiling);
+    // each vector gathered straight from the four meters, in registers
+    auto lanes = [meters](auto value)
+    { return _mm_setr_ps(value(*meters[0]), value(*meters[1]), value(*meters[2]), value(*meters[3])); };
+    const __m128 g = lanes([](const MeterDetector& m)
+                           { return (m.mode_ == 0 ? m.calibrationGain_ : m.fastGain_) * m.inputGain_; });
+    const __m128 a = lanes([](const MeterDetector& m) { return m.attackCoefficient_; });
+    const __m128 k = lanes([](const MeterDetector& m) { return 1.0f - m.releaseCoefficient_; });
+    const __m128 top = lanes([](const MeterDetector& m) { return m.ceiling_; });
+    __m128 e = lanes([](const MeterDetector& m) { return m.envelope_; });
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 e = _mm_load_ps(envelope);
 
     // As follow_: rising samples move by the attack and stop at the ceiling (min keeps a NaN
     // envelope as follow_ does), falling ones release.
@@ -134,6 +128,7 @@ void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float*
         follow(r2);
         follow(r3);
     }
+    alignas(16) float envelope[4];
     _mm_store_ps(envelope, e);
     for (int m = 0; m < 4; ++m)
         meters[m]->finishBlock_(envelope[m]);
