@@ -243,15 +243,38 @@ public:
         blockLogOffset(logKey, kKeyFloor);
     }
 
-    /** The held peak and the log-domain detector, two independent recursions. */
-    void detectStep(int i) noexcept
+    /** The held peak and the log-domain detector, two independent recursions;
+        returns the detector. */
+    float detect(int i) noexcept
     {
         const float x = key[i];
         peak = x > peak ? x : peak + (x - peak) * core.detectorRelease;
         const float l = logKey[i];
         detector += (l - detector) * (l > detector ? core.detectorAttack : core.detectorRelease);
-        key[i] = detector;
+        return detector;
     }
+
+    /** The log-domain gain smoother, faster for large reductions; returns the gain. */
+    float smoothLogGain(float target) noexcept
+    {
+        const float excess = gain - target;
+        const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
+        const float rate = gain > target ? core.gainAttack * speedUp : core.gainRelease;
+        gain += (target - gain) * rate;
+        return gain;
+    }
+
+    /** Detector, static curve and log-domain gain of one sample, so that the
+        detector's and the smoother's recursions share a loop and overlap. */
+    void detectAndSmoothStep(int i) noexcept
+    {
+        const float d = detect(i);
+        if (i == 0)
+            firstDetector = d;
+        key[i] = smoothLogGain(core.curve.apply(d) - d);
+    }
+
+    void detectStep(int i) noexcept { key[i] = detect(i); }
 
     /** The target gains of the static curve (linear ones in the linear domain). */
     void curvePass() noexcept
@@ -267,11 +290,7 @@ public:
         const float target = key[i];
         if (logDomain)
         {
-            const float excess = gain - target;
-            const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
-            const float rate = gain > target ? core.gainAttack * speedUp : core.gainRelease;
-            gain += (target - gain) * rate;
-            key[i] = gain;
+            key[i] = smoothLogGain(target);
         }
         else
         {
@@ -310,11 +329,21 @@ public:
         for (int i = 0; i < kBlockSize; ++i)
             (runs.filterStep(i), ...);
         (runs.logPass(), ...);
-        for (int i = 0; i < kBlockSize; ++i)
-            (runs.detectStep(i), ...);
-        (runs.curvePass(), ...);
-        for (int i = 0; i < kBlockSize; ++i)
-            (runs.gainStep(i), ...);
+        // One core's detector and smoother share a loop; two cores already
+        // overlap pass by pass, and four recursions in one loop run slower.
+        if (sizeof...(Runs) == 1 && (runs.logDomain && ...))
+        {
+            for (int i = 0; i < kBlockSize; ++i)
+                (runs.detectAndSmoothStep(i), ...);
+        }
+        else
+        {
+            for (int i = 0; i < kBlockSize; ++i)
+                (runs.detectStep(i), ...);
+            (runs.curvePass(), ...);
+            for (int i = 0; i < kBlockSize; ++i)
+                (runs.gainStep(i), ...);
+        }
         (runs.finish(), ...);
     }
 
