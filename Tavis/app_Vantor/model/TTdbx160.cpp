@@ -212,10 +212,11 @@ void TTdbx160::updateLfFilter_()
 }
 
 /** One block of a core's per-sample recursions (key filter, held peak,
-    detector, gain smoother), their state held in locals. Each recursion runs
-    as its own pass over the block, the vector steps (log, curve, exp) between
-    them; runPasses takes the passes of several cores through each loop
-    together, so that their recursions overlap. */
+    detector, gain smoother), their state held in locals. The recursions run
+    as passes over the block with the vector steps (log, curve, exp) between
+    them; runPasses takes several cores through each pass together, so that
+    their recursions overlap, and lets a lone core's detector and smoother
+    share one loop. */
 class TTdbx160::BlockRun
 {
 public:
