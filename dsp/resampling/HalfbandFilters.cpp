@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTOR_HALFBAND_LANES 1
+#endif
+
 namespace
 {
 
@@ -65,6 +70,107 @@ void downsample(const CoefficientSet<Even, Odd>& set, float* state, float* out, 
     state[Even + Odd] = held;
 }
 
+#if VANTOR_HALFBAND_LANES
+// The pair kernels keep section i of both channels' branches in one vector:
+// lanes 0 and 1 the even branch of left and right, lanes 2 and 3 the odd
+// branch. Where one branch has more sections than the other, the shorter
+// branch's lanes pass their input through those sections unchanged.
+template <int Even, int Odd> struct PairLanes
+{
+    static constexpr int kSections = Even > Odd ? Even : Odd;
+    __m128 coefficients[kSections];
+    __m128 states[kSections];
+
+    PairLanes(const CoefficientSet<Even, Odd>& set, const float* left, const float* right) noexcept
+    {
+        for (int i = 0; i < kSections; ++i)
+        {
+            const float evenCoefficient = i < Even ? set.even[i] : 0.0f;
+            const float oddCoefficient = i < Odd ? set.odd[i] : 0.0f;
+            coefficients[i] = _mm_setr_ps(evenCoefficient, evenCoefficient, oddCoefficient, oddCoefficient);
+            states[i] = _mm_setr_ps(i < Even ? left[i] : 0.0f, i < Even ? right[i] : 0.0f,
+                                    i < Odd ? left[Even + i] : 0.0f, i < Odd ? right[Even + i] : 0.0f);
+        }
+    }
+
+    void store(float* left, float* right) const noexcept
+    {
+        for (int i = 0; i < kSections; ++i)
+        {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, states[i]);
+            if (i < Even)
+            {
+                left[i] = lanes[0];
+                right[i] = lanes[1];
+            }
+            if (i < Odd)
+            {
+                left[Even + i] = lanes[2];
+                right[Even + i] = lanes[3];
+            }
+        }
+    }
+
+    __m128 process(__m128 x) noexcept
+    {
+        for (int i = 0; i < kSections; ++i)
+        {
+            const __m128 y = _mm_add_ps(_mm_mul_ps(coefficients[i], x), states[i]);
+            states[i] = _mm_sub_ps(x, _mm_mul_ps(coefficients[i], y));
+            if (i >= Odd)
+                x = _mm_shuffle_ps(y, x, _MM_SHUFFLE(3, 2, 1, 0)); // odd lanes pass
+            else if (i >= Even)
+                x = _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 2, 1, 0)); // even lanes pass
+            else
+                x = y;
+        }
+        return x;
+    }
+};
+
+template <int Even, int Odd>
+void upsamplePair(const CoefficientSet<Even, Odd>& set, float* stateLeft, float* stateRight, float* outLeft,
+                  float* outRight, const float* inLeft, const float* inRight, int count) noexcept
+{
+    PairLanes<Even, Odd> lanes(set, stateLeft, stateRight);
+    for (int n = 0; n < count; ++n)
+    {
+        const __m128 lr = _mm_unpacklo_ps(_mm_load_ss(inLeft + n), _mm_load_ss(inRight + n));
+        const __m128 y = lanes.process(_mm_movelh_ps(lr, lr)); // even l, even r, odd l, odd r
+        _mm_storel_pi(reinterpret_cast<__m64*>(outLeft + 2 * n),
+                      _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(outRight + 2 * n),
+                      _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 0, 3, 1)));
+    }
+    lanes.store(stateLeft, stateRight);
+}
+
+template <int Even, int Odd>
+void downsamplePair(const CoefficientSet<Even, Odd>& set, float* stateLeft, float* stateRight, float* outLeft,
+                    float* outRight, const float* inLeft, const float* inRight, int count) noexcept
+{
+    PairLanes<Even, Odd> lanes(set, stateLeft, stateRight);
+    __m128 held = _mm_setr_ps(stateLeft[Even + Odd], stateRight[Even + Odd], 0.0f, 0.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (int n = 0; n < count; ++n)
+    {
+        const __m128 l = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(inLeft + 2 * n)));
+        const __m128 r = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(inRight + 2 * n)));
+        const __m128 y = lanes.process(_mm_unpacklo_ps(l, r)); // even l, even r, odd l, odd r
+        const __m128 out = _mm_mul_ps(_mm_add_ps(y, held), half);
+        _mm_store_ss(outLeft + n, out);
+        _mm_store_ss(outRight + n, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+        held = _mm_movehl_ps(y, y);
+    }
+    lanes.store(stateLeft, stateRight);
+    alignas(16) float heldLanes[4];
+    _mm_store_ps(heldLanes, held);
+    stateLeft[Even + Odd] = heldLanes[0];
+    stateRight[Even + Odd] = heldLanes[1];
+}
+#endif
+
 } // namespace
 
 void HalfbandUpsampler::upsampleFirst(float* out, const float* in, int count) noexcept
@@ -105,4 +211,48 @@ void HalfbandDownsampler::downsampleMedium(float* out, const float* in, int coun
 void HalfbandDownsampler::reset() noexcept
 {
     std::fill(std::begin(state), std::end(state), 0.0f);
+}
+
+void upsampleFirstPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                       const float* inLeft, const float* inRight, int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    upsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+#else
+    left.upsampleFirst(outLeft, inLeft, count);
+    right.upsampleFirst(outRight, inRight, count);
+#endif
+}
+
+void upsampleSecondPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                        const float* inLeft, const float* inRight, int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    upsamplePair(kSetB, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+#else
+    left.upsampleSecond(outLeft, inLeft, count);
+    right.upsampleSecond(outRight, inRight, count);
+#endif
+}
+
+void downsampleFinalPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    downsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+#else
+    left.downsampleFinal(outLeft, inLeft, count);
+    right.downsampleFinal(outRight, inRight, count);
+#endif
+}
+
+void downsampleFirstPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    downsamplePair(kSetC, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+#else
+    left.downsampleFirst(outLeft, inLeft, count);
+    right.downsampleFirst(outRight, inRight, count);
+#endif
 }

@@ -42,3 +42,16 @@ struct HalfbandDownsampler
     void downsampleMedium(float* out, const float* in, int count) noexcept;
     void reset() noexcept;
 };
+
+/** Two channels through the same stage at once: the left and right states of
+    the even and the odd branch are the four lanes of one vector, so the four
+    recursions overlap. The arithmetic is that of the one-channel calls, step
+    for step, and so are the results. */
+void upsampleFirstPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                       const float* inLeft, const float* inRight, int count) noexcept;
+void upsampleSecondPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                        const float* inLeft, const float* inRight, int count) noexcept;
+void downsampleFinalPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept;
+void downsampleFirstPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept;

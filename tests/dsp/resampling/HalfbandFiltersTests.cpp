@@ -144,3 +144,65 @@ TEST(HalfbandFilters, StagesGiveTheSameSamplesWhateverTheChunking)
     for (float s : c.state)
         EXPECT_EQ(s, 0.0f);
 }
+
+TEST(HalfbandFilters, PairedStagesGiveEachChannelTheSamplesOfItsOwnStage)
+{
+    using SingleUp = void (HalfbandUpsampler::*)(float*, const float*, int);
+    using PairUp =
+        void (*)(HalfbandUpsampler&, HalfbandUpsampler&, float*, float*, const float*, const float*, int);
+    using SingleDown = void (HalfbandDownsampler::*)(float*, const float*, int);
+    using PairDown =
+        void (*)(HalfbandDownsampler&, HalfbandDownsampler&, float*, float*, const float*, const float*, int);
+    const struct
+    {
+        const char* name;
+        SingleUp single;
+        PairUp pair;
+    } upsamplers[] = {{"A (first)", &HalfbandUpsampler::upsampleFirst, upsampleFirstPair},
+                      {"B (second)", &HalfbandUpsampler::upsampleSecond, upsampleSecondPair}};
+    const struct
+    {
+        const char* name;
+        SingleDown single;
+        PairDown pair;
+    } downsamplers[] = {{"A (final)", &HalfbandDownsampler::downsampleFinal, downsampleFinalPair},
+                        {"C (first)", &HalfbandDownsampler::downsampleFirst, downsampleFirstPair}};
+
+    // different signals per channel, run in uneven chunks so the states carry over
+    const std::vector<float> left = sine(256, 0.0371), right = sine(256, 0.173);
+    const int chunks[] = {5, 32, 1, 27, 63};
+
+    for (const auto& u : upsamplers)
+    {
+        HalfbandUpsampler singleLeft, singleRight, pairLeft, pairRight;
+        std::vector<float> expectLeft(512), expectRight(512), gotLeft(512), gotRight(512);
+        int done = 0;
+        for (int n : chunks)
+        {
+            (singleLeft.*u.single)(expectLeft.data() + 2 * done, left.data() + done, n);
+            (singleRight.*u.single)(expectRight.data() + 2 * done, right.data() + done, n);
+            u.pair(pairLeft, pairRight, gotLeft.data() + 2 * done, gotRight.data() + 2 * done,
+                   left.data() + done, right.data() + done, n);
+            done += n;
+        }
+        EXPECT_EQ(gotLeft, expectLeft) << u.name;
+        EXPECT_EQ(gotRight, expectRight) << u.name;
+    }
+
+    for (const auto& d : downsamplers)
+    {
+        HalfbandDownsampler singleLeft, singleRight, pairLeft, pairRight;
+        std::vector<float> expectLeft(128), expectRight(128), gotLeft(128), gotRight(128);
+        int done = 0;
+        for (int n : chunks)
+        {
+            (singleLeft.*d.single)(expectLeft.data() + done, left.data() + 2 * done, n);
+            (singleRight.*d.single)(expectRight.data() + done, right.data() + 2 * done, n);
+            d.pair(pairLeft, pairRight, gotLeft.data() + done, gotRight.data() + done, left.data() + 2 * done,
+                   right.data() + 2 * done, n);
+            done += n;
+        }
+        EXPECT_EQ(gotLeft, expectLeft) << d.name;
+        EXPECT_EQ(gotRight, expectRight) << d.name;
+    }
+}
