@@ -20,6 +20,11 @@ struct FloatPairLanes
     static Vector add(Vector a, Vector b) noexcept { return _mm_add_ps(a, b); }
     static Vector mul(Vector a, Vector b) noexcept { return _mm_mul_ps(a, b); }
     static void store(float* to, Vector v) noexcept { _mm_store_ps(to, v); }
+    static Vector loadPair(const float* from) noexcept
+    {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+    }
+    static void storePair(float* to, Vector v) noexcept { _mm_storel_pi(reinterpret_cast<__m64*>(to), v); }
 };
 
 /** The same in double precision: the pair is an __m128d, converted from and
@@ -35,6 +40,8 @@ struct DoublePairLanes
     static Vector add(Vector a, Vector b) noexcept { return _mm_add_pd(a, b); }
     static Vector mul(Vector a, Vector b) noexcept { return _mm_mul_pd(a, b); }
     static void store(double* to, Vector v) noexcept { _mm_store_pd(to, v); }
+    static Vector loadPair(const float* from) noexcept { return fromSamples(FloatPairLanes::loadPair(from)); }
+    static void storePair(float* to, Vector v) noexcept { FloatPairLanes::storePair(to, toSamples(v)); }
 };
 
 /** y = b0 x + b1 x1 + b2 x2 + a2 y2 + a1 y1 for the left section in lane 0 and
@@ -95,6 +102,103 @@ inline void processBiquadLanes(Section& left, Section& right, float* leftSamples
     right.y1 = state[2][1];
     left.y2 = state[3][0];
     right.y2 = state[3][1];
+}
+
+/** A stereo pair of blocks as one run of 2 * kBlockSize floats, the left and
+    right samples alternating. A chain of pair kernels interleaves once, runs
+    every stage on the pairs and deinterleaves once. */
+inline void interleavePair(float* __restrict pairs, const float* left, const float* right) noexcept
+{
+    for (int i = 0; i < kBlockSize; i += 4)
+    {
+        const __m128 l = _mm_load_ps(left + i);
+        const __m128 r = _mm_load_ps(right + i);
+        _mm_store_ps(pairs + 2 * i, _mm_unpacklo_ps(l, r));
+        _mm_store_ps(pairs + 2 * i + 4, _mm_unpackhi_ps(l, r));
+    }
+}
+
+inline void deinterleavePair(float* left, float* right, const float* __restrict pairs) noexcept
+{
+    for (int i = 0; i < kBlockSize; i += 4)
+    {
+        const __m128 lo = _mm_load_ps(pairs + 2 * i);     // l0 r0 l1 r1
+        const __m128 hi = _mm_load_ps(pairs + 2 * i + 4); // l2 r2 l3 r3
+        _mm_store_ps(left + i, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_store_ps(right + i, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+}
+
+/** processBiquadLanes on interleaved pairs (see interleavePair), in place. */
+template <typename Lanes, typename Section>
+inline void processInterleavedBiquadLanes(Section& left, Section& right, float* pairs) noexcept
+{
+    using V = typename Lanes::Vector;
+    const V b0 = Lanes::pair(left.b0, right.b0);
+    const V b1 = Lanes::pair(left.b1, right.b1);
+    const V b2 = Lanes::pair(left.b2, right.b2);
+    const V a1 = Lanes::pair(left.a1, right.a1);
+    const V a2 = Lanes::pair(left.a2, right.a2);
+    V xa = Lanes::pair(left.x1, right.x1);
+    V xb = Lanes::pair(left.x2, right.x2);
+    V ya = Lanes::pair(left.y1, right.y1);
+    V yb = Lanes::pair(left.y2, right.y2);
+
+    // four pairs a pass, so that the history moves by renaming, not by copies
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const V x = Lanes::loadPair(pairs + i + k);
+            V y = Lanes::add(Lanes::mul(b0, x), Lanes::mul(b1, xa));
+            y = Lanes::add(y, Lanes::mul(b2, xb));
+            y = Lanes::add(y, Lanes::mul(a2, yb));
+            y = Lanes::add(y, Lanes::mul(a1, ya));
+            xb = xa;
+            xa = x;
+            yb = ya;
+            ya = y;
+            Lanes::storePair(pairs + i + k, y);
+        }
+
+    alignas(16) typename Lanes::Value state[4][Lanes::kLanes];
+    Lanes::store(state[0], xa);
+    Lanes::store(state[1], xb);
+    Lanes::store(state[2], ya);
+    Lanes::store(state[3], yb);
+    left.x1 = state[0][0];
+    right.x1 = state[0][1];
+    left.x2 = state[1][0];
+    right.x2 = state[1][1];
+    left.y1 = state[2][0];
+    right.y1 = state[2][1];
+    left.y2 = state[3][0];
+    right.y2 = state[3][1];
+}
+
+/** processFirstOrderPair on interleaved pairs, in place. */
+inline void processInterleavedFirstOrderPair(FirstOrderSection& left, FirstOrderSection& right,
+                                             float* pairs) noexcept
+{
+    const __m128 b0 = FloatPairLanes::pair(left.b0, right.b0);
+    const __m128 b1 = FloatPairLanes::pair(left.b1, right.b1);
+    const __m128 a1 = FloatPairLanes::pair(left.a1, right.a1);
+    __m128 x1 = FloatPairLanes::pair(left.x1, right.x1);
+    __m128 y1 = FloatPairLanes::pair(left.y1, right.y1);
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const __m128 x = FloatPairLanes::loadPair(pairs + i + k);
+            y1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
+            x1 = x;
+            FloatPairLanes::storePair(pairs + i + k, y1);
+        }
+    alignas(16) float state[2][4];
+    _mm_store_ps(state[0], x1);
+    _mm_store_ps(state[1], y1);
+    left.x1 = state[0][0];
+    right.x1 = state[0][1];
+    left.y1 = state[1][0];
+    right.y1 = state[1][1];
 }
 #endif
 

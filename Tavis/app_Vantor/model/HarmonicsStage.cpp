@@ -95,19 +95,7 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
 {
     if (channels == 2)
     {
-        // both channels share one voicing: run each pair of sections together
-        SampleBlock& left = channelBlocks[0];
-        SampleBlock& right = channelBlocks[1];
-        processBiquadPair(preFilter[0], preFilter[1], left, right);
-        work[0] = left * drive;
-        work[1] = right * drive;
-        processBiquadPair(driveLowpass[0], driveLowpass[1], work[0], work[1]);
-        clipper.processBlock(work[0]);
-        clipper.processBlock(work[1]);
-        processFirstOrderPair(dcHighpass[0], dcHighpass[1], work[0].data(), work[1].data());
-        left += work[0];
-        right += work[1];
-        processBiquadPair(postFilter[0], postFilter[1], left, right);
+        processStereo_(channelBlocks[0], channelBlocks[1], drive);
         return;
     }
 
@@ -122,4 +110,37 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
         x += work[c];
         processInPlace(postFilter[c], x.data());
     }
+}
+
+void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float drive)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both channels share one voicing: every stage runs on interleaved pairs,
+    // the two channels in two lanes, and the clipper on four samples at once.
+    alignas(16) float pairs[2 * kBlockSize];
+    alignas(16) float removed[2 * kBlockSize];
+    interleavePair(pairs, left.data(), right.data());
+    processInterleavedBiquadLanes<DoublePairLanes>(preFilter[0], preFilter[1], pairs);
+    for (int i = 0; i < 2 * kBlockSize; ++i)
+        removed[i] = pairs[i] * drive;
+    processInterleavedBiquadLanes<FloatPairLanes>(driveLowpass[0], driveLowpass[1], removed);
+    clipper.processBlock(removed);
+    clipper.processBlock(removed + kBlockSize);
+    processInterleavedFirstOrderPair(dcHighpass[0], dcHighpass[1], removed);
+    for (int i = 0; i < 2 * kBlockSize; ++i)
+        pairs[i] += removed[i];
+    processInterleavedBiquadLanes<DoublePairLanes>(postFilter[0], postFilter[1], pairs);
+    deinterleavePair(left.data(), right.data(), pairs);
+#else
+    processBiquadPair(preFilter[0], preFilter[1], left, right);
+    work[0] = left * drive;
+    work[1] = right * drive;
+    processBiquadPair(driveLowpass[0], driveLowpass[1], work[0], work[1]);
+    clipper.processBlock(work[0]);
+    clipper.processBlock(work[1]);
+    processFirstOrderPair(dcHighpass[0], dcHighpass[1], work[0].data(), work[1].data());
+    left += work[0];
+    right += work[1];
+    processBiquadPair(postFilter[0], postFilter[1], left, right);
+#endif
 }

@@ -93,4 +93,57 @@ TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
         }
     }
 }
+
+TEST(SectionPairs, InterleavedPairsGiveExactlyWhatTheSeparateSectionsGive)
+{
+    BiquadSection left, right;
+    left.sampleRate = right.sampleRate = 96000.0f;
+    designPeak(left, 2.5f, 65.0f, 0.7f);
+    designHighShelf(right, -1.0f, 6000.0f, 0.46f, 0.46f);
+    BiquadSectionD leftD, rightD;
+    leftD.setSampleRate(192000.0f);
+    rightD.setSampleRate(192000.0f);
+    leftD.designBilinear(1.0, 500.0, 1.6e5, 1.0, 400.0, 1.6e5);
+    rightD.designBilinear(0.0, 0.0, 1.0e6, 1.0, 1500.0, 1.0e6);
+    FirstOrderSection leftF, rightF;
+    leftF.sampleRate = rightF.sampleRate = 48000.0f;
+    designFirstOrderHighpass(leftF, 16.0f);
+    designFirstOrderLowShelf(rightF, 90.0f, 0.3f);
+    BiquadSection refLeft = left, refRight = right;
+    BiquadSectionD refLeftD = leftD, refRightD = rightD;
+    FirstOrderSection refLeftF = leftF, refRightF = rightF;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        SampleBlock l, r, refL, refR;
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = refL[i] = static_cast<float>((b * 32 + i) % 17) * 0.1f - 0.8f;
+            r[i] = refR[i] = static_cast<float>((b * 32 + i) % 5) * -0.3f + 0.5f;
+        }
+        alignas(16) float pairs[2 * kBlockSize];
+        interleavePair(pairs, l.data(), r.data());
+        ASSERT_EQ(pairs[2 * 7], l[7]);
+        ASSERT_EQ(pairs[2 * 7 + 1], r[7]);
+        processInterleavedBiquadLanes<FloatPairLanes>(left, right, pairs);
+        processInterleavedBiquadLanes<DoublePairLanes>(leftD, rightD, pairs);
+        processInterleavedFirstOrderPair(leftF, rightF, pairs);
+        deinterleavePair(l.data(), r.data(), pairs);
+
+        refLeft.processBlock(refL);
+        refRight.processBlock(refR);
+        refLeftD.processInPlace(refL.data());
+        refRightD.processInPlace(refR.data());
+        refLeftF.processBlock(refL);
+        refRightF.processBlock(refR);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], refL[i]) << "block " << b << " sample " << i;
+            ASSERT_EQ(r[i], refR[i]) << "block " << b << " sample " << i;
+        }
+    }
+    EXPECT_EQ(left.y1, refLeft.y1);
+    EXPECT_EQ(rightD.y2, refRightD.y2);
+    EXPECT_EQ(rightF.x1, refRightF.x1);
+}
 } // namespace
