@@ -74,27 +74,38 @@ void downsample(const CoefficientSet<Even, Odd>& set, float* state, float* out, 
 // The pair kernels keep section i of both channels' branches in one vector:
 // lanes 0 and 1 the even branch of left and right, lanes 2 and 3 the odd
 // branch. Where one branch has more sections than the other, the shorter
-// branch's lanes pass their input through those sections unchanged.
+// branch's lanes pass their input through those sections unchanged. The
+// states are named registers (sets of up to three sections), not an array,
+// so that the recursions never pass through memory.
 template <int Even, int Odd> struct PairLanes
 {
     static constexpr int kSections = Even > Odd ? Even : Odd;
-    __m128 coefficients[kSections];
-    __m128 states[kSections];
+    static_assert(kSections <= 3, "the pair kernels hold up to three sections");
+    __m128 c0, c1, c2;
+    __m128 s0, s1, s2;
 
     PairLanes(const CoefficientSet<Even, Odd>& set, const float* left, const float* right) noexcept
     {
-        for (int i = 0; i < kSections; ++i)
+        __m128 c[3], st[3];
+        for (int i = 0; i < 3; ++i)
         {
             const float evenCoefficient = i < Even ? set.even[i] : 0.0f;
             const float oddCoefficient = i < Odd ? set.odd[i] : 0.0f;
-            coefficients[i] = _mm_setr_ps(evenCoefficient, evenCoefficient, oddCoefficient, oddCoefficient);
-            states[i] = _mm_setr_ps(i < Even ? left[i] : 0.0f, i < Even ? right[i] : 0.0f,
-                                    i < Odd ? left[Even + i] : 0.0f, i < Odd ? right[Even + i] : 0.0f);
+            c[i] = _mm_setr_ps(evenCoefficient, evenCoefficient, oddCoefficient, oddCoefficient);
+            st[i] = _mm_setr_ps(i < Even ? left[i] : 0.0f, i < Even ? right[i] : 0.0f,
+                                i < Odd ? left[Even + i] : 0.0f, i < Odd ? right[Even + i] : 0.0f);
         }
+        c0 = c[0];
+        c1 = c[1];
+        c2 = c[2];
+        s0 = st[0];
+        s1 = st[1];
+        s2 = st[2];
     }
 
     void store(float* left, float* right) const noexcept
     {
+        const __m128 states[3] = {s0, s1, s2};
         for (int i = 0; i < kSections; ++i)
         {
             alignas(16) float lanes[4];
@@ -112,19 +123,25 @@ template <int Even, int Odd> struct PairLanes
         }
     }
 
+    template <int I> static __m128 section(__m128 c, __m128& state, __m128 x) noexcept
+    {
+        const __m128 y = _mm_add_ps(_mm_mul_ps(c, x), state);
+        state = _mm_sub_ps(x, _mm_mul_ps(c, y));
+        if constexpr (I >= Odd)
+            return _mm_shuffle_ps(y, x, _MM_SHUFFLE(3, 2, 1, 0)); // odd lanes pass
+        else if constexpr (I >= Even)
+            return _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 2, 1, 0)); // even lanes pass
+        else
+            return y;
+    }
+
     __m128 process(__m128 x) noexcept
     {
-        for (int i = 0; i < kSections; ++i)
-        {
-            const __m128 y = _mm_add_ps(_mm_mul_ps(coefficients[i], x), states[i]);
-            states[i] = _mm_sub_ps(x, _mm_mul_ps(coefficients[i], y));
-            if (i >= Odd)
-                x = _mm_shuffle_ps(y, x, _MM_SHUFFLE(3, 2, 1, 0)); // odd lanes pass
-            else if (i >= Even)
-                x = _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 2, 1, 0)); // even lanes pass
-            else
-                x = y;
-        }
+        x = section<0>(c0, s0, x);
+        if constexpr (kSections > 1)
+            x = section<1>(c1, s1, x);
+        if constexpr (kSections > 2)
+            x = section<2>(c2, s2, x);
         return x;
     }
 };
