@@ -426,8 +426,8 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     midOutput *= wet;
     sideOutput *= wet;
-    processBiquadPair(revisionEqA[0], revisionEqA[1], midOutput, sideOutput);
-    processBiquadPair(revisionEqB[0], revisionEqB[1], midOutput, sideOutput);
+    processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], midOutput,
+                             sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
     processFourMeters_(mid, side, midOutput, sideOutput);
@@ -443,8 +443,8 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
 
     if (numChannels == 2)
     {
-        processBiquadPair(revisionEqA[0], revisionEqA[1], outputs[0], outputs[1]);
-        processBiquadPair(revisionEqB[0], revisionEqB[1], outputs[0], outputs[1]);
+        processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], outputs[0],
+                                 outputs[1]);
     }
     else
     {

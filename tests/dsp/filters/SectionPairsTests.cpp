@@ -67,6 +67,38 @@ TEST(SectionPairs, DoublePrecisionPairGivesExactlyWhatTheSectionGives)
     EXPECT_EQ(right.y2, refRight.y2);
 }
 
+TEST(SectionPairs, CascadedDoublePrecisionPairsGiveExactlyWhatTwoPassesGive)
+{
+    BiquadSectionD first[2], second[2];
+    for (auto* s : {&first[0], &first[1], &second[0], &second[1]})
+        s->setSampleRate(192000.0f);
+    first[0].designBilinear(1.0, 500.0, 1.6e5, 1.0, 400.0, 1.6e5);
+    first[1].designBilinear(0.0, 0.0, 1.0e6, 1.0, 1500.0, 1.0e6);
+    second[0].designBilinear(1.0, 3000.0, 4.0e7, 1.0, 9000.0, 4.0e7);
+    second[1].designBilinear(0.0, 1.0, 2000.0, 0.0, 1.0, 3000.0);
+    BiquadSectionD refFirst[2] = {first[0], first[1]}, refSecond[2] = {second[0], second[1]};
+
+    for (int b = 0; b < 20; ++b)
+    {
+        SampleBlock l, r, refL, refR;
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            l[i] = refL[i] = static_cast<float>((b * 32 + i) % 11) * 0.2f - 1.0f;
+            r[i] = refR[i] = static_cast<float>((b * 32 + i) % 4) * 0.3f;
+        }
+        processBiquadPairCascade(first[0], first[1], second[0], second[1], l, r);
+        processBiquadPair(refFirst[0], refFirst[1], refL, refR);
+        processBiquadPair(refSecond[0], refSecond[1], refL, refR);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(l[i], refL[i]) << "block " << b << " sample " << i;
+            ASSERT_EQ(r[i], refR[i]) << "block " << b << " sample " << i;
+        }
+    }
+    EXPECT_EQ(first[1].y2, refFirst[1].y2);
+    EXPECT_EQ(second[0].x1, refSecond[0].x1);
+}
+
 TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
 {
     FirstOrderSection left, right;
