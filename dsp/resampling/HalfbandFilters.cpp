@@ -186,6 +186,66 @@ void downsamplePair(const CoefficientSet<Even, Odd>& set, float* stateLeft, floa
     stateLeft[Even + Odd] = heldLanes[0];
     stateRight[Even + Odd] = heldLanes[1];
 }
+
+// Set A then set B at twice the rate, per input sample: the two 2x samples
+// go straight from the first stage's lanes into the second stage.
+void upsampleTwoStagesPair(float* firstLeft, float* firstRight, float* secondLeft, float* secondRight,
+                           float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                           int count) noexcept
+{
+    PairLanes<3, 2> first(kSetA, firstLeft, firstRight);
+    PairLanes<2, 2> second(kSetB, secondLeft, secondRight);
+    for (int n = 0; n < count; ++n)
+    {
+        const __m128 lr = _mm_unpacklo_ps(_mm_load_ss(inLeft + n), _mm_load_ss(inRight + n));
+        const __m128 y = first.process(_mm_movelh_ps(lr, lr)); // 2x: even l, even r, odd l, odd r
+        const __m128 a = second.process(_mm_movelh_ps(y, y));
+        const __m128 b = second.process(_mm_movehl_ps(y, y));
+        _mm_storeu_ps(outLeft + 4 * n, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(outRight + 4 * n, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    first.store(firstLeft, firstRight);
+    second.store(secondLeft, secondRight);
+}
+
+// Set C then set A at half the rate, per output sample: the first stage's
+// two outputs go straight into the second stage's lanes.
+void downsampleTwoStagesPair(float* firstLeft, float* firstRight, float* finalLeft, float* finalRight,
+                             float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                             int count) noexcept
+{
+    constexpr int kFirstHeld = 2 + 1; // after the sections of set C
+    constexpr int kFinalHeld = 3 + 2; // after those of set A
+    PairLanes<2, 1> first(kSetC, firstLeft, firstRight);
+    PairLanes<3, 2> final(kSetA, finalLeft, finalRight);
+    __m128 firstHeld = _mm_setr_ps(firstLeft[kFirstHeld], firstRight[kFirstHeld], 0.0f, 0.0f);
+    __m128 finalHeld = _mm_setr_ps(finalLeft[kFinalHeld], finalRight[kFinalHeld], 0.0f, 0.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (int n = 0; n < count; ++n)
+    {
+        const __m128 l = _mm_loadu_ps(inLeft + 4 * n);
+        const __m128 r = _mm_loadu_ps(inRight + 4 * n);
+        const __m128 y0 = first.process(_mm_unpacklo_ps(l, r)); // even l, even r, odd l, odd r
+        const __m128 half0 = _mm_mul_ps(_mm_add_ps(y0, firstHeld), half);
+        const __m128 y1 = first.process(_mm_unpackhi_ps(l, r));
+        const __m128 half1 = _mm_mul_ps(_mm_add_ps(y1, _mm_movehl_ps(y0, y0)), half);
+        firstHeld = _mm_movehl_ps(y1, y1);
+        const __m128 y = final.process(_mm_movelh_ps(half0, half1));
+        const __m128 out = _mm_mul_ps(_mm_add_ps(y, finalHeld), half);
+        finalHeld = _mm_movehl_ps(y, y);
+        _mm_store_ss(outLeft + n, out);
+        _mm_store_ss(outRight + n, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    first.store(firstLeft, firstRight);
+    final.store(finalLeft, finalRight);
+    alignas(16) float held[2][4];
+    _mm_store_ps(held[0], firstHeld);
+    _mm_store_ps(held[1], finalHeld);
+    firstLeft[kFirstHeld] = held[0][0];
+    firstRight[kFirstHeld] = held[0][1];
+    finalLeft[kFinalHeld] = held[1][0];
+    finalRight[kFinalHeld] = held[1][1];
+}
 #endif
 
 } // namespace
@@ -271,5 +331,53 @@ void downsampleFirstPair(HalfbandDownsampler& left, HalfbandDownsampler& right, 
 #else
     left.downsampleFirst(outLeft, inLeft, count);
     right.downsampleFirst(outRight, inRight, count);
+#endif
+}
+
+void upsampleFirstAndSecondPair(HalfbandUpsampler& firstLeft, HalfbandUpsampler& firstRight,
+                                HalfbandUpsampler& secondLeft, HalfbandUpsampler& secondRight, float* outLeft,
+                                float* outRight, const float* inLeft, const float* inRight,
+                                int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    upsampleTwoStagesPair(firstLeft.state, firstRight.state, secondLeft.state, secondRight.state, outLeft,
+                          outRight, inLeft, inRight, count);
+#else
+    float between[2][2 * 32];
+    while (count > 0)
+    {
+        const int n = std::min(count, 32);
+        upsampleFirstPair(firstLeft, firstRight, between[0], between[1], inLeft, inRight, n);
+        upsampleSecondPair(secondLeft, secondRight, outLeft, outRight, between[0], between[1], 2 * n);
+        inLeft += n;
+        inRight += n;
+        outLeft += 4 * n;
+        outRight += 4 * n;
+        count -= n;
+    }
+#endif
+}
+
+void downsampleFirstAndFinalPair(HalfbandDownsampler& firstLeft, HalfbandDownsampler& firstRight,
+                                 HalfbandDownsampler& finalLeft, HalfbandDownsampler& finalRight,
+                                 float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                                 int count) noexcept
+{
+#if VANTOR_HALFBAND_LANES
+    downsampleTwoStagesPair(firstLeft.state, firstRight.state, finalLeft.state, finalRight.state, outLeft,
+                            outRight, inLeft, inRight, count);
+#else
+    float between[2][2 * 32];
+    while (count > 0)
+    {
+        const int n = std::min(count, 32);
+        downsampleFirstPair(firstLeft, firstRight, between[0], between[1], inLeft, inRight, 2 * n);
+        downsampleFinalPair(finalLeft, finalRight, outLeft, outRight, between[0], between[1], n);
+        inLeft += 4 * n;
+        inRight += 4 * n;
+        outLeft += n;
+        outRight += n;
+        count -= n;
+    }
 #endif
 }

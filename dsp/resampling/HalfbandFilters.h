@@ -55,3 +55,16 @@ void downsampleFinalPair(HalfbandDownsampler& left, HalfbandDownsampler& right, 
                          float* outRight, const float* inLeft, const float* inRight, int count) noexcept;
 void downsampleFirstPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
                          float* outRight, const float* inLeft, const float* inRight, int count) noexcept;
+
+/** upsampleFirstPair, then upsampleSecondPair on its output, in one pass:
+    count input samples to 4 * count output samples per channel. */
+void upsampleFirstAndSecondPair(HalfbandUpsampler& firstLeft, HalfbandUpsampler& firstRight,
+                                HalfbandUpsampler& secondLeft, HalfbandUpsampler& secondRight, float* outLeft,
+                                float* outRight, const float* inLeft, const float* inRight,
+                                int count) noexcept;
+/** downsampleFirstPair, then downsampleFinalPair on its output, in one pass:
+    4 * count input samples to count output samples per channel. */
+void downsampleFirstAndFinalPair(HalfbandDownsampler& firstLeft, HalfbandDownsampler& firstRight,
+                                 HalfbandDownsampler& finalLeft, HalfbandDownsampler& finalRight,
+                                 float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                                 int count) noexcept;

@@ -133,9 +133,8 @@ void upsamplePair(Oversampler& left, Oversampler& right, float* outLeft, float* 
     UpsamplingChain& r = right.up;
     if (left.factor == 4)
     {
-        upsampleFirstPair(l.first, r.first, l.upScratch, r.upScratch, inLeft.data(), inRight.data(),
-                          kBlockSize);
-        upsampleSecondPair(l.second, r.second, outLeft, outRight, l.upScratch, r.upScratch, 2 * kBlockSize);
+        upsampleFirstAndSecondPair(l.first, r.first, l.second, r.second, outLeft, outRight, inLeft.data(),
+                                   inRight.data(), kBlockSize);
     }
     else
     {
@@ -156,9 +155,8 @@ void downsamplePair(Oversampler& left, Oversampler& right, SampleBlock& outLeft,
     DownsamplingChain& r = right.down;
     if (left.factor == 4)
     {
-        downsampleFirstPair(l.first, r.first, l.downScratch, r.downScratch, inLeft, inRight, 2 * kBlockSize);
-        downsampleFinalPair(l.final, r.final, outLeft.data(), outRight.data(), l.downScratch, r.downScratch,
-                            kBlockSize);
+        downsampleFirstAndFinalPair(l.first, r.first, l.final, r.final, outLeft.data(), outRight.data(),
+                                    inLeft, inRight, kBlockSize);
     }
     else
     {

@@ -206,3 +206,46 @@ TEST(HalfbandFilters, PairedStagesGiveEachChannelTheSamplesOfItsOwnStage)
         EXPECT_EQ(gotRight, expectRight) << d.name;
     }
 }
+
+TEST(HalfbandFilters, TwoStagesInOnePassGiveWhatTheStagesGiveOneAfterTheOther)
+{
+    const std::vector<float> left = sine(512, 0.0213), right = sine(512, 0.119);
+    const int chunks[] = {7, 32, 1, 24};
+
+    HalfbandUpsampler first[2], second[2], fusedFirst[2], fusedSecond[2];
+    std::vector<float> between[2] = {std::vector<float>(128), std::vector<float>(128)};
+    std::vector<float> expect[2] = {std::vector<float>(256), std::vector<float>(256)};
+    std::vector<float> got[2] = {std::vector<float>(256), std::vector<float>(256)};
+    int done = 0;
+    for (int n : chunks)
+    {
+        upsampleFirstPair(first[0], first[1], between[0].data(), between[1].data(), left.data() + done,
+                          right.data() + done, n);
+        upsampleSecondPair(second[0], second[1], expect[0].data() + 4 * done, expect[1].data() + 4 * done,
+                           between[0].data(), between[1].data(), 2 * n);
+        upsampleFirstAndSecondPair(fusedFirst[0], fusedFirst[1], fusedSecond[0], fusedSecond[1],
+                                   got[0].data() + 4 * done, got[1].data() + 4 * done, left.data() + done,
+                                   right.data() + done, n);
+        done += n;
+    }
+    EXPECT_EQ(got[0], expect[0]);
+    EXPECT_EQ(got[1], expect[1]);
+
+    HalfbandDownsampler down[2], final[2], fusedDown[2], fusedFinal[2];
+    std::vector<float> downExpect[2] = {std::vector<float>(64), std::vector<float>(64)};
+    std::vector<float> downGot[2] = {std::vector<float>(64), std::vector<float>(64)};
+    done = 0;
+    for (int n : chunks)
+    {
+        downsampleFirstPair(down[0], down[1], between[0].data(), between[1].data(), left.data() + 4 * done,
+                            right.data() + 4 * done, 2 * n);
+        downsampleFinalPair(final[0], final[1], downExpect[0].data() + done, downExpect[1].data() + done,
+                            between[0].data(), between[1].data(), n);
+        downsampleFirstAndFinalPair(fusedDown[0], fusedDown[1], fusedFinal[0], fusedFinal[1],
+                                    downGot[0].data() + done, downGot[1].data() + done,
+                                    left.data() + 4 * done, right.data() + 4 * done, n);
+        done += n;
+    }
+    EXPECT_EQ(downGot[0], downExpect[0]);
+    EXPECT_EQ(downGot[1], downExpect[1]);
+}
