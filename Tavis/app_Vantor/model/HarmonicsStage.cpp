@@ -120,16 +120,50 @@ void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float
     alignas(16) float pairs[2 * kBlockSize];
     alignas(16) float removed[2 * kBlockSize];
     interleavePair(pairs, left.data(), right.data());
-    processInterleavedBiquadLanes<DoublePairLanes>(preFilter[0], preFilter[1], pairs);
-    for (int i = 0; i < 2 * kBlockSize; ++i)
-        removed[i] = pairs[i] * drive;
-    processInterleavedBiquadLanes<FloatPairLanes>(driveLowpass[0], driveLowpass[1], removed);
+
+    // the emphasis and the drive low-pass in one pass
+    BiquadPairLanes<DoublePairLanes, BiquadSectionD> pre(preFilter[0], preFilter[1]);
+    BiquadPairLanes<FloatPairLanes, BiquadSection> lowpass(driveLowpass[0], driveLowpass[1]);
+    const __m128 gain = _mm_set1_ps(drive);
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const __m128 emphasised =
+                DoublePairLanes::toSamples(pre.step(DoublePairLanes::loadPair(pairs + i + k)));
+            FloatPairLanes::storePair(pairs + i + k, emphasised);
+            FloatPairLanes::storePair(removed + i + k, lowpass.step(_mm_mul_ps(emphasised, gain)));
+        }
+    pre.store(preFilter[0], preFilter[1]);
+    lowpass.store(driveLowpass[0], driveLowpass[1]);
+
     clipper.processBlock(removed);
     clipper.processBlock(removed + kBlockSize);
-    processInterleavedFirstOrderPair(dcHighpass[0], dcHighpass[1], removed);
-    for (int i = 0; i < 2 * kBlockSize; ++i)
-        pairs[i] += removed[i];
-    processInterleavedBiquadLanes<DoublePairLanes>(postFilter[0], postFilter[1], pairs);
+
+    // the high-pass, the sum and the de-emphasis in one pass
+    const __m128 hb0 = FloatPairLanes::pair(dcHighpass[0].b0, dcHighpass[1].b0);
+    const __m128 hb1 = FloatPairLanes::pair(dcHighpass[0].b1, dcHighpass[1].b1);
+    const __m128 ha1 = FloatPairLanes::pair(dcHighpass[0].a1, dcHighpass[1].a1);
+    __m128 hx = FloatPairLanes::pair(dcHighpass[0].x1, dcHighpass[1].x1);
+    __m128 hy = FloatPairLanes::pair(dcHighpass[0].y1, dcHighpass[1].y1);
+    BiquadPairLanes<DoublePairLanes, BiquadSectionD> post(postFilter[0], postFilter[1]);
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const __m128 r = FloatPairLanes::loadPair(removed + i + k);
+            hy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hb0, r), _mm_mul_ps(hb1, hx)), _mm_mul_ps(ha1, hy));
+            hx = r;
+            const __m128 sum = _mm_add_ps(FloatPairLanes::loadPair(pairs + i + k), hy);
+            DoublePairLanes::storePair(pairs + i + k, post.step(DoublePairLanes::fromSamples(sum)));
+        }
+    alignas(16) float highpassState[2][4];
+    _mm_store_ps(highpassState[0], hx);
+    _mm_store_ps(highpassState[1], hy);
+    for (int c = 0; c < 2; ++c)
+    {
+        dcHighpass[c].x1 = highpassState[0][c];
+        dcHighpass[c].y1 = highpassState[1][c];
+    }
+    post.store(postFilter[0], postFilter[1]);
     deinterleavePair(left.data(), right.data(), pairs);
 #else
     processBiquadPair(preFilter[0], preFilter[1], left, right);
