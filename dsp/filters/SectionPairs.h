@@ -94,6 +94,38 @@ template <typename Lanes, typename Section> struct BiquadPairLanes
     }
 };
 
+/** A stereo pair of first-order sections in lanes 0 and 1 for the length
+    of one loop: y = b0 x + b1 x1 + a1 y1, in that order of additions. */
+struct FirstOrderPairLanes
+{
+    __m128 b0, b1, a1, x1, y1;
+
+    FirstOrderPairLanes(const FirstOrderSection& left, const FirstOrderSection& right) noexcept
+        : b0(FloatPairLanes::pair(left.b0, right.b0)), b1(FloatPairLanes::pair(left.b1, right.b1)),
+          a1(FloatPairLanes::pair(left.a1, right.a1)), x1(FloatPairLanes::pair(left.x1, right.x1)),
+          y1(FloatPairLanes::pair(left.y1, right.y1))
+    {
+    }
+
+    __m128 step(__m128 x) noexcept
+    {
+        y1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
+        x1 = x;
+        return y1;
+    }
+
+    void store(FirstOrderSection& left, FirstOrderSection& right) const noexcept
+    {
+        alignas(16) float state[2][4];
+        _mm_store_ps(state[0], x1);
+        _mm_store_ps(state[1], y1);
+        left.x1 = state[0][0];
+        right.x1 = state[0][1];
+        left.y1 = state[1][0];
+        right.y1 = state[1][1];
+    }
+};
+
 /** Four samples of a stereo pair of blocks as four pairs (left in lane 0,
     right in lane 1), through step, and back. */
 template <typename Step>
@@ -170,43 +202,6 @@ inline void deinterleavePair(float* left, float* right, const float* __restrict 
     }
 }
 
-/** processBiquadLanes on interleaved pairs (see interleavePair), in place. */
-template <typename Lanes, typename Section>
-inline void processInterleavedBiquadLanes(Section& left, Section& right, float* pairs) noexcept
-{
-    BiquadPairLanes<Lanes, Section> lanes(left, right);
-    // four pairs a pass, so that the history moves by renaming, not by copies
-    for (int i = 0; i < 2 * kBlockSize; i += 8)
-        for (int k = 0; k < 8; k += 2)
-            Lanes::storePair(pairs + i + k, lanes.step(Lanes::loadPair(pairs + i + k)));
-    lanes.store(left, right);
-}
-
-/** processFirstOrderPair on interleaved pairs, in place. */
-inline void processInterleavedFirstOrderPair(FirstOrderSection& left, FirstOrderSection& right,
-                                             float* pairs) noexcept
-{
-    const __m128 b0 = FloatPairLanes::pair(left.b0, right.b0);
-    const __m128 b1 = FloatPairLanes::pair(left.b1, right.b1);
-    const __m128 a1 = FloatPairLanes::pair(left.a1, right.a1);
-    __m128 x1 = FloatPairLanes::pair(left.x1, right.x1);
-    __m128 y1 = FloatPairLanes::pair(left.y1, right.y1);
-    for (int i = 0; i < 2 * kBlockSize; i += 8)
-        for (int k = 0; k < 8; k += 2)
-        {
-            const __m128 x = FloatPairLanes::loadPair(pairs + i + k);
-            y1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
-            x1 = x;
-            FloatPairLanes::storePair(pairs + i + k, y1);
-        }
-    alignas(16) float state[2][4];
-    _mm_store_ps(state[0], x1);
-    _mm_store_ps(state[1], y1);
-    left.x1 = state[0][0];
-    right.x1 = state[0][1];
-    left.y1 = state[1][0];
-    right.y1 = state[1][1];
-}
 #endif
 
 /** Runs two independent sections (a stereo pair) over their blocks at once.

@@ -37,43 +37,11 @@ public:
     void processBlock(float* samples) noexcept;
     void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
 
-#if VANTOR_CLIPPER_LANES
-    /** processBlock's value for four samples at once, without branches: the
-        type 1 curve's constants in all four lanes, applied by operator(). */
-    struct RemovedLanes
-    {
-        __m128 upperStart, upperEnd, upperLimit, upperA, upperB, upperC;
-        __m128 lowerStart, lowerEnd, lowerLimit, lowerA, lowerB, lowerC;
-
-        /** curve(x) - x in each lane. */
-        __m128 operator()(__m128 x) const noexcept
-        {
-            const __m128 upperCurve =
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(upperA, x), upperB), x), upperC);
-            const __m128 lowerCurve =
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lowerA, x), lowerB), x), lowerC);
-            const __m128 upperValue = select(_mm_cmplt_ps(x, upperEnd), upperCurve, upperLimit);
-            const __m128 lowerValue = select(_mm_cmpgt_ps(x, lowerEnd), lowerCurve, lowerLimit);
-            const __m128 y = select(_mm_cmpgt_ps(x, upperStart), upperValue,
-                                    select(_mm_cmplt_ps(x, lowerStart), lowerValue, x));
-            return _mm_sub_ps(y, x);
-        }
-
-        static __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
-        {
-            return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
-        }
-    };
-
+    /** processBlock's value for four samples at once (where vector lanes
+        exist): the type 1 curve's constants in all four lanes. */
+    struct RemovedLanes;
     /** The type 1 curve's lanes, whatever the type. */
-    RemovedLanes removedLanes() const noexcept
-    {
-        return {_mm_set1_ps(upperStart_), _mm_set1_ps(upperEnd_), _mm_set1_ps(upperLimit_),
-                _mm_set1_ps(upperA_),     _mm_set1_ps(upperB_),   _mm_set1_ps(upperC_),
-                _mm_set1_ps(lowerStart_), _mm_set1_ps(lowerEnd_), _mm_set1_ps(lowerLimit_),
-                _mm_set1_ps(lowerA_),     _mm_set1_ps(lowerB_),   _mm_set1_ps(lowerC_)};
-    }
-#endif
+    RemovedLanes removedLanes() const noexcept;
 
     /** The type 3 curve for one sample. */
     float overshoot(float x) const noexcept;
@@ -85,19 +53,13 @@ public:
     /** x + curve(drive * s(x)) for types 0 to 3, s advancing its state. */
     void processFilteredAdded(float* samples, float drive, int count, FirstOrderSection& section) noexcept;
 
-    int type() const noexcept
-    {
-        return type_;
-    }
+    int type() const noexcept { return type_; }
 
 private:
     float hardClip_(float x) const noexcept;
     float sineKnee_(float x) const noexcept;
     float shape_(float x) const noexcept;
-    bool shapesAdded_() const noexcept
-    {
-        return type_ >= 0 && type_ <= 3;
-    }
+    bool shapesAdded_() const noexcept { return type_ >= 0 && type_ <= 3; }
 
     int type_ = -1;
     float upperStart_ = 0.0f;
@@ -113,3 +75,38 @@ private:
     float upperB_ = 0.0f;
     float upperC_ = 0.0f;
 };
+
+#if VANTOR_CLIPPER_LANES
+struct Clipper::RemovedLanes
+{
+    __m128 upperStart, upperEnd, upperLimit, upperA, upperB, upperC;
+    __m128 lowerStart, lowerEnd, lowerLimit, lowerA, lowerB, lowerC;
+
+    /** curve(x) - x in each lane, without branches. */
+    __m128 operator()(__m128 x) const noexcept
+    {
+        const __m128 upperCurve =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(upperA, x), upperB), x), upperC);
+        const __m128 lowerCurve =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lowerA, x), lowerB), x), lowerC);
+        const __m128 upperValue = select(_mm_cmplt_ps(x, upperEnd), upperCurve, upperLimit);
+        const __m128 lowerValue = select(_mm_cmpgt_ps(x, lowerEnd), lowerCurve, lowerLimit);
+        const __m128 y = select(_mm_cmpgt_ps(x, upperStart), upperValue,
+                                select(_mm_cmplt_ps(x, lowerStart), lowerValue, x));
+        return _mm_sub_ps(y, x);
+    }
+
+    static __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+    {
+        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+    }
+};
+
+inline Clipper::RemovedLanes Clipper::removedLanes() const noexcept
+{
+    return {_mm_set1_ps(upperStart_), _mm_set1_ps(upperEnd_), _mm_set1_ps(upperLimit_),
+            _mm_set1_ps(upperA_),     _mm_set1_ps(upperB_),   _mm_set1_ps(upperC_),
+            _mm_set1_ps(lowerStart_), _mm_set1_ps(lowerEnd_), _mm_set1_ps(lowerLimit_),
+            _mm_set1_ps(lowerA_),     _mm_set1_ps(lowerB_),   _mm_set1_ps(lowerC_)};
+}
+#endif

@@ -115,8 +115,10 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
 void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float drive)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    // Both channels share one voicing: every stage runs on interleaved pairs,
-    // the two channels in two lanes, and the clipper on four samples at once.
+    // Both channels share one voicing: the chain runs on interleaved pairs,
+    // the two channels in two lanes, in two passes of two recursions each so
+    // that each pair of recursions overlaps (one pass over all of them runs
+    // out of registers); the clipper between them shapes four samples at once.
     alignas(16) float pairs[2 * kBlockSize];
     alignas(16) float removed[2 * kBlockSize];
     interleavePair(pairs, left.data(), right.data());
@@ -140,29 +142,16 @@ void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float
     clipper.processBlock(removed + kBlockSize);
 
     // the high-pass, the sum and the de-emphasis in one pass
-    const __m128 hb0 = FloatPairLanes::pair(dcHighpass[0].b0, dcHighpass[1].b0);
-    const __m128 hb1 = FloatPairLanes::pair(dcHighpass[0].b1, dcHighpass[1].b1);
-    const __m128 ha1 = FloatPairLanes::pair(dcHighpass[0].a1, dcHighpass[1].a1);
-    __m128 hx = FloatPairLanes::pair(dcHighpass[0].x1, dcHighpass[1].x1);
-    __m128 hy = FloatPairLanes::pair(dcHighpass[0].y1, dcHighpass[1].y1);
+    FirstOrderPairLanes highpass(dcHighpass[0], dcHighpass[1]);
     BiquadPairLanes<DoublePairLanes, BiquadSectionD> post(postFilter[0], postFilter[1]);
     for (int i = 0; i < 2 * kBlockSize; i += 8)
         for (int k = 0; k < 8; k += 2)
         {
-            const __m128 r = FloatPairLanes::loadPair(removed + i + k);
-            hy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hb0, r), _mm_mul_ps(hb1, hx)), _mm_mul_ps(ha1, hy));
-            hx = r;
-            const __m128 sum = _mm_add_ps(FloatPairLanes::loadPair(pairs + i + k), hy);
+            const __m128 highpassed = highpass.step(FloatPairLanes::loadPair(removed + i + k));
+            const __m128 sum = _mm_add_ps(FloatPairLanes::loadPair(pairs + i + k), highpassed);
             DoublePairLanes::storePair(pairs + i + k, post.step(DoublePairLanes::fromSamples(sum)));
         }
-    alignas(16) float highpassState[2][4];
-    _mm_store_ps(highpassState[0], hx);
-    _mm_store_ps(highpassState[1], hy);
-    for (int c = 0; c < 2; ++c)
-    {
-        dcHighpass[c].x1 = highpassState[0][c];
-        dcHighpass[c].y1 = highpassState[1][c];
-    }
+    highpass.store(dcHighpass[0], dcHighpass[1]);
     post.store(postFilter[0], postFilter[1]);
     deinterleavePair(left.data(), right.data(), pairs);
 #else

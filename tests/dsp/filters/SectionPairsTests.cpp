@@ -126,7 +126,7 @@ TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
     }
 }
 
-TEST(SectionPairs, InterleavedPairsGiveExactlyWhatTheSeparateSectionsGive)
+TEST(SectionPairs, LanesOnInterleavedPairsGiveExactlyWhatTheSeparateSectionsGive)
 {
     BiquadSection left, right;
     left.sampleRate = right.sampleRate = 96000.0f;
@@ -157,9 +157,18 @@ TEST(SectionPairs, InterleavedPairsGiveExactlyWhatTheSeparateSectionsGive)
         interleavePair(pairs, l.data(), r.data());
         ASSERT_EQ(pairs[2 * 7], l[7]);
         ASSERT_EQ(pairs[2 * 7 + 1], r[7]);
-        processInterleavedBiquadLanes<FloatPairLanes>(left, right, pairs);
-        processInterleavedBiquadLanes<DoublePairLanes>(leftD, rightD, pairs);
-        processInterleavedFirstOrderPair(leftF, rightF, pairs);
+        BiquadPairLanes<FloatPairLanes, BiquadSection> floatLanes(left, right);
+        BiquadPairLanes<DoublePairLanes, BiquadSectionD> doubleLanes(leftD, rightD);
+        FirstOrderPairLanes firstOrderLanes(leftF, rightF);
+        for (int i = 0; i < 2 * kBlockSize; i += 2)
+        {
+            const __m128 y = floatLanes.step(FloatPairLanes::loadPair(pairs + i));
+            const __m128 z = DoublePairLanes::toSamples(doubleLanes.step(DoublePairLanes::fromSamples(y)));
+            FloatPairLanes::storePair(pairs + i, firstOrderLanes.step(z));
+        }
+        floatLanes.store(left, right);
+        doubleLanes.store(leftD, rightD);
+        firstOrderLanes.store(leftF, rightF);
         deinterleavePair(l.data(), r.data(), pairs);
 
         refLeft.processBlock(refL);
