@@ -126,6 +126,7 @@ TEST(SectionPairs, FirstOrderPairGivesExactlyWhatTwoSeparateSectionsGive)
     }
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
 TEST(SectionPairs, LanesOnInterleavedPairsGiveExactlyWhatTheSeparateSectionsGive)
 {
     BiquadSection left, right;
@@ -187,4 +188,5 @@ TEST(SectionPairs, LanesOnInterleavedPairsGiveExactlyWhatTheSeparateSectionsGive
     EXPECT_EQ(rightD.y2, refRightD.y2);
     EXPECT_EQ(rightF.x1, refRightF.x1);
 }
+#endif
 } // namespace
