@@ -1,6 +1,7 @@
 // Cost of the product's sound: stereo 48 kHz audio through TPublicEffect and
 // VantorDSP, reported per stereo frame for each oversampling mode.
 #include "Tavis/app_Vantor/model/EffectFactory.h"
+#include "Tavis/app_Vantor/model/HarmonicsStage.h"
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
 #include "dsp/effect/TPublicEffect.h"
@@ -60,7 +61,41 @@ void renderStereo(benchmark::State& state)
     state.counters["per_frame"] =
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The harmonics stage alone on a stereo pair at 96 kHz (the 2x rate), per
+// stereo sample.
+void harmonicsStereo(benchmark::State& state)
+{
+    HarmonicsStage stage;
+    stage.prepare(96000.0f, 2);
+    stage.setVoicing(static_cast<int>(state.range(0)));
+    constexpr int kInputBlocks = 64;
+    std::vector<SampleBlock> left(kInputBlocks), right(kInputBlocks);
+    for (int b = 0; b < kInputBlocks; ++b)
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            const float n = static_cast<float>(b * kBlockSize + i);
+            left[static_cast<size_t>(b)][i] = 0.5f * std::sin(0.01f * n);
+            right[static_cast<size_t>(b)][i] = 0.4f * std::sin(0.013f * n);
+        }
+    SampleBlock blocks[2];
+    size_t b = 0;
+    for (auto _ : state)
+    {
+        blocks[0] = left[b];
+        blocks[1] = right[b];
+        stage.process(blocks, 4.0f);
+        benchmark::DoNotOptimize(blocks[0].data());
+        benchmark::ClobberMemory();
+        b = (b + 1) % kInputBlocks;
+    }
+    const double samples = static_cast<double>(state.iterations()) * kBlockSize;
+    state.counters["per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 // Arguments: oversampling parameter (0 off, 1 2x, 2 4x), mid/side mode.
 BENCHMARK(renderStereo)->ArgNames({"oversampling", "midside"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+// Argument: the voicing (1 shelves, 2 peaks).
+BENCHMARK(harmonicsStereo)->ArgName("voicing")->Arg(1)->Arg(2);

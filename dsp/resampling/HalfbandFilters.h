@@ -42,3 +42,29 @@ struct HalfbandDownsampler
     void downsampleMedium(float* out, const float* in, int count) noexcept;
     void reset() noexcept;
 };
+
+/** Two channels through the same stage at once: the left and right states of
+    the even and the odd branch are the four lanes of one vector, so the four
+    recursions overlap. The arithmetic is that of the one-channel calls, step
+    for step, and so are the results. */
+void upsampleFirstPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                       const float* inLeft, const float* inRight, int count) noexcept;
+void upsampleSecondPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float* outLeft, float* outRight,
+                        const float* inLeft, const float* inRight, int count) noexcept;
+void downsampleFinalPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept;
+void downsampleFirstPair(HalfbandDownsampler& left, HalfbandDownsampler& right, float* outLeft,
+                         float* outRight, const float* inLeft, const float* inRight, int count) noexcept;
+
+/** upsampleFirstPair, then upsampleSecondPair on its output, in one pass:
+    count input samples to 4 * count output samples per channel. */
+void upsampleFirstAndSecondPair(HalfbandUpsampler& firstLeft, HalfbandUpsampler& firstRight,
+                                HalfbandUpsampler& secondLeft, HalfbandUpsampler& secondRight, float* outLeft,
+                                float* outRight, const float* inLeft, const float* inRight,
+                                int count) noexcept;
+/** downsampleFirstPair, then downsampleFinalPair on its output, in one pass:
+    4 * count input samples to count output samples per channel. */
+void downsampleFirstAndFinalPair(HalfbandDownsampler& firstLeft, HalfbandDownsampler& firstRight,
+                                 HalfbandDownsampler& finalLeft, HalfbandDownsampler& finalRight,
+                                 float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                                 int count) noexcept;

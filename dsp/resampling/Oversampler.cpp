@@ -117,3 +117,49 @@ void Oversampler::restoreTail(SampleBlock& out, const SampleBlock& in) noexcept
     down.reset();
     std::fill(std::begin(latencyRing), std::end(latencyRing), 0.0f);
 }
+
+void upsamplePair(Oversampler& left, Oversampler& right, float* outLeft, float* outRight,
+                  const SampleBlock& inLeft, const SampleBlock& inRight) noexcept
+{
+    if (left.factor != right.factor)
+    {
+        left.upsample(outLeft, inLeft);
+        right.upsample(outRight, inRight);
+        return;
+    }
+    std::memcpy(left.tail, inLeft.data() + kBlockSize - 4, sizeof(left.tail));
+    std::memcpy(right.tail, inRight.data() + kBlockSize - 4, sizeof(right.tail));
+    UpsamplingChain& l = left.up;
+    UpsamplingChain& r = right.up;
+    if (left.factor == 4)
+    {
+        upsampleFirstAndSecondPair(l.first, r.first, l.second, r.second, outLeft, outRight, inLeft.data(),
+                                   inRight.data(), kBlockSize);
+    }
+    else
+    {
+        upsampleFirstPair(l.first, r.first, outLeft, outRight, inLeft.data(), inRight.data(), kBlockSize);
+    }
+}
+
+void downsamplePair(Oversampler& left, Oversampler& right, SampleBlock& outLeft, SampleBlock& outRight,
+                    const float* inLeft, const float* inRight) noexcept
+{
+    if (left.factor != right.factor)
+    {
+        left.downsample(outLeft, inLeft);
+        right.downsample(outRight, inRight);
+        return;
+    }
+    DownsamplingChain& l = left.down;
+    DownsamplingChain& r = right.down;
+    if (left.factor == 4)
+    {
+        downsampleFirstAndFinalPair(l.first, r.first, l.final, r.final, outLeft.data(), outRight.data(),
+                                    inLeft, inRight, kBlockSize);
+    }
+    else
+    {
+        downsampleFinalPair(l.final, r.final, outLeft.data(), outRight.data(), inLeft, inRight, kBlockSize);
+    }
+}

@@ -72,3 +72,12 @@ struct Oversampler
         the oversampled path restarts clean. out may be in. */
     void restoreTail(SampleBlock& out, const SampleBlock& in) noexcept;
 };
+
+/** Oversampler::upsample for a stereo pair with the same factor, the two
+    channels computed together (see upsampleFirstPair); identical to two
+    separate calls. */
+void upsamplePair(Oversampler& left, Oversampler& right, float* outLeft, float* outRight,
+                  const SampleBlock& inLeft, const SampleBlock& inRight) noexcept;
+/** Oversampler::downsample for a stereo pair, as upsamplePair. */
+void downsamplePair(Oversampler& left, Oversampler& right, SampleBlock& outLeft, SampleBlock& outRight,
+                    const float* inLeft, const float* inRight) noexcept;

@@ -142,8 +142,14 @@ void Clipper::processBlock(float* samples) noexcept
 {
     if (type_ != 1)
         return;
+#if VANTOR_CLIPPER_LANES
+    const RemovedLanes removed = removedLanes();
+    for (int i = 0; i < kBlockSize; i += 4)
+        _mm_storeu_ps(samples + i, removed(_mm_loadu_ps(samples + i)));
+#else
     for (int i = 0; i < kBlockSize; ++i)
         samples[i] = clipSample(samples[i]) - samples[i];
+#endif
 }
 
 void Clipper::processAdded(float* samples, float drive, int count) noexcept

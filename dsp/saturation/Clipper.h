@@ -3,6 +3,11 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/FirstOrderSection.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTOR_CLIPPER_LANES 1
+#endif
+
 /** A memoryless waveshaper with five curves, chosen by type:
       0  hard clip at the upper and lower limits;
       1  quadratic knees: from each knee start the curve leaves y = x with
@@ -31,6 +36,12 @@ public:
         clipper removes (negated); other types leave the block unchanged. */
     void processBlock(float* samples) noexcept;
     void processBlock(SampleBlock& block) noexcept { processBlock(block.data()); }
+
+    /** processBlock's value for four samples at once (where vector lanes
+        exist): the type 1 curve's constants in all four lanes. */
+    struct RemovedLanes;
+    /** The type 1 curve's lanes, whatever the type. */
+    RemovedLanes removedLanes() const noexcept;
 
     /** The type 3 curve for one sample. */
     float overshoot(float x) const noexcept;
@@ -64,3 +75,38 @@ private:
     float upperB_ = 0.0f;
     float upperC_ = 0.0f;
 };
+
+#if VANTOR_CLIPPER_LANES
+struct Clipper::RemovedLanes
+{
+    __m128 upperStart, upperEnd, upperLimit, upperA, upperB, upperC;
+    __m128 lowerStart, lowerEnd, lowerLimit, lowerA, lowerB, lowerC;
+
+    /** curve(x) - x in each lane, without branches. */
+    __m128 operator()(__m128 x) const noexcept
+    {
+        const __m128 upperCurve =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(upperA, x), upperB), x), upperC);
+        const __m128 lowerCurve =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lowerA, x), lowerB), x), lowerC);
+        const __m128 upperValue = select(_mm_cmplt_ps(x, upperEnd), upperCurve, upperLimit);
+        const __m128 lowerValue = select(_mm_cmpgt_ps(x, lowerEnd), lowerCurve, lowerLimit);
+        const __m128 y = select(_mm_cmpgt_ps(x, upperStart), upperValue,
+                                select(_mm_cmplt_ps(x, lowerStart), lowerValue, x));
+        return _mm_sub_ps(y, x);
+    }
+
+    static __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+    {
+        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+    }
+};
+
+inline Clipper::RemovedLanes Clipper::removedLanes() const noexcept
+{
+    return {_mm_set1_ps(upperStart_), _mm_set1_ps(upperEnd_), _mm_set1_ps(upperLimit_),
+            _mm_set1_ps(upperA_),     _mm_set1_ps(upperB_),   _mm_set1_ps(upperC_),
+            _mm_set1_ps(lowerStart_), _mm_set1_ps(lowerEnd_), _mm_set1_ps(lowerLimit_),
+            _mm_set1_ps(lowerA_),     _mm_set1_ps(lowerB_),   _mm_set1_ps(lowerC_)};
+}
+#endif

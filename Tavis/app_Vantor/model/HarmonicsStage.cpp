@@ -95,19 +95,7 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
 {
     if (channels == 2)
     {
-        // both channels share one voicing: run each pair of sections together
-        SampleBlock& left = channelBlocks[0];
-        SampleBlock& right = channelBlocks[1];
-        processBiquadPair(preFilter[0], preFilter[1], left, right);
-        work[0] = left * drive;
-        work[1] = right * drive;
-        processBiquadPair(driveLowpass[0], driveLowpass[1], work[0], work[1]);
-        clipper.processBlock(work[0]);
-        clipper.processBlock(work[1]);
-        processFirstOrderPair(dcHighpass[0], dcHighpass[1], work[0].data(), work[1].data());
-        left += work[0];
-        right += work[1];
-        processBiquadPair(postFilter[0], postFilter[1], left, right);
+        processStereo_(channelBlocks[0], channelBlocks[1], drive);
         return;
     }
 
@@ -122,4 +110,60 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
         x += work[c];
         processInPlace(postFilter[c], x.data());
     }
+}
+
+void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float drive)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both channels share one voicing: the chain runs on interleaved pairs,
+    // the two channels in two lanes, in two passes of two recursions each so
+    // that each pair of recursions overlaps (one pass over all of them runs
+    // out of registers); the clipper between them shapes four samples at once.
+    alignas(16) float pairs[2 * kBlockSize];
+    alignas(16) float removed[2 * kBlockSize];
+    interleavePair(pairs, left.data(), right.data());
+
+    // the emphasis and the drive low-pass in one pass
+    BiquadPairLanes<DoublePairLanes, BiquadSectionD> pre(preFilter[0], preFilter[1]);
+    BiquadPairLanes<FloatPairLanes, BiquadSection> lowpass(driveLowpass[0], driveLowpass[1]);
+    const __m128 gain = _mm_set1_ps(drive);
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const __m128 emphasised =
+                DoublePairLanes::toSamples(pre.step(DoublePairLanes::loadPair(pairs + i + k)));
+            FloatPairLanes::storePair(pairs + i + k, emphasised);
+            FloatPairLanes::storePair(removed + i + k, lowpass.step(_mm_mul_ps(emphasised, gain)));
+        }
+    pre.store(preFilter[0], preFilter[1]);
+    lowpass.store(driveLowpass[0], driveLowpass[1]);
+
+    clipper.processBlock(removed);
+    clipper.processBlock(removed + kBlockSize);
+
+    // the high-pass, the sum and the de-emphasis in one pass
+    FirstOrderPairLanes highpass(dcHighpass[0], dcHighpass[1]);
+    BiquadPairLanes<DoublePairLanes, BiquadSectionD> post(postFilter[0], postFilter[1]);
+    for (int i = 0; i < 2 * kBlockSize; i += 8)
+        for (int k = 0; k < 8; k += 2)
+        {
+            const __m128 highpassed = highpass.step(FloatPairLanes::loadPair(removed + i + k));
+            const __m128 sum = _mm_add_ps(FloatPairLanes::loadPair(pairs + i + k), highpassed);
+            DoublePairLanes::storePair(pairs + i + k, post.step(DoublePairLanes::fromSamples(sum)));
+        }
+    highpass.store(dcHighpass[0], dcHighpass[1]);
+    post.store(postFilter[0], postFilter[1]);
+    deinterleavePair(left.data(), right.data(), pairs);
+#else
+    processBiquadPair(preFilter[0], preFilter[1], left, right);
+    work[0] = left * drive;
+    work[1] = right * drive;
+    processBiquadPair(driveLowpass[0], driveLowpass[1], work[0], work[1]);
+    clipper.processBlock(work[0]);
+    clipper.processBlock(work[1]);
+    processFirstOrderPair(dcHighpass[0], dcHighpass[1], work[0].data(), work[1].data());
+    left += work[0];
+    right += work[1];
+    processBiquadPair(postFilter[0], postFilter[1], left, right);
+#endif
 }

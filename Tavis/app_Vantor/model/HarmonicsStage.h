@@ -40,6 +40,8 @@ public:
     int getVoicing() const { return voicing; }
 
 private:
+    void processStereo_(SampleBlock& left, SampleBlock& right, float drive);
+
     int channels = kMaxChannels;
     float sampleRate = 44100.0f;
     // The emphasis sections sit at 65 to 120 Hz and run at up to 4x the host

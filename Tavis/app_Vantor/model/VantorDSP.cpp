@@ -314,7 +314,11 @@ void VantorDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraInpu
     }
     else
     {
-        for (int i = 0; i < channels; ++i)
+        int paired = 0;
+        for (; paired + 1 < channels; paired += 2)
+            upsamplePair(oversamplers[paired], oversamplers[paired + 1], oversampleBuffers[paired],
+                         oversampleBuffers[paired + 1], scratchInputs[paired], scratchInputs[paired + 1]);
+        for (int i = paired; i < channels; ++i)
             oversamplers[i].upsample(oversampleBuffers[i], scratchInputs[i]);
 
         for (int k = 0; k < factor; ++k)
@@ -327,8 +331,11 @@ void VantorDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraInpu
                           oversampleBuffers[c] + k * kBlockSize);
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            oversamplers[c].downsample(outputs[c], oversampleBuffers[c]);
+        if (numChannels == 2)
+            downsamplePair(oversamplers[0], oversamplers[1], outputs[0], outputs[1], oversampleBuffers[0],
+                           oversampleBuffers[1]);
+        else
+            oversamplers[0].downsample(outputs[0], oversampleBuffers[0]);
     }
     recoverFromNonFiniteState_(outputs);
     publishMeters_();
@@ -408,8 +415,8 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     midOutput *= wet;
     sideOutput *= wet;
-    processBiquadPair(revisionEqA[0], revisionEqA[1], midOutput, sideOutput);
-    processBiquadPair(revisionEqB[0], revisionEqB[1], midOutput, sideOutput);
+    processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], midOutput,
+                             sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
     processFourMeters_(mid, side, midOutput, sideOutput);
@@ -425,8 +432,8 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
 
     if (numChannels == 2)
     {
-        processBiquadPair(revisionEqA[0], revisionEqA[1], outputs[0], outputs[1]);
-        processBiquadPair(revisionEqB[0], revisionEqB[1], outputs[0], outputs[1]);
+        processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], outputs[0],
+                                 outputs[1]);
     }
     else
     {

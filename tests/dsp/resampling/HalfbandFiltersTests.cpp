@@ -144,3 +144,108 @@ TEST(HalfbandFilters, StagesGiveTheSameSamplesWhateverTheChunking)
     for (float s : c.state)
         EXPECT_EQ(s, 0.0f);
 }
+
+TEST(HalfbandFilters, PairedStagesGiveEachChannelTheSamplesOfItsOwnStage)
+{
+    using SingleUp = void (HalfbandUpsampler::*)(float*, const float*, int);
+    using PairUp =
+        void (*)(HalfbandUpsampler&, HalfbandUpsampler&, float*, float*, const float*, const float*, int);
+    using SingleDown = void (HalfbandDownsampler::*)(float*, const float*, int);
+    using PairDown =
+        void (*)(HalfbandDownsampler&, HalfbandDownsampler&, float*, float*, const float*, const float*, int);
+    const struct
+    {
+        const char* name;
+        SingleUp single;
+        PairUp pair;
+    } upsamplers[] = {{"A (first)", &HalfbandUpsampler::upsampleFirst, upsampleFirstPair},
+                      {"B (second)", &HalfbandUpsampler::upsampleSecond, upsampleSecondPair}};
+    const struct
+    {
+        const char* name;
+        SingleDown single;
+        PairDown pair;
+    } downsamplers[] = {{"A (final)", &HalfbandDownsampler::downsampleFinal, downsampleFinalPair},
+                        {"C (first)", &HalfbandDownsampler::downsampleFirst, downsampleFirstPair}};
+
+    // different signals per channel, run in uneven chunks so the states carry over
+    const std::vector<float> left = sine(256, 0.0371), right = sine(256, 0.173);
+    const int chunks[] = {5, 32, 1, 27, 63};
+
+    for (const auto& u : upsamplers)
+    {
+        HalfbandUpsampler singleLeft, singleRight, pairLeft, pairRight;
+        std::vector<float> expectLeft(512), expectRight(512), gotLeft(512), gotRight(512);
+        int done = 0;
+        for (int n : chunks)
+        {
+            (singleLeft.*u.single)(expectLeft.data() + 2 * done, left.data() + done, n);
+            (singleRight.*u.single)(expectRight.data() + 2 * done, right.data() + done, n);
+            u.pair(pairLeft, pairRight, gotLeft.data() + 2 * done, gotRight.data() + 2 * done,
+                   left.data() + done, right.data() + done, n);
+            done += n;
+        }
+        EXPECT_EQ(gotLeft, expectLeft) << u.name;
+        EXPECT_EQ(gotRight, expectRight) << u.name;
+    }
+
+    for (const auto& d : downsamplers)
+    {
+        HalfbandDownsampler singleLeft, singleRight, pairLeft, pairRight;
+        std::vector<float> expectLeft(128), expectRight(128), gotLeft(128), gotRight(128);
+        int done = 0;
+        for (int n : chunks)
+        {
+            (singleLeft.*d.single)(expectLeft.data() + done, left.data() + 2 * done, n);
+            (singleRight.*d.single)(expectRight.data() + done, right.data() + 2 * done, n);
+            d.pair(pairLeft, pairRight, gotLeft.data() + done, gotRight.data() + done, left.data() + 2 * done,
+                   right.data() + 2 * done, n);
+            done += n;
+        }
+        EXPECT_EQ(gotLeft, expectLeft) << d.name;
+        EXPECT_EQ(gotRight, expectRight) << d.name;
+    }
+}
+
+TEST(HalfbandFilters, TwoStagesInOnePassGiveWhatTheStagesGiveOneAfterTheOther)
+{
+    const std::vector<float> left = sine(512, 0.0213), right = sine(512, 0.119);
+    const int chunks[] = {7, 32, 1, 24};
+
+    HalfbandUpsampler first[2], second[2], fusedFirst[2], fusedSecond[2];
+    std::vector<float> between[2] = {std::vector<float>(128), std::vector<float>(128)};
+    std::vector<float> expect[2] = {std::vector<float>(256), std::vector<float>(256)};
+    std::vector<float> got[2] = {std::vector<float>(256), std::vector<float>(256)};
+    int done = 0;
+    for (int n : chunks)
+    {
+        upsampleFirstPair(first[0], first[1], between[0].data(), between[1].data(), left.data() + done,
+                          right.data() + done, n);
+        upsampleSecondPair(second[0], second[1], expect[0].data() + 4 * done, expect[1].data() + 4 * done,
+                           between[0].data(), between[1].data(), 2 * n);
+        upsampleFirstAndSecondPair(fusedFirst[0], fusedFirst[1], fusedSecond[0], fusedSecond[1],
+                                   got[0].data() + 4 * done, got[1].data() + 4 * done, left.data() + done,
+                                   right.data() + done, n);
+        done += n;
+    }
+    EXPECT_EQ(got[0], expect[0]);
+    EXPECT_EQ(got[1], expect[1]);
+
+    HalfbandDownsampler down[2], final[2], fusedDown[2], fusedFinal[2];
+    std::vector<float> downExpect[2] = {std::vector<float>(64), std::vector<float>(64)};
+    std::vector<float> downGot[2] = {std::vector<float>(64), std::vector<float>(64)};
+    done = 0;
+    for (int n : chunks)
+    {
+        downsampleFirstPair(down[0], down[1], between[0].data(), between[1].data(), left.data() + 4 * done,
+                            right.data() + 4 * done, 2 * n);
+        downsampleFinalPair(final[0], final[1], downExpect[0].data() + done, downExpect[1].data() + done,
+                            between[0].data(), between[1].data(), n);
+        downsampleFirstAndFinalPair(fusedDown[0], fusedDown[1], fusedFinal[0], fusedFinal[1],
+                                    downGot[0].data() + done, downGot[1].data() + done,
+                                    left.data() + 4 * done, right.data() + 4 * done, n);
+        done += n;
+    }
+    EXPECT_EQ(downGot[0], downExpect[0]);
+    EXPECT_EQ(downGot[1], downExpect[1]);
+}

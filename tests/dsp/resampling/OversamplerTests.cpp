@@ -150,6 +150,48 @@ TEST_P(OversamplerFactor, SilenceAfterALoudBurstWithTheNoiseBlockKeepsEveryState
     }
 }
 
+TEST_P(OversamplerFactor, AStereoPairGivesEachChannelWhatItsOwnOversamplerGives)
+{
+    Oversampler singleLeft, singleRight, pairLeft, pairRight;
+    for (Oversampler* o : {&singleLeft, &singleRight, &pairLeft, &pairRight})
+        o->setFactor(GetParam());
+    float highLeft[4 * kBlockSize], highRight[4 * kBlockSize], pairHighLeft[4 * kBlockSize],
+        pairHighRight[4 * kBlockSize];
+    for (int block = 0; block < 6; ++block)
+    {
+        SampleBlock left, right;
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            const float n = static_cast<float>(block * kBlockSize + i);
+            left[i] = std::sin(0.05f * n);
+            right[i] = 0.7f * std::sin(0.71f * n + 1.0f);
+        }
+        singleLeft.upsample(highLeft, left);
+        singleRight.upsample(highRight, right);
+        upsamplePair(pairLeft, pairRight, pairHighLeft, pairHighRight, left, right);
+        const int high = GetParam() * kBlockSize;
+        for (int i = 0; i < high; ++i)
+        {
+            ASSERT_EQ(pairHighLeft[i], highLeft[i]) << "block " << block << " sample " << i;
+            ASSERT_EQ(pairHighRight[i], highRight[i]) << "block " << block << " sample " << i;
+            // what the oversampled path does to the samples before coming down
+            highLeft[i] = pairHighLeft[i] = std::tanh(2.0f * highLeft[i]);
+            highRight[i] = pairHighRight[i] = std::tanh(2.0f * highRight[i]);
+        }
+        SampleBlock outLeft, outRight, pairOutLeft, pairOutRight;
+        singleLeft.downsample(outLeft, highLeft);
+        singleRight.downsample(outRight, highRight);
+        downsamplePair(pairLeft, pairRight, pairOutLeft, pairOutRight, pairHighLeft, pairHighRight);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(pairOutLeft[i], outLeft[i]) << "block " << block << " sample " << i;
+            ASSERT_EQ(pairOutRight[i], outRight[i]) << "block " << block << " sample " << i;
+        }
+    }
+    EXPECT_EQ(std::vector<float>(std::begin(pairLeft.tail), std::end(pairLeft.tail)),
+              std::vector<float>(std::begin(singleLeft.tail), std::end(singleLeft.tail)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Factors, OversamplerFactor, ::testing::Values(2, 4));
 
 TEST(Oversampler, FactorChangesTakeEffectAtTheNextCallWithoutClearingState)

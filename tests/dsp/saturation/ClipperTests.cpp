@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace
 {
@@ -121,6 +123,58 @@ TEST(Clipper, BlockResidualExistsOnlyForTheQuadraticKnee)
     harmonics.processBlock(unit);
     EXPECT_NEAR(unit[0], -1.0f / 64.0f, 1e-7f);
     EXPECT_NEAR(unit[1], 1.0f / 48.0f, 1e-7f);
+}
+
+TEST(Clipper, BlockResidualIsExactlyTheSampleCurveMinusTheInputInEveryRegion)
+{
+    // the knee starts, the ends of the knees and the limits, each with its neighbours
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.5f,
+                            std::nextafter(0.5f, 1.0f),
+                            1.2f,
+                            1.5f,
+                            std::nextafter(1.5f, 0.0f),
+                            1.5f,
+                            4.0f,
+                            -0.5f,
+                            std::nextafter(-0.5f, -1.0f),
+                            -1.1f,
+                            -1.5f,
+                            -1.6f,
+                            -9.0f,
+                            0.0f,
+                            -0.0f,
+                            1e-30f,
+                            inf,
+                            -inf,
+                            0.25f,
+                            -0.75f,
+                            1.0f,
+                            -1.0f,
+                            0.75f,
+                            std::nextafter(-1.5f, 0.0f),
+                            3e38f,
+                            -3e38f,
+                            0.6f,
+                            0.9f,
+                            -0.6f,
+                            -0.9f,
+                            0.1f,
+                            -0.1f};
+    static_assert(std::size(values) == kBlockSize);
+    Clipper soft = configured({1, 1.0f, -1.0f, 0.5f, -0.5f});
+    SampleBlock block;
+    for (int i = 0; i < kBlockSize; ++i)
+        block[i] = values[i];
+    soft.processBlock(block);
+    for (int i = 0; i < kBlockSize; ++i)
+        EXPECT_EQ(block[i], soft.clipSample(values[i]) - values[i]) << values[i];
+
+    block.fill(SampleBlock::kFillOnes);
+    block[7] = std::numeric_limits<float>::quiet_NaN();
+    soft.processBlock(block);
+    EXPECT_TRUE(std::isnan(block[7])) << "a NaN stays NaN";
+    EXPECT_EQ(block[6], soft.clipSample(1.0f) - 1.0f) << "and touches no other sample";
 }
 
 TEST(Clipper, MeasuredProcessingReturnsTheAmountRemoved)
