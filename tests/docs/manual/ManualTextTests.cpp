@@ -86,6 +86,26 @@ TEST_F(ManualOfTheEditor, NamesEveryEntryOfTheToolbarsMenus)
     }
 }
 
+TEST_F(ManualOfTheEditor, NamesEveryPreferenceOfThePreferencesPanel)
+{
+    const auto text = manualText();
+    const auto& panel = *editor->getPreferencesRows().panel;
+    int named = 0;
+    for (auto* child : panel.getChildren())
+    {
+        juce::String name;
+        if (auto* box = dynamic_cast<juce::ToggleButton*>(child))
+            name = box->getButtonText();
+        else if (auto* caption = dynamic_cast<juce::Label*>(child))
+            name = caption->getText().trimCharactersAtEnd(":");
+        if (name.isEmpty())
+            continue;
+        ++named;
+        EXPECT_TRUE(text.contains(name)) << "the manual does not name the preference \"" << name << "\"";
+    }
+    EXPECT_GT(named, 0) << "the panel shows no named preference";
+}
+
 TEST_F(ManualOfTheEditor, TheMenusManualIsTheTypesetFileInTheInstallationFolder)
 {
     const auto manual = editor->getOptions().manualFile;
