@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libx11-dev
     clang libclang-rt-14-dev
+    groff
 )
 
 missing=()
