@@ -42,8 +42,15 @@ void SmartAudioDeviceSelector::resized()
 {
     if (fitting)
         return;
+    const juce::ScopedValueSetter<bool> layingOutNow(layingOut, true);
     juce::AudioDeviceSelectorComponent::resized();
     fitHeight();
+}
+
+void SmartAudioDeviceSelector::childBoundsChanged(juce::Component*)
+{
+    if (!layingOut)
+        resized();
 }
 
 void SmartAudioDeviceSelector::changeListenerCallback(juce::ChangeBroadcaster*)

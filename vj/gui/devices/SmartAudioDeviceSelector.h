@@ -16,7 +16,8 @@ namespace vj
     change: it listens to the manager through its own DummyChangeListener base as well as through
     the registration JUCE's selector makes, and the one change callback below serves both and
     replaces the library's. The library's registration is the older one and is called last, after
-    the device panel has updated itself. */
+    the device panel has updated itself. A control that changes its own size outside a layout (the
+    device panel showing or hiding its advanced settings) is followed by a layout and a fit too. */
 class SmartAudioDeviceSelector : public juce::AudioDeviceSelectorComponent, public DummyChangeListener
 {
 public:
@@ -29,9 +30,11 @@ public:
     void fitHeight();
 
     void resized() override;
+    void childBoundsChanged(juce::Component* child) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
 private:
+    bool layingOut = false;
     bool fitting = false;
 };
 

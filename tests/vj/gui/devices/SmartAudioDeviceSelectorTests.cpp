@@ -268,6 +268,50 @@ TEST(SmartAudioDeviceSelector, RefitsWhenTheChosenDeviceChangesItsChannelList)
     expectNoOverlaps(selector);
 }
 
+juce::TextButton* findButtonLabelled(juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*>(child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = findButtonLabelled(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(SmartAudioDeviceSelector, RefitsWhenTheUserShowsAndHidesTheAdvancedSettings)
+{
+    auto manager = makeManager(1);
+    vj::SmartAudioDeviceSelector selector(*manager, 0, 2, 0, 2, true, false, true, true);
+    selector.setSize(560, 10);
+    vj::testing::DesktopWindow window({40, 40, 600, 700});
+    window.addAndMakeVisible(selector);
+    const int collapsedHeight = selector.getHeight();
+
+    auto* toggle = findButtonLabelled(selector, "Show advanced settings...");
+    ASSERT_NE(toggle, nullptr);
+    const auto clickToggle = [&]
+    {
+        vj::testing::clickAt(window,
+                             window.getLocalPoint(toggle, toggle->getLocalBounds().getCentre()).toFloat());
+        flushMessages();
+    };
+
+    clickToggle();
+    ASSERT_EQ(toggle->getButtonText(), "Hide advanced settings...");
+    EXPECT_GT(selector.getHeight(), collapsedHeight);
+    expectFitted(selector);
+    expectNoOverlaps(selector);
+
+    clickToggle();
+    ASSERT_EQ(toggle->getButtonText(), "Show advanced settings...");
+    EXPECT_EQ(selector.getHeight(), collapsedHeight);
+    expectFitted(selector);
+    expectNoOverlaps(selector);
+}
+
 TEST(SmartAudioDeviceSelector, ADestroyedSelectorIsNoLongerCalledWhileAnotherOnTheSameManagerIs)
 {
     auto manager = makeManager(1);
