@@ -46,5 +46,28 @@ function(vj_add_juce_library target)
     endif()
 endfunction()
 
+# Further JUCE modules on top of a library of vj_add_juce_library, for targets that need modules
+# the plug-ins leave out. Only the named modules' own sources are compiled here, with the base
+# library's settings; a consumer links this library, which brings the base one, and what the
+# modules need from the system (ALSA for juce_audio_devices) reaches only the targets that link it.
+#   vj_add_juce_modules(<target> BASE <juce library> MODULES <modules...>)
+function(vj_add_juce_modules target)
+    cmake_parse_arguments(ARG "" "BASE" "MODULES" ${ARGN})
+    add_library(${target} STATIC)
+    target_link_libraries(${target} PUBLIC ${ARG_BASE})
+    foreach(module IN LISTS ARG_MODULES)
+        get_target_property(module_sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+        target_sources(${target} PRIVATE ${module_sources})
+        target_compile_definitions(${target} PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+        if(TARGET juce::pkgconfig_${module}_LINUX_DEPS)
+            target_link_libraries(${target} PRIVATE juce::pkgconfig_${module}_LINUX_DEPS)
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(VANTOR_SANITIZER STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fno-sanitize=nonnull-attribute)
+    endif()
+endfunction()
+
 vj_add_juce_library(vj_juce
     DEFINITIONS JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_VST=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_LV2=0)

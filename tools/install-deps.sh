@@ -7,6 +7,7 @@ packages=(
     juce-modules-source juce-modules-source-data juce-tools
     fst-dev lv2-dev
     libsqlite3-dev sqlite3
+    libasound2-dev libflac-dev libvorbis-dev
     libpng-dev libfreetype-dev fonts-open-sans fonts-comic-neue
     libcurl4-gnutls-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
