@@ -105,6 +105,7 @@ constexpr int kPowerRows[TaviSillanProcessor::kSectionCount] = {
 
 constexpr int kConsoleTapeModel = 8;
 constexpr int kDriveConsoleTapeModel = 9;
+constexpr float kLeastConsoleLimitScale = 0.1f;
 constexpr float kCompressorDrive = 1.5f;
 constexpr float kCompressorMakeUp = 0.6666667f;
 constexpr float kNoPeakDb = -10000.0f;
@@ -202,7 +203,8 @@ TaviSillanProcessor::TaviSillanProcessor(const InnerModelMakers& makers)
     fetCompressor = makeInner(makers.fetCompressor);
     optoCompressor = makeInner(makers.optoCompressor);
     echo = makeInner(makers.echo);
-    activeCompressor = fetCompressor.get();
+    multibandLevel.setValue(1.0f);
+    delayGain.setValue(1.0f);
 
     analyser = std::make_unique<SpectrumAnalyzer>(20000.0f);
     masterLeft.setValue(1.0f);
@@ -214,8 +216,12 @@ TaviSillanProcessor::TaviSillanProcessor(const InnerModelMakers& makers)
     updateMicPre_();
     applyTapeStartSettings_();
     applyEnhancerStartSettings_();
+    SillanDynamicsVoicing::applyMultibandModel(debox, deEsser, 0);
+    compressor.attach(fetCompressor.get(), optoCompressor.get());
+    compressor.applyStartSettings();
     eq.setModel(0);
     eq.setLevelDb(0.0f);
+    Limiter::configureOutputClipper(limiterClip);
 }
 
 TaviSillanProcessor::~TaviSillanProcessor() = default;
@@ -246,7 +252,7 @@ bool TaviSillanProcessor::runs_(int section) const noexcept
     case kEnhancerSection:
         return enhancer != nullptr;
     case kCompressorSection:
-        return activeCompressor != nullptr;
+        return compressor.activeCompressor() != nullptr;
     case kDelaySection:
         return echo != nullptr;
     default:
@@ -296,6 +302,10 @@ void TaviSillanProcessor::reset()
     for (TEffect* inner : {tape.get(), enhancer.get(), fetCompressor.get(), optoCompressor.get(), echo.get()})
         if (inner != nullptr)
             inner->reset();
+    debox.reset();
+    deEsser.reset();
+    gate.reset();
+    limiter_.reset();
     eq.reset();
     analyser->reset();
     gateLevel = 0.0f;
@@ -327,6 +337,9 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
 
     if (enhancer != nullptr)
         enhancer->prepare(rate, numInputs, numInputs);
+    debox.prepare(rate, numInputs);
+    deEsser.prepare(rate, numInputs);
+    gate.prepare(rate, numInputs);
     for (TEffect* compressor : {fetCompressor.get(), optoCompressor.get()})
         if (compressor != nullptr)
             compressor->prepare(rate, numInputs, numInputs);
@@ -334,6 +347,7 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
     eq.prepare(rate);
     if (echo != nullptr)
         echo->prepare(rate, numOutputs, numOutputs);
+    limiter_.prepare(rate, numOutputs);
 }
 
 const ParameterDescriptor* TaviSillanProcessor::getInfo(TEffectInfo& info)
@@ -388,7 +402,8 @@ void TaviSillanProcessor::updateTape_() noexcept
     if (tapeModel == kConsoleTapeModel)
     {
         consoleGain_ = decibelsToGain((8.0f * d + a));
-        const float f = 1.0f - 0.65f * d;
+        // The law reaches zero at 15.4 dB; past that the limits would swap sides.
+        const float f = std::max(kLeastConsoleLimitScale, 1.0f - 0.65f * d);
         consoleClip.configure(1, 0.9f * f, -0.9f * f, 0.6f * f, -0.45f * f);
         designBandShelf(consolePre[0], 500.0f, decibelsToGain(-10.0f * d), 3000.0f,
                         decibelsToGain(-6.0f * d));
@@ -508,6 +523,77 @@ float TaviSillanProcessor::setParameter(int index, float value, bool noApply)
     case kEnhancerLevel:
         if (enhancer != nullptr)
             enhancer->setParameter(TaviKindra::kLevel, v, false);
+        break;
+
+    case kMultibandModel:
+        SillanDynamicsVoicing::applyMultibandModel(debox, deEsser, static_cast<int>(v));
+        break;
+    case kDeboxAmount:
+        debox.setAmountDb(v);
+        break;
+    case kDeboxFreq:
+        debox.setFrequency(v);
+        break;
+    case kDeEsserAmount:
+        deEsser.setAmountDb(v);
+        break;
+    case kDeEsserFreq:
+        deEsser.setFrequency(v);
+        break;
+    case kMultibandLevel:
+        multibandLevel.setDb(v);
+        break;
+    case kDeboxCue:
+        debox.setCue(v > 0.5f);
+        break;
+    case kDeEsserCue:
+        deEsser.setCue(v > 0.5f);
+        break;
+
+    case kExpanderGate:
+        gateOn = ExpanderGate::isOnAt(v);
+        gate.setThresholdDb(v);
+        break;
+    case kCompressorModel:
+        compressor.setCompressorModel(v);
+        break;
+    case kCompressorAmount:
+        compressor.setAmount(v, n);
+        break;
+    case kCompressorTime:
+        compressor.setTime(n);
+        break;
+    case kCompressorLfSens:
+        compressor.setLfSensitivity(n);
+        break;
+    case kCompressorLevel:
+        compressor.setLevelDb(v);
+        break;
+
+    case kDelayAmount:
+        if (echo != nullptr)
+            echo->setNormalisedParameter(BinsonEchorec::kMix, n, false);
+        delayGain.setDb(4.0f * n);
+        break;
+    case kDelayTime:
+        if (echo != nullptr)
+            echo->setParameter(BinsonEchorec::kTime, v, false);
+        break;
+    case kSyncSpeed:
+        if (echo != nullptr)
+            echo->setParameter(BinsonEchorec::kSyncSpeed, v, false);
+        break;
+    case kDelaySync:
+        if (echo != nullptr)
+            echo->setParameter(BinsonEchorec::kSyncOn, v, false);
+        break;
+    case kDelayLevel:
+        if (echo != nullptr)
+            echo->setParameter(BinsonEchorec::kOutLevel, v, false);
+        break;
+
+    case kLimiterThreshold:
+        limiter_.setThresholdDb(v);
         break;
 
     case kEqModel:
@@ -747,13 +833,30 @@ void TaviSillanProcessor::processEnabled_(SampleBlock* outputs, SampleBlock* inp
         holdPeaks_(kEqSection, work, numInputs);
     }
 
+    if (runs_(kMultibandSection))
+    {
+        debox.process(outputs, work);
+        deEsser.process(work, outputs);
+        const float levelGain = multibandLevel.smoothTowards();
+        for (int c = 0; c < numInputs; ++c)
+            blockScale(work[c], levelGain);
+        holdPeaks_(kMultibandSection, work, numInputs);
+    }
+
     updateGateLevel_(work);
 
     if (runs_(kCompressorSection))
     {
-        for (int c = 0; c < numInputs; ++c)
-            outputs[c] = work[c] * kCompressorDrive;
-        activeCompressor->process(work, outputs, 0);
+        if (gateOn)
+        {
+            gate.process(outputs, work);
+            for (int c = 0; c < numInputs; ++c)
+                blockScale(outputs[c], kCompressorDrive);
+        }
+        else
+            for (int c = 0; c < numInputs; ++c)
+                outputs[c] = work[c] * kCompressorDrive;
+        compressor.activeCompressor()->process(work, outputs, 0);
         for (int c = 0; c < numInputs; ++c)
             blockScale(work[c], kCompressorMakeUp);
         holdPeaks_(kCompressorSection, work, numInputs);
@@ -773,12 +876,22 @@ void TaviSillanProcessor::processEnabled_(SampleBlock* outputs, SampleBlock* inp
     if (runs_(kDelaySection))
     {
         echo->process(work, outputs, 0);
+        const float gain = delayGain.smoothTowards();
+        for (int c = 0; c < numOutputs; ++c)
+            blockScale(work[c], gain);
         holdPeaks_(kDelaySection, work, numOutputs);
     }
     else
         copyBlocks(work, outputs, numOutputs);
 
-    copyBlocks(outputs, work, numOutputs);
+    if (runs_(kLimiterSection))
+    {
+        limiter_.process(outputs, work);
+        for (int c = 0; c < numOutputs; ++c)
+            limiterClip.process(outputs[c]);
+    }
+    else
+        copyBlocks(outputs, work, numOutputs);
 
     runMaster_(outputs);
     holdPeaks_(kOutputPoint, outputs, numOutputs);
@@ -826,8 +939,17 @@ float TaviSillanProcessor::getMeterValue(int index)
 {
     switch (index)
     {
+    case kDeboxMeter:
+        return debox.readMeterDb();
+    case kDeEsserMeter:
+        return deEsser.readMeterDb();
     case kCompressorMeter:
-        return activeCompressor != nullptr ? activeCompressor->getMeterValue(0) + 0.2f : 0.0f;
+    {
+        TEffect* active = compressor.activeCompressor();
+        return active != nullptr ? active->getMeterValue(0) + 0.2f : 0.0f;
+    }
+    case kLimiterMeter:
+        return limiter_.gainReductionDb() + 0.1f;
     case kGateLevelMeter:
         return gateLevel < 1e-5f ? -100.0f : 20.0f * std::log10(gateLevel);
     case kOutputLeftMeter:

@@ -6,7 +6,12 @@
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/SillanDeEsser.h"
+#include "dsp/models/SillanDeboxBand.h"
+#include "dsp/models/SillanDynamicsVoicing.h"
 #include "dsp/models/SillanEqualiser.h"
+#include "dsp/models/SillanExpanderGate.h"
+#include "dsp/models/SillanLimiter.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
 #include "dsp/saturation/SaturationStage.h"
@@ -158,6 +163,11 @@ public:
         static InnerModelMakers library();
     };
 
+    using DeboxBand = SillanDeboxBand;
+    using DeEsser = SillanDeEsser;
+    using ExpanderGate = SillanExpanderGate;
+    using Limiter = SillanLimiter;
+
     TaviSillanProcessor();
     explicit TaviSillanProcessor(const InnerModelMakers& makers);
     ~TaviSillanProcessor() override;
@@ -186,6 +196,9 @@ public:
     const BiquadSection& consolePostSection() const noexcept { return consolePost[0]; }
     const SaturationStage& micSaturation() const noexcept { return saturation[0]; }
     const SmoothedGain& inputGain() const noexcept { return inputGain_; }
+    const SillanDynamicsVoicing& compressorVoicing() const noexcept { return compressor; }
+    const Limiter& limiter() const noexcept { return limiter_; }
+    bool isGateOn() const noexcept { return gateOn; }
 
 private:
     static constexpr int kMeterPoints = 9; // the sections mic pre to delay, then the output
@@ -242,10 +255,17 @@ private:
     std::unique_ptr<TEffect> enhancer;
     int enhancerModel = 0;
 
+    // multiband
+    DeboxBand debox;
+    DeEsser deEsser;
+    SmoothedGain multibandLevel;
+
     // compressor
+    ExpanderGate gate;
+    bool gateOn = false;
     std::unique_ptr<TEffect> fetCompressor;
     std::unique_ptr<TEffect> optoCompressor;
-    TEffect* activeCompressor = nullptr;
+    SillanDynamicsVoicing compressor;
 
     SillanEqualiser eq;
     bool eqFirst = false;
@@ -255,6 +275,10 @@ private:
 
     // delay
     std::unique_ptr<TEffect> echo;
+    SmoothedGain delayGain;
+
+    Limiter limiter_;
+    Clipper limiterClip;
 
     SoloMuteMatrix matrix;
     SmoothedGain masterLeft;

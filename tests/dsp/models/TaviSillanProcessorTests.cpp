@@ -1,0 +1,675 @@
+#include "ModelHarness.h"
+
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/models/CakeTapeSim.h"
+#include "dsp/models/ResponseCurveCache.h"
+#include "dsp/models/SillanEqualiser.h"
+#include "dsp/models/TaviSillanProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+using PD = ParameterDescriptor;
+using model_render::Stereo;
+using Strip = TaviSillanProcessor;
+using Settings = std::vector<std::pair<int, float>>;
+
+const ModelRow kStripRows[] = {
+    {"TaviSillanProcessor",
+     [] { return Strip::create(); },
+     Strip::kTypeId,
+     6,
+     false,
+     {{"Mic Pre Power", nullptr, PD::kStepped, 0, 1},
+      {"Mic Pre Solo", nullptr, PD::kStepped, 0, 1},
+      {"Mic Pre Model", nullptr, PD::kStepped, 0, 4},
+      {"Mic Gain", "dB", PD::kBipolarLinear, -30, 15},
+      {"Mic Phase", nullptr, PD::kStepped, 0, 1},
+      {"Mic Level", "dB", PD::kLinear, -15, 15},
+      {"Tape Power", nullptr, PD::kStepped, 0, 1},
+      {"Tape Solo", nullptr, PD::kStepped, 0, 1},
+      {"Tape Model", nullptr, PD::kStepped, 0, 9},
+      {"Tape Amount", nullptr, PD::kLinear, 0, 24},
+      {"Tape Blend", nullptr, PD::kLinear, 0, 10},
+      {"Tape Level", "dB", PD::kLinear, -15, 15},
+      {"Enhancer Power", nullptr, PD::kStepped, 0, 1},
+      {"Enhancer Solo", nullptr, PD::kStepped, 0, 1},
+      {"Enhancer Model", nullptr, PD::kStepped, 0, 4},
+      {"Enhancer Amount", nullptr, PD::kLinear, 0, 10},
+      {"Enhancer Level", "dB", PD::kLinear, -15, 15},
+      {"MultiB Power", nullptr, PD::kStepped, 0, 1},
+      {"MultiB Solo", nullptr, PD::kStepped, 0, 1},
+      {"MultiB Model", nullptr, PD::kStepped, 0, 5},
+      {"De-box Amount", "dB", PD::kLinear, 0, 15},
+      {"De-box Freq", "Hz", PD::kLogarithmic, 200, 1000},
+      {"De-esser Amount", "dB", PD::kLinear, 0, 15},
+      {"De-esser Freq", "Hz", PD::kLogarithmic, 2000, 10000},
+      {"MultiB Level", "dB", PD::kLinear, -15, 15},
+      {"Compr Power", nullptr, PD::kStepped, 0, 1},
+      {"Compr Solo", nullptr, PD::kStepped, 0, 1},
+      {"Compr Model", nullptr, PD::kStepped, 0, 4},
+      {"Compr Amount", "dB", PD::kLinear, 0, 24},
+      {"Compr Time", nullptr, PD::kLinear, -10, 10},
+      {"Compr LF Sens", "dB", PD::kLinear, 0, -15},
+      {"Compr Level", "dB", PD::kLinear, -15, 15},
+      {"EQ Power", nullptr, PD::kStepped, 0, 1},
+      {"EQ Solo", nullptr, PD::kStepped, 0, 1},
+      {"EQ Model", nullptr, PD::kStepped, 0, 6},
+      {"EQ Low Cut", "Hz", PD::kLogarithmic, 20, 300},
+      {"EQ Low Gain", "dB", PD::kLinear, -15, 15},
+      {"EQ Low Freq", "Hz", PD::kLogarithmic, 50, 400},
+      {"EQ Mid Gain", "dB", PD::kLinear, -15, 15},
+      {"EQ Mid Freq", "Hz", PD::kLogarithmic, 200, 5000},
+      {"EQ High Gain", "dB", PD::kLinear, -15, 15},
+      {"EQ High Freq", "Hz", PD::kLogarithmic, 1500, 16000},
+      {"EQ Level", "dB", PD::kLinear, -15, 15},
+      {"Space Power", nullptr, PD::kStepped, 0, 1},
+      {"Space Solo", nullptr, PD::kStepped, 0, 1},
+      {"Space Model", nullptr, PD::kStepped, 0, 24},
+      {"Space Amount", nullptr, PD::kLinear, 0, 10},
+      {"Space Wide", nullptr, PD::kLinear, -10, 10},
+      {"Space Tone", nullptr, PD::kLinear, -10, 10},
+      {"Space Level", "dB", PD::kLinear, -15, 15},
+      {"Delay Power", nullptr, PD::kStepped, 0, 1},
+      {"Delay Solo", nullptr, PD::kStepped, 0, 1},
+      {"Delay Model", nullptr, PD::kStepped, 0, 6},
+      {"Delay Amount", nullptr, PD::kLinear, 0, 10},
+      {"Delay Time", "sec", PD::kLogarithmic, 0.07, 1.3},
+      {"sync_speed", nullptr, PD::kStepped, 0, 10},
+      {"Delay Sync on/off", nullptr, PD::kStepped, 0, 1},
+      {"Delay Level", "dB", PD::kLinear, -15, 15},
+      {"Limiter Power", nullptr, PD::kStepped, 0, 1},
+      {"Limiter Solo", nullptr, PD::kStepped, 0, 1},
+      {"Limiter Threshold", "dB", PD::kLinear, -27, 0},
+      {"Master Left", "dB", PD::kNegativeToPositiveWithOff, -48, 6},
+      {"Master Right", "dB", PD::kNegativeToPositiveWithOff, -48, 6},
+      {"Master Stereo Mode", nullptr, PD::kStepped, 0, 1},
+      {"Oversampling", nullptr, PD::kStepped, 0, 2},
+      {"EQ position", nullptr, PD::kStepped, 0, 1},
+      {"Mic Pre HPF", nullptr, PD::kStepped, 0, 1},
+      {"Space Depth", "s", PD::kLinear, 0, 0.03},
+      {"EQ HPF onoff", nullptr, PD::kStepped, 0, 1},
+      {"Debox cue onoff", nullptr, PD::kStepped, 0, 1},
+      {"De-esser cue onoff", nullptr, PD::kStepped, 0, 1},
+      {"Expander Gate", nullptr, PD::kLinear, -60, 0},
+      {"Reverb Time mult", "%", PD::kLinear, 10, 200}},
+     Strip::kOversampling,
+     {0, 3, 4},
+     {{Strip::kMicPreModel, 3},
+      {Strip::kMicPreHighpass, 1},
+      {Strip::kTapeAmount, 6},
+      {Strip::kEnhancerAmount, 5},
+      {Strip::kDeboxAmount, 6},
+      {Strip::kDeEsserAmount, 6},
+      {Strip::kExpanderGate, -40},
+      {Strip::kCompressorAmount, 12},
+      {Strip::kEqLowGain, 6},
+      {Strip::kEqMidGain, -4},
+      {Strip::kEqHighGain, 5},
+      {Strip::kEqHighpass, 1},
+      {Strip::kSpaceAmount, 5},
+      {Strip::kSpaceDepth, 0.01f},
+      {Strip::kDelayAmount, 5},
+      {Strip::kLimiterThreshold, -6}},
+     1e-8f}, // the expander adds denormal-guard noise
+};
+INSTANTIATE_TEST_SUITE_P(VocalStrip, ModelHarness, ::testing::ValuesIn(kStripRows), modelRowName);
+
+constexpr int kPowerRows[Strip::kSectionCount] = {
+    Strip::kMicPrePower,    Strip::kTapePower,       Strip::kEnhancerPower,
+    Strip::kMultibandPower, Strip::kCompressorPower, Strip::kEqPower,
+    Strip::kSpacePower,     Strip::kDelayPower,      Strip::kLimiterPower,
+};
+
+Settings soloOnly(int section)
+{
+    return {{kPowerRows[section] + 1, 1.0f}};
+}
+
+Settings everySectionOff()
+{
+    Settings settings;
+    for (int row : kPowerRows)
+        settings.emplace_back(row, 0.0f);
+    return settings;
+}
+
+std::unique_ptr<Strip> makeStrip(const Settings& settings, int inputs = 2, int outputs = 2)
+{
+    auto strip = std::make_unique<Strip>();
+    for (const auto& [index, value] : settings)
+        strip->setParameter(index, value, false);
+    strip->prepare(44100.0f, inputs, outputs);
+    strip->reset();
+    return strip;
+}
+
+void expectScaled(const std::vector<float>& out, const std::vector<float>& in, float gain)
+{
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+        ASSERT_NEAR(out[n], in[n] * gain, 1e-6f * std::max(1.0f, std::fabs(gain))) << "sample " << n;
+}
+
+std::vector<float> readCurve(Strip& strip)
+{
+    std::vector<float> curve(SillanEqualiser::kCurvePoints);
+    EXPECT_EQ(strip.getDisplayData(Strip::kEqCurve, curve.data(), SillanEqualiser::kCurvePoints),
+              SillanEqualiser::kCurvePoints);
+    return curve;
+}
+
+TEST(TaviSillanProcessor, MicPreFollowsItsGainLawAroundTheThreeDecibelDriveOffset)
+{
+    struct Case
+    {
+        float gainDb, levelDb, phase, expectedGain;
+    };
+    // model 0 skips the saturation: gain 10^((g + 3)/20) x 10^((l - 3)/20) x the phase sign
+    const Case cases[] = {
+        {0, 0, 0, 1.0f},         {6, 0, 0, 1.9952623f}, {0, -6, 0, 0.5011872f},   {-30, 0, 0, 0.0316228f},
+        {15, 15, 0, 31.622777f}, {0, 0, 1, -1.0f},      {-12, 3, 1, -0.3548134f},
+    };
+    const Stereo input = model_render::noise(0.01f, 2048, 11);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.gainDb << " dB, level " << c.levelDb << " dB, phase " << c.phase);
+        Settings settings = soloOnly(Strip::kMicPreSection);
+        // the phase first: set while the gain has not run, the gain row then applies at once
+        settings.insert(
+            settings.end(),
+            {{Strip::kMicPhase, c.phase}, {Strip::kMicGain, c.gainDb}, {Strip::kMicLevel, c.levelDb}});
+        auto strip = makeStrip(settings);
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        expectScaled(out.first, input.first, c.expectedGain);
+        expectScaled(out.second, input.second, c.expectedGain);
+    }
+}
+
+TEST(TaviSillanProcessor, SwitchingMicPhaseGlidesThroughZeroInsteadOfJumping)
+{
+    Settings settings = soloOnly(Strip::kMicPreSection);
+    settings.emplace_back(Strip::kMicGain, 0);
+    auto strip = makeStrip(settings);
+    model_render::renderBlocks(*strip, model_render::noise(0.1f, 64));
+    strip->setParameter(Strip::kMicPhase, 1, false);
+    model_render::renderBlocks(*strip, model_render::noise(0.1f, 32));
+    const float driveGain = 1.4125376f; // 0 dB on the control drives 3 dB hotter
+    const float afterOneBlock = strip->inputGain().current();
+    EXPECT_GT(afterOneBlock, 0.0f);
+    EXPECT_LT(afterOneBlock, driveGain - 0.1f);
+    model_render::renderBlocks(*strip, model_render::noise(0.1f, 32 * 200));
+    EXPECT_NEAR(strip->inputGain().current(), -driveGain, 1e-4f);
+}
+
+TEST(TaviSillanProcessor, TapeModelsAndAmountDriveTheTapeMachineAsTheirVoicingSays)
+{
+    struct Case
+    {
+        int model;
+        float amount;
+        float speed, bias, wowFlutter, recordDb, playbackDb;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0, 0, 0, 0},     {2, 0, 2, 0, 0, -3, 3},        {3, 12, 0, 1, 0, 9, -9},
+        {5, 24, 2, 1, 0, 21, -21}, {7, 20, 1, 0, 0.15f, 17, -17},
+    };
+    const Stereo input = model_render::noise(0.3f, 4096, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "model " << c.model << ", amount " << c.amount);
+        Settings settings = soloOnly(Strip::kTapeSection);
+        settings.insert(settings.end(), {{Strip::kTapeModel, static_cast<float>(c.model)},
+                                         {Strip::kTapeAmount, c.amount},
+                                         {Strip::kTapeBlend, 10}});
+        auto strip = makeStrip(settings);
+
+        auto tape = CakeTapeSim::create();
+        const Settings tapeSettings = {
+            {CakeTapeSim::kNoiseLevel, 0},        {CakeTapeSim::kMeterMode, 0},
+            {CakeTapeSim::kMeterCalibration, 0},  {CakeTapeSim::kMeterCeiling, 3},
+            {CakeTapeSim::kOversampling, 0},      {CakeTapeSim::kTapeSpeed, c.speed},
+            {CakeTapeSim::kBias, c.bias},         {CakeTapeSim::kWowFlutter, c.wowFlutter},
+            {CakeTapeSim::kRecLevel, c.recordDb}, {CakeTapeSim::kPlayBackLevel, c.playbackDb},
+            {CakeTapeSim::kBlend, 100},
+        };
+        for (const auto& [index, value] : tapeSettings)
+            tape->setParameter(index, value, false);
+        tape->prepare(44100.0f, 2, 2);
+        tape->reset();
+
+        const Stereo expected = model_render::renderBlocks(*tape, input);
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        for (size_t n = 0; n < input.first.size(); ++n)
+        {
+            ASSERT_NEAR(out.first[n], expected.first[n], 1e-6f) << "sample " << n;
+            ASSERT_NEAR(out.second[n], expected.second[n], 1e-6f) << "sample " << n;
+        }
+    }
+}
+
+TEST(TaviSillanProcessor, ConsoleTapeModelsSetGainClipperAndSectionsFromTheAmount)
+{
+    struct Case
+    {
+        int model;
+        float amount;
+        float gain, upperLimit, lowerLimit;
+    };
+    // model 8: gain 10^((8 d + A)/20), limits 0.9 (1 - 0.65 d); model 9: 10^(A/20), 0.7 (1 - 0.5 d); d = A /
+    // 15
+    const Case cases[] = {
+        {8, 0, 1.0f, 0.9f, -0.9f},
+        {8, 15, 14.125375f, 0.315f, -0.315f},
+        {9, 0, 1.0f, 0.7f, -0.7f},
+        {9, 15, 5.6234133f, 0.35f, -0.35f},
+        {9, 24, 15.848932f, 0.14f, -0.14f},
+        // beyond 15.4 dB model 8's law would turn the limits over; they stay at a tenth
+        {8, 24, 69.183097f, 0.09f, -0.09f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "model " << c.model << ", amount " << c.amount);
+        auto strip =
+            makeStrip({{Strip::kTapeModel, static_cast<float>(c.model)}, {Strip::kTapeAmount, c.amount}});
+        EXPECT_NEAR(strip->consoleGain(), c.gain, 1e-4f * c.gain);
+        EXPECT_NEAR(strip->consoleClipper().clipSample(10.0f), c.upperLimit, 1e-5f);
+        EXPECT_NEAR(strip->consoleClipper().clipSample(-10.0f), c.lowerLimit, 1e-5f);
+    }
+    auto flat = makeStrip({{Strip::kTapeModel, 8}, {Strip::kTapeAmount, 0}});
+    for (const BiquadSection* s : {&flat->consolePreSection(), &flat->consolePostSection()})
+    {
+        EXPECT_EQ(s->b0, 1.0f);
+        EXPECT_EQ(s->b1, 0.0f);
+        EXPECT_EQ(s->b2, 0.0f);
+        EXPECT_EQ(s->a1, 0.0f);
+        EXPECT_EQ(s->a2, 0.0f);
+    }
+    auto drive = makeStrip({{Strip::kTapeModel, 9}});
+    EXPECT_NEAR(20.0 * std::log10(drive->consolePreSection().magnitudeAt(20.0f)), 3.0, 0.05);
+    EXPECT_NEAR(20.0 * std::log10(drive->consolePostSection().magnitudeAt(20.0f)), -4.0, 0.05);
+}
+
+TEST(TaviSillanProcessor, TapeBlendZeroGivesTheMicPreSignalTimesTapeLevel)
+{
+    Settings settings = soloOnly(Strip::kTapeSection);
+    settings.insert(settings.end(),
+                    {{Strip::kTapeBlend, 0}, {Strip::kTapeLevel, -6}, {Strip::kTapeAmount, 12}});
+    auto strip = makeStrip(settings);
+    const Stereo input = model_render::noise(0.5f, 2048, 8);
+    const Stereo out = model_render::renderBlocks(*strip, input);
+    expectScaled(out.first, input.first, 0.5011872f);
+    expectScaled(out.second, input.second, 0.5011872f);
+}
+
+// The analog responses the curve must follow (the bilinear images differ by far less than the tolerances).
+std::complex<double> analogHighpass(double hz, double cornerHz, double damping)
+{
+    const std::complex<double> s(0.0, 2.0 * M_PI * hz);
+    const double w = 2.0 * M_PI * cornerHz;
+    return s * s / (s * s + damping * w * s + w * w);
+}
+
+std::complex<double> analogLowpass(double hz, double cornerHz, double damping)
+{
+    const std::complex<double> s(0.0, 2.0 * M_PI * hz);
+    const double w = 2.0 * M_PI * cornerHz;
+    return w * w / (s * s + damping * w * s + w * w);
+}
+
+double db(std::complex<double> h)
+{
+    return 20.0 * std::log10(std::abs(h));
+}
+
+TEST(TaviSillanProcessor, EqualiserCurvesAreFlatAtZeroGainInTheShelfAndPeakModels)
+{
+    for (int model : {0, 1, 3, 4})
+    {
+        auto strip = makeStrip({{Strip::kEqModel, static_cast<float>(model)}});
+        const std::vector<float> curve = readCurve(*strip);
+        for (int i = 0; i < SillanEqualiser::kCurvePoints; ++i)
+            ASSERT_NEAR(curve[i], 0.0f, 1e-4f) << "model " << model << ", position " << i;
+    }
+}
+
+TEST(TaviSillanProcessor, EqualiserCurvesMatchEachModelsBandDesigns)
+{
+    const double fiveCorner = 15.0 * std::pow(100.0, 0.7); // model 6 low band at 100 Hz
+    const double sixCorner = 4.0 * std::pow(4000.0, 0.7);  // model 6 high band at 4 kHz
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        int position;
+        double expectedDb;
+        double toleranceDb;
+    };
+    const double at135 = ResponseCurveCache::frequencyAt(135, 325);
+    const double at195 = ResponseCurveCache::frequencyAt(195, 325);
+    const double at67 = ResponseCurveCache::frequencyAt(67, 325);
+    const Case cases[] = {
+        // model 6 at zero gains: a Q 2 highpass and a Q 2 lowpass; its low cut stays off
+        {"model 6 low corner",
+         {{Strip::kEqModel, 6}, {Strip::kEqHighpass, 1}},
+         135,
+         db(analogHighpass(at135, fiveCorner, 0.5) * analogLowpass(at135, sixCorner, 0.5)),
+         0.05},
+        {"model 6 high corner",
+         {{Strip::kEqModel, 6}, {Strip::kEqHighpass, 1}},
+         195,
+         db(analogHighpass(at195, fiveCorner, 0.5) * analogLowpass(at195, sixCorner, 0.5)),
+         0.15},
+        // model 2's passive low network: about +-20 dB at the bottom, unity at the top
+        {"model 2 low boost", {{Strip::kEqModel, 2}, {Strip::kEqLowGain, 15}}, 0, 20.2396, 0.05},
+        {"model 2 low boost top", {{Strip::kEqModel, 2}, {Strip::kEqLowGain, 15}}, 324, 0.001, 0.05},
+        {"model 2 low cut", {{Strip::kEqModel, 2}, {Strip::kEqLowGain, -15}}, 0, -20.2633, 0.05},
+        {"model 2 half boost", {{Strip::kEqModel, 2}, {Strip::kEqLowGain, 7.5f}}, 0, 10.2337, 0.05},
+        // low cut corners (90 Hz): 0.96 fC damping 1.7, 1.1 fC 2.2, fC 1.4, fC 1.7
+        {"model 0 low cut",
+         {{Strip::kEqModel, 0}, {Strip::kEqHighpass, 1}},
+         67,
+         db(analogHighpass(at67, 86.4, 1.7)),
+         0.02},
+        {"model 2 low cut",
+         {{Strip::kEqModel, 2}, {Strip::kEqHighpass, 1}},
+         67,
+         db(analogHighpass(at67, 99.0, 2.2)),
+         0.02},
+        {"model 3 low cut",
+         {{Strip::kEqModel, 3}, {Strip::kEqHighpass, 1}},
+         67,
+         db(analogHighpass(at67, 90.0, 1.4)),
+         0.02},
+        // model 5's flat high band shelf keeps 0.98 below 1200 Hz
+        {"model 5 low cut",
+         {{Strip::kEqModel, 5}, {Strip::kEqHighpass, 1}},
+         67,
+         db(analogHighpass(at67, 90.0, 1.7)) - 0.1755,
+         0.03},
+        // shelves reaching their gains
+        {"model 0 high shelf", {{Strip::kEqModel, 0}, {Strip::kEqHighGain, 15}}, 324, 16.0, 0.5},
+        {"model 5 low band shelf", {{Strip::kEqModel, 5}, {Strip::kEqLowGain, 15}}, 0, 12.75, 0.3},
+        {"model 0 low shelf", {{Strip::kEqModel, 0}, {Strip::kEqLowGain, -15}}, 0, -14.5, 0.3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto strip = makeStrip(c.settings);
+        EXPECT_NEAR(readCurve(*strip)[c.position], c.expectedDb, c.toleranceDb);
+    }
+}
+
+TEST(TaviSillanProcessor, EqualiserMidPeaksReachEachModelsGain)
+{
+    const float peakDb[] = {16, 16, 14, 14, 14, 13};
+    for (int model = 0; model < 6; ++model)
+        for (float sign : {1.0f, -1.0f})
+        {
+            SCOPED_TRACE(::testing::Message() << "model " << model << ", sign " << sign);
+            auto strip = makeStrip({{Strip::kEqModel, static_cast<float>(model)},
+                                    {Strip::kEqMidGain, 15 * sign},
+                                    {Strip::kEqMidFreq, ResponseCurveCache::frequencyAt(170, 325)}});
+            const std::vector<float> curve = readCurve(*strip);
+            EXPECT_NEAR(curve[170], sign * peakDb[model], 0.2);
+            const float extreme = sign > 0 ? *std::max_element(curve.begin(), curve.end())
+                                           : *std::min_element(curve.begin(), curve.end());
+            EXPECT_NEAR(extreme, sign * peakDb[model], 0.2);
+        }
+}
+
+TEST(TaviSillanProcessor, EqualiserCurveIsRecomputedOnlyForBandChangesNotForTheLevel)
+{
+    auto strip = makeStrip({});
+    readCurve(*strip);
+    EXPECT_FALSE(strip->equaliser().isCurveChanged());
+    strip->setParameter(Strip::kEqLevel, 6, false);
+    EXPECT_FALSE(strip->equaliser().isCurveChanged());
+    for (int row :
+         {Strip::kEqModel, Strip::kEqLowCut, Strip::kEqLowGain, Strip::kEqLowFreq, Strip::kEqMidGain,
+          Strip::kEqMidFreq, Strip::kEqHighGain, Strip::kEqHighFreq, Strip::kEqHighpass})
+    {
+        strip->setNormalisedParameter(row, 0.7f, false);
+        EXPECT_TRUE(strip->equaliser().isCurveChanged()) << row;
+        readCurve(*strip);
+    }
+}
+
+TEST(TaviSillanProcessor, SoloingTheEqualiserBypassesEveryOtherSectionAndShowsInTheStates)
+{
+    Settings settings = soloOnly(Strip::kEqSection);
+    settings.insert(settings.end(), {{Strip::kTapePower, 0},
+                                     {Strip::kLimiterPower, 0},
+                                     {Strip::kEqModel, 3},
+                                     {Strip::kEqLowGain, 9},
+                                     {Strip::kEqHighGain, -6},
+                                     {Strip::kEqLevel, -2}});
+    auto strip = makeStrip(settings);
+
+    SillanEqualiser expected;
+    expected.setModel(3);
+    expected.setLowGain(9.0f / 15.0f);
+    expected.setHighGain(-6.0f / 15.0f);
+    expected.setLevelDb(-2.0f);
+    expected.prepare(44100.0f);
+
+    const Stereo input = model_render::noise(0.4f, 4096, 6);
+    const Stereo out = model_render::renderBlocks(*strip, input);
+    SampleBlock in[2], reference[2];
+    for (size_t start = 0; start < input.first.size(); start += kBlockSize)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            in[0][i] = input.first[start + i];
+            in[1][i] = input.second[start + i];
+        }
+        expected.process(reference, in, 2);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_NEAR(out.first[start + i], reference[0][i], 1e-6f) << start + i;
+            ASSERT_NEAR(out.second[start + i], reference[1][i], 1e-6f) << start + i;
+        }
+    }
+
+    float states[Strip::kSectionCount] = {};
+    ASSERT_EQ(strip->getDisplayData(Strip::kSectionStates, states, Strip::kSectionCount),
+              Strip::kSectionCount);
+    const float expectedStates[Strip::kSectionCount] = {1, 0, 1, 1, 1, 2, 1, 1, 0};
+    for (int s = 0; s < Strip::kSectionCount; ++s)
+        EXPECT_EQ(states[s], expectedStates[s]) << "section " << s;
+}
+
+TEST(TaviSillanProcessor, MonoInputReachesBothOutputsAsOneChannel)
+{
+    auto strip = makeStrip({{Strip::kSpacePower, 0},
+                            {Strip::kDelayPower, 0},
+                            {Strip::kMicPreModel, 2},
+                            {Strip::kDeboxAmount, 6},
+                            {Strip::kCompressorAmount, 12}},
+                           1, 2);
+    const Stereo input = model_render::noise(0.5f, 4096, 9);
+    SampleBlock in[2], out[2];
+    double energy = 0.0;
+    for (size_t start = 0; start < input.first.size(); start += kBlockSize)
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+            in[0][i] = input.first[start + i];
+        in[1].fill(SampleBlock::kFillZeros);
+        strip->process(out, in, 0);
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            ASSERT_EQ(out[1][i], out[0][i]) << start + i;
+            energy += out[0][i] * out[0][i];
+        }
+    }
+    EXPECT_GT(energy, 1.0);
+}
+
+TEST(TaviSillanProcessor, WithEverySectionOffTheOutputIsTheInputTimesTheMasterStage)
+{
+    struct Case
+    {
+        float stereoMode, leftDb, rightDb;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, -6, 3}, {0, 0, 0}, {0, -6, 3}, {0, -1000, 6}};
+    const Stereo input = model_render::noise(0.5f, 2048, 10);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.stereoMode << ", " << c.leftDb << " / " << c.rightDb);
+        Settings settings = everySectionOff();
+        settings.insert(settings.end(), {{Strip::kMasterStereoMode, c.stereoMode},
+                                         {Strip::kMasterLeft, c.leftDb},
+                                         {Strip::kMasterRight, c.rightDb}});
+        auto strip = makeStrip(settings);
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        const float left = std::pow(10.0f, c.leftDb / 20.0f);
+        const float right = std::pow(10.0f, c.rightDb / 20.0f);
+        for (size_t n = 0; n < input.first.size(); ++n)
+        {
+            const float sum = input.first[n] + input.second[n];
+            const float expectedLeft = c.stereoMode < 0.5f ? sum * 0.5f * left : input.first[n] * left;
+            const float expectedRight = c.stereoMode < 0.5f ? sum * 0.5f * right : input.second[n] * right;
+            ASSERT_NEAR(out.first[n], expectedLeft, 1e-6f) << n;
+            ASSERT_NEAR(out.second[n], expectedRight, 1e-6f) << n;
+        }
+    }
+}
+
+TEST(TaviSillanProcessor, ASectionPeakReadTwiceWithoutProcessingGivesNoLevelTheSecondTime)
+{
+    auto strip = makeStrip({});
+    model_render::renderBlocks(*strip, model_render::noise(0.5f, 1024));
+    for (int meter : {0, 10, 20, 30, 40, 50, 70, 81, 82})
+    {
+        const float first = strip->getMeterValue(meter);
+        EXPECT_GT(first, -60.0f) << meter;
+        EXPECT_LT(first, 20.0f) << meter;
+        EXPECT_EQ(strip->getMeterValue(meter), -10000.0f) << meter;
+    }
+}
+
+TEST(TaviSillanProcessor, DisplayAxisConversionsCoverTheEnds)
+{
+    struct Case
+    {
+        int kind;
+        float value;
+        int expected;
+    };
+    const Case cases[] = {
+        {Strip::kFrequencyToPosition, 22.0f, 0},    {Strip::kFrequencyToPosition, 1000.0f, 182},
+        {Strip::kFrequencyToPosition, 10.0f, -37},  {Strip::kPositionToFrequency, 0.0f, 22},
+        {Strip::kPositionToFrequency, 182.0f, 998}, {Strip::kPositionToFrequency, 163.0f, 670},
+    };
+    auto strip = makeStrip({});
+    for (const Case& c : cases)
+    {
+        float buffer[2] = {c.value, 12345.0f};
+        EXPECT_EQ(strip->getDisplayData(c.kind, buffer, 2), c.expected) << c.kind << " " << c.value;
+        EXPECT_EQ(buffer[1], 12345.0f) << "writes nothing";
+    }
+}
+
+TEST(TaviSillanProcessor, DisplayRequestsWriteNoMoreValuesThanAskedFor)
+{
+    auto strip = makeStrip({});
+    model_render::renderBlocks(*strip, model_render::noise(0.5f, 44100));
+    constexpr float kUntouched = 12345.0f;
+    struct Case
+    {
+        int kind;
+        int count;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {Strip::kSpectrumPositions, 3, 3}, {Strip::kSpectrumLevels, 3, 3},
+        {Strip::kEqCurve, 3, 3},           {Strip::kEqCurve, 400, 325},
+        {Strip::kSectionStates, 4, 4},     {Strip::kSectionStates, 20, 9},
+        {Strip::kSectionStates, 0, 0},     {7, 10, 0},
+        {Strip::kEqCurve, -5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", count " << c.count);
+        std::vector<float> buffer(500, kUntouched);
+        EXPECT_EQ(strip->getDisplayData(c.kind, buffer.data(), c.count), c.expectedCount);
+        for (size_t i = static_cast<size_t>(c.expectedCount); i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], kUntouched) << "value " << i;
+    }
+    // a short curve request gives the first values of the full curve
+    std::vector<float> full(325), part(10);
+    strip->setParameter(Strip::kEqLowGain, 9, false);
+    strip->getDisplayData(Strip::kEqCurve, part.data(), 10);
+    strip->getDisplayData(Strip::kEqCurve, full.data(), 325);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(part[i], full[i]) << i;
+}
+
+struct MissingModelCase
+{
+    const char* name;
+    int missing; // index into the makers
+    Settings settings;
+    int section;
+};
+
+std::unique_ptr<TEffect> makeNothing()
+{
+    return nullptr;
+}
+
+TEST(TaviSillanProcessor, AnInnerModelThatCannotBeMadeLeavesItsSectionPassingAudio)
+{
+    const MissingModelCase cases[] = {
+        {"tape", 0, {}, Strip::kTapeSection},
+        {"enhancer", 1, {}, Strip::kEnhancerSection},
+        {"FET compressor", 2, {}, Strip::kCompressorSection},
+        {"opto compressor", 3, {{Strip::kCompressorModel, 3}}, Strip::kCompressorSection},
+        {"echo", 4, {}, Strip::kDelaySection},
+    };
+    EXPECT_TRUE(Strip().allInnerModelsMade());
+    const Stereo input = model_render::noise(0.5f, 4096, 12);
+    for (const MissingModelCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Strip::InnerModelMakers makers = Strip::InnerModelMakers::library();
+        Strip::InnerModelMakers::Maker* slots[] = {&makers.tape, &makers.enhancer, &makers.fetCompressor,
+                                                   &makers.optoCompressor, &makers.echo};
+        *slots[c.missing] = &makeNothing;
+        Strip strip(makers);
+        EXPECT_FALSE(strip.allInnerModelsMade());
+
+        // every row still applies without touching the missing model
+        for (int row = 0; row < Strip::kParameterCount; ++row)
+            if (row != Strip::kOversampling)
+                strip.setNormalisedParameter(row, 0.6f, false);
+        for (int row : kPowerRows)
+            strip.setParameter(row, 1, false);
+        for (int row : kPowerRows)
+            strip.setParameter(row + 1, 0, false);
+        for (const auto& [index, value] : c.settings)
+            strip.setParameter(index, value, false);
+        strip.setParameter(kPowerRows[c.section] + 1, 1, false);
+        strip.setParameter(Strip::kMasterLeft, 0, false);
+        strip.setParameter(Strip::kMasterRight, 0, false);
+        strip.setParameter(Strip::kMasterStereoMode, 1, false);
+        strip.prepare(44100.0f, 2, 2);
+        strip.reset();
+        const Stereo out = model_render::renderBlocks(strip, input);
+        expectScaled(out.first, input.first, 1.0f);
+        expectScaled(out.second, input.second, 1.0f);
+        if (c.section == Strip::kCompressorSection)
+        {
+            EXPECT_EQ(strip.getMeterValue(Strip::kCompressorMeter), 0.0f);
+        }
+    }
+}
+} // namespace
