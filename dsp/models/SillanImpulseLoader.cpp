@@ -1,0 +1,133 @@
+#include "dsp/models/SillanImpulseLoader.h"
+
+#include "dsp/models/SillanSpaceImpulses.h"
+#include "dsp/spectral/ImpulseConvolver.h"
+#include "dsp/tables/SampleTableCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+
+int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float factor) noexcept
+{
+    if (row <= kSillanSpaceLastShortRow)
+        return length;
+    const double c = static_cast<double>(std::min(2.0f, std::max(0.1f, factor)) * 0.5f);
+    const int kept = static_cast<int>(static_cast<double>(length) * c);
+    const int fadeStart = static_cast<int>(0.5 * c * c * static_cast<double>(length));
+    const double exponent = std::min(2.0, 3.0 * (1.0 - c) + 0.5);
+    const int fade = kept - fadeStart;
+    for (int i = 0; i < fade; ++i)
+    {
+        const float weight = static_cast<float>(std::pow(static_cast<double>(fade - i) / fade, exponent));
+        left[fadeStart + i] *= weight;
+        right[fadeStart + i] *= weight;
+    }
+    return kept;
+}
+
+SillanImpulseLoader::SillanImpulseLoader(ImpulseConvolver& convolver)
+    : convolver_(convolver), left_(kSillanSpaceLongestImpulse), right_(kSillanSpaceLongestImpulse)
+{
+    sem_init(&wake_, 0, 0);
+    worker_ = std::thread([this] { run_(); });
+}
+
+SillanImpulseLoader::~SillanImpulseLoader()
+{
+    stopping_.store(true, std::memory_order_release);
+    sem_post(&wake_);
+    worker_.join();
+    sem_destroy(&wake_);
+}
+
+bool SillanImpulseLoader::request(int row, float factor, float sampleRate, int channels) noexcept
+{
+    if (row < 0 || row >= kSillanSpaceImpulseCount)
+        return false;
+    // The factor shapes long rows only; a short row's wish does not depend on it.
+    if (row <= kSillanSpaceLastShortRow)
+        factor = 1.0f;
+    wishedRow_.store(row, std::memory_order_relaxed);
+    wishedFactor_.store(factor, std::memory_order_relaxed);
+    wishedRate_.store(sampleRate, std::memory_order_relaxed);
+    wishedChannels_.store(std::clamp(channels, 1, 2), std::memory_order_relaxed);
+    posted_.fetch_add(1, std::memory_order_release);
+    sem_post(&wake_);
+    return true;
+}
+
+bool SillanImpulseLoader::finish(double timeoutSeconds)
+{
+    const std::uint32_t target = posted_.load(std::memory_order_acquire);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    std::unique_lock<std::mutex> lock(handledMutex_);
+    // Wrapping counters: the difference is what is still outstanding.
+    const bool handled = handledChanged_.wait_until(
+        lock, deadline,
+        [&] { return static_cast<std::int32_t>(handled_.load(std::memory_order_acquire) - target) >= 0; });
+    return handled && newestBuilt_.load(std::memory_order_acquire);
+}
+
+SillanImpulseLoader::Wish SillanImpulseLoader::wish_() const noexcept
+{
+    Wish wish;
+    wish.row = wishedRow_.load(std::memory_order_relaxed);
+    wish.factor = wishedFactor_.load(std::memory_order_relaxed);
+    wish.sampleRate = wishedRate_.load(std::memory_order_relaxed);
+    wish.channels = wishedChannels_.load(std::memory_order_relaxed);
+    return wish;
+}
+
+void SillanImpulseLoader::run_()
+{
+    for (;;)
+    {
+        while (sem_wait(&wake_) != 0 && errno == EINTR)
+        {
+        }
+        if (stopping_.load(std::memory_order_acquire))
+            return;
+        // A wish torn by a post in progress is followed by that post's wake.
+        const std::uint32_t seen = posted_.load(std::memory_order_acquire);
+        const Wish wish = wish_();
+        if (wish.row >= 0 && !(wish == built_) && !(wish == refused_))
+        {
+            if (build_(wish))
+            {
+                built_ = wish;
+                refused_ = Wish{};
+            }
+            else
+                refused_ = wish;
+        }
+        newestBuilt_.store(wish == built_, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(handledMutex_);
+            handled_.store(seen, std::memory_order_release);
+        }
+        handledChanged_.notify_all();
+    }
+}
+
+bool SillanImpulseLoader::build_(const Wish& wish)
+{
+    std::size_t words = 0;
+    const std::uint32_t* table = sillanSpaceImpulseTable(wish.row, words);
+    const int length = sillanSpaceImpulseLength(wish.row);
+    if (table == nullptr || sampleTableLength(table, words) != length)
+        return false;
+    if (decodeSampleTable(left_.data(), right_.data(), static_cast<int>(left_.size()), table, words) !=
+        SampleTableStatus::ok)
+        return false;
+    const int kept = trimSillanSpaceImpulse(left_.data(), right_.data(), length, wish.row, wish.factor);
+    const float* const impulse[2] = {left_.data(), right_.data()};
+    if (!convolver_.loadImpulse(impulse, kept, kSillanSpaceImpulseRate))
+        return false;
+    loadedLength_.store(length, std::memory_order_relaxed);
+    loadedImpulseLength_.store(kept, std::memory_order_relaxed);
+    loadedRow_.store(wish.row, std::memory_order_release);
+    loadCount_.fetch_add(1, std::memory_order_release);
+    return true;
+}
