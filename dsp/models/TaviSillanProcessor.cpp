@@ -6,6 +6,7 @@
 #include "dsp/models/CakeTapeSim.h"
 #include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/SillanDelayVoicing.h"
 #include "dsp/models/TaviKindra.h"
 #include "dsp/models/Urei1176.h"
 #include "dsp/spectral/SpectrumAnalyzer.h"
@@ -221,6 +222,11 @@ TaviSillanProcessor::TaviSillanProcessor(const InnerModelMakers& makers)
     compressor.applyStartSettings();
     eq.setModel(0);
     eq.setLevelDb(0.0f);
+    if (echo != nullptr)
+    {
+        applySillanDelayVoicing(*echo, 0);
+        applySillanEchoStartSettings(*echo);
+    }
     Limiter::configureOutputClipper(limiterClip);
 }
 
@@ -307,6 +313,7 @@ void TaviSillanProcessor::reset()
     gate.reset();
     limiter_.reset();
     eq.reset();
+    space.reset();
     analyser->reset();
     gateLevel = 0.0f;
     for (auto& point : peakHolds)
@@ -345,6 +352,7 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
             compressor->prepare(rate, numInputs, numInputs);
     analyser->setSampleRate(rate, numInputs);
     eq.prepare(rate);
+    space.prepare(rate, numOutputs);
     if (echo != nullptr)
         echo->prepare(rate, numOutputs, numOutputs);
     limiter_.prepare(rate, numOutputs);
@@ -570,6 +578,32 @@ float TaviSillanProcessor::setParameter(int index, float value, bool noApply)
         compressor.setLevelDb(v);
         break;
 
+    case kSpaceModel:
+        space.requestRow(static_cast<int>(v));
+        break;
+    case kSpaceAmount:
+        space.setAmountPosition(n);
+        break;
+    case kSpaceWide:
+        space.setWidth(v);
+        break;
+    case kSpaceTone:
+        space.setTone(v);
+        break;
+    case kSpaceLevel:
+        space.setLevelDb(v);
+        break;
+    case kSpaceDepth:
+        space.setPreDelaySeconds(v);
+        break;
+    case kReverbTimeMult:
+        space.requestReverbTimeFactor(0.01f * v);
+        break;
+
+    case kDelayModel:
+        if (echo != nullptr)
+            applySillanDelayVoicing(*echo, static_cast<int>(v));
+        break;
     case kDelayAmount:
         if (echo != nullptr)
             echo->setNormalisedParameter(BinsonEchorec::kMix, n, false);
@@ -872,6 +906,12 @@ void TaviSillanProcessor::processEnabled_(SampleBlock* outputs, SampleBlock* inp
 
     if (numInputs < numOutputs)
         blockCopy(outputs[1], outputs[0]);
+
+    if (runs_(kSpaceSection))
+    {
+        space.process(outputs, numOutputs);
+        holdPeaks_(kSpaceSection, outputs, numOutputs);
+    }
 
     if (runs_(kDelaySection))
     {

@@ -12,6 +12,7 @@
 #include "dsp/models/SillanEqualiser.h"
 #include "dsp/models/SillanExpanderGate.h"
 #include "dsp/models/SillanLimiter.h"
+#include "dsp/models/SillanSpaceSection.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
 #include "dsp/saturation/SaturationStage.h"
@@ -198,6 +199,7 @@ public:
     const SmoothedGain& inputGain() const noexcept { return inputGain_; }
     const SillanDynamicsVoicing& compressorVoicing() const noexcept { return compressor; }
     const Limiter& limiter() const noexcept { return limiter_; }
+    SillanSpaceSection& spaceSection() noexcept { return space; }
     bool isGateOn() const noexcept { return gateOn; }
 
 private:
@@ -272,6 +274,8 @@ private:
 
     std::unique_ptr<SpectrumAnalyzer> analyser;
     float gateLevel = 0.0f;
+
+    SillanSpaceSection space;
 
     // delay
     std::unique_ptr<TEffect> echo;

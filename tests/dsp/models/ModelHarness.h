@@ -63,6 +63,10 @@ struct ModelRow
     /** Switched off, the model keeps its dry path and fades its processing out or lets its delay tail
         ring out instead of passing its input through at once; its own tests cover that. */
     bool ringsOutWhenOff = false;
+    /** Settings for the comparison of one frequency's gain across sample rates. A model whose start
+        settings mix in a wet path delayed by a fixed number of samples (so its phase against the dry
+        signal moves with the rate) switches that path off here; its own tests cover the path. */
+    std::vector<std::pair<int, float>> rateComparisonSettings = {};
 };
 
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info);

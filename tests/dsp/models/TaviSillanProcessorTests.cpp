@@ -1,5 +1,8 @@
 #include "ModelHarness.h"
 
+#define VJ_ALLOCATION_WATCH_COUNTER_ONLY
+#include "AllocationWatch.h"
+
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/models/CakeTapeSim.h"
 #include "dsp/models/ResponseCurveCache.h"
@@ -117,7 +120,13 @@ const ModelRow kStripRows[] = {
       {Strip::kSpaceDepth, 0.01f},
       {Strip::kDelayAmount, 5},
       {Strip::kLimiterThreshold, -6}},
-     1e-8f}, // the expander adds denormal-guard noise
+     1e-8f, // the expander adds denormal-guard noise
+     1.0f,
+     {},
+     0,
+     false,
+     // the space section's pre-delay of at least one block and the echo's heads are whole samples
+     {{Strip::kSpacePower, 0}, {Strip::kDelayPower, 0}}},
 };
 INSTANTIATE_TEST_SUITE_P(VocalStrip, ModelHarness, ::testing::ValuesIn(kStripRows), modelRowName);
 
@@ -547,7 +556,7 @@ TEST(TaviSillanProcessor, ASectionPeakReadTwiceWithoutProcessingGivesNoLevelTheS
 {
     auto strip = makeStrip({});
     model_render::renderBlocks(*strip, model_render::noise(0.5f, 1024));
-    for (int meter : {0, 10, 20, 30, 40, 50, 70, 81, 82})
+    for (int meter : {0, 10, 20, 30, 40, 50, 60, 70, 81, 82})
     {
         const float first = strip->getMeterValue(meter);
         EXPECT_GT(first, -60.0f) << meter;
@@ -671,5 +680,42 @@ TEST(TaviSillanProcessor, AnInnerModelThatCannotBeMadeLeavesItsSectionPassingAud
             EXPECT_EQ(strip.getMeterValue(Strip::kCompressorMeter), 0.0f);
         }
     }
+}
+TEST(TaviSillanProcessor, ChangingTheOversamplingReportsItsLatencyAndAllocatesNothing)
+{
+    auto strip = makeStrip({});
+    SampleBlock in[2], out[2];
+    in[0].fill(SampleBlock::kFillNoise);
+    in[1].fill(SampleBlock::kFillNoise);
+    strip->process(out, in, 0);
+    vj::test::AllocationWatch watch;
+    for (const auto& [setting, latency] : {std::pair{1, 3}, {2, 4}, {0, 0}, {2, 4}})
+    {
+        strip->setParameter(Strip::kOversampling, static_cast<float>(setting), false);
+        strip->process(out, in, 0);
+        TEffectInfo info;
+        strip->getInfo(info);
+        EXPECT_EQ(info.latencySamples, latency) << "setting " << setting;
+    }
+    EXPECT_EQ(watch.count(), 0);
+}
+
+TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
+{
+    auto strip = makeStrip({});
+    ASSERT_TRUE(strip->spaceSection().finishLoading());
+    SampleBlock in[2], out[2];
+    in[0].fill(SampleBlock::kFillNoise);
+    in[1].fill(SampleBlock::kFillNoise);
+    {
+        vj::test::AllocationWatch watch;
+        strip->setParameter(Strip::kSpaceModel, 19, false);
+        strip->setParameter(Strip::kReverbTimeMult, 100, false);
+        strip->process(out, in, 0);
+        EXPECT_EQ(watch.count(), 0);
+    }
+    ASSERT_TRUE(strip->spaceSection().finishLoading());
+    EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
+    EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
 }
 } // namespace
