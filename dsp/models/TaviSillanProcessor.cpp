@@ -323,6 +323,8 @@ void TaviSillanProcessor::reset()
 void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
 {
     numInputs = std::clamp(inputs, 1, 2);
+    const int previousOutputs = numOutputs;
+    const float previousRate = sampleRate;
     numOutputs = outputs == -1 ? numInputs : std::clamp(outputs, 1, 2);
     sampleRate = rate;
     oversampledRate = static_cast<float>(factor) * rate;
@@ -353,6 +355,11 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
     analyser->setSampleRate(rate, numInputs);
     eq.prepare(rate);
     space.prepare(rate, numOutputs);
+    // A new rate or channel count rebuilds the response; a host prepares off the audio thread, so
+    // waiting here makes the first blocks after it use the response at its new rate. The oversampling
+    // row prepares with neither changed and so never waits.
+    if (rate != previousRate || numOutputs != previousOutputs)
+        space.finishLoading();
     if (echo != nullptr)
         echo->prepare(rate, numOutputs, numOutputs);
     limiter_.prepare(rate, numOutputs);

@@ -229,7 +229,7 @@ private:
 
     float sampleRate = 44100.0f;
     int numInputs = 1;
-    int numOutputs = 1;
+    int numOutputs = 0; // until the first prepare
 
     // mic pre
     SmoothedGain inputGain_; // scale holds the phase sign
