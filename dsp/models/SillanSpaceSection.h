@@ -78,6 +78,8 @@ public:
     int loadedRow() const noexcept { return loader_.loadedRow(); }
     int loadedLength() const noexcept { return loader_.loadedLength(); }
     int loadedImpulseLength() const noexcept { return loader_.loadedImpulseLength(); }
+    /** Responses handed to the convolver since construction. */
+    int loadCount() const noexcept { return loader_.loadCount(); }
     /** The pre-delay in samples the next block uses. */
     int preDelaySamples() const noexcept;
     const BiquadSection& toneSection() const noexcept { return tone_[0]; }

@@ -9,8 +9,8 @@
 // longest, the air band shortest), with a density build-up at the start and
 // a band limit. Left and right come from independent fixed-seed generators,
 // so the channels are decorrelated and the output is the same on every run.
-// Every row is scaled to the same energy per channel, so changing rows keeps
-// the wet level roughly steady.
+// Every channel of every row is scaled to the same energy, so changing rows
+// keeps the wet level roughly steady.
 
 #include "dsp/models/SillanSpaceImpulses.h"
 #include "dsp/tables/SampleTableCodec.h"
@@ -71,16 +71,16 @@ constexpr Space kSpaces[kSillanSpaceImpulseCount] = {
     {Character::room, 0.68, 0.90, 100.0, 11000.0, 12, 1.4, 22.0, 5.0},       // tight room
     {Character::booth, 0.62, 0.90, 150.0, 10000.0, 8, 0.6, 8.0, 2.0},        // tiny booth
     {Character::plate, 0.70, 1.10, 200.0, 13000.0, 0, 0.3, 0.0, 1.0},        // tight plate
-    {Character::hall, 0.80, 1.00, 50.0, 11000.0, 10, 14.0, 70.0, 60.0},      // concert hall
+    {Character::hall, 0.70, 1.00, 50.0, 11000.0, 10, 14.0, 70.0, 60.0},      // concert hall
     {Character::plate, 0.80, 1.20, 120.0, 14000.0, 0, 0.5, 0.0, 4.0},        // plate
-    {Character::hall, 0.80, 1.35, 60.0, 15000.0, 10, 11.0, 60.0, 45.0},      // bright hall
+    {Character::hall, 0.70, 1.35, 60.0, 15000.0, 10, 11.0, 60.0, 45.0},      // bright hall
     {Character::plate, 0.75, 1.15, 150.0, 13000.0, 0, 0.4, 0.0, 2.0},        // short plate
-    {Character::cathedral, 0.85, 0.85, 40.0, 9000.0, 8, 28.0, 120.0, 110.0}, // cathedral
-    {Character::cathedral, 0.85, 0.75, 35.0, 8000.0, 8, 34.0, 150.0, 140.0}, // large cathedral
-    {Character::chamber, 0.80, 1.00, 70.0, 11000.0, 14, 6.0, 55.0, 30.0},    // large chamber
+    {Character::cathedral, 0.66, 0.85, 40.0, 9000.0, 8, 28.0, 120.0, 110.0}, // cathedral
+    {Character::cathedral, 0.66, 0.75, 35.0, 8000.0, 8, 34.0, 150.0, 140.0}, // large cathedral
+    {Character::chamber, 0.78, 1.00, 70.0, 11000.0, 14, 6.0, 55.0, 30.0},    // large chamber
     {Character::plate, 0.80, 1.30, 130.0, 15000.0, 0, 0.5, 0.0, 3.0},        // bright plate
-    {Character::hall, 0.80, 0.80, 45.0, 9500.0, 10, 16.0, 80.0, 70.0},       // dark hall
-    {Character::chamber, 0.80, 1.10, 80.0, 12000.0, 14, 5.0, 45.0, 25.0},    // echo chamber
+    {Character::hall, 0.70, 0.80, 45.0, 9500.0, 10, 16.0, 80.0, 70.0},       // dark hall
+    {Character::chamber, 0.78, 1.10, 80.0, 12000.0, 14, 5.0, 45.0, 25.0},    // echo chamber
 };
 
 // Decay time of the low, mid, high and air bands relative to the mid band.
@@ -158,7 +158,7 @@ std::vector<double> synthesiseChannel(const Space& space, int length, std::uint6
         const int at = std::min(length - 1, static_cast<int>(time * kRate));
         const double sign = generator.uniform() < 0.5 ? -1.0 : 1.0;
         out[static_cast<size_t>(at)] +=
-            sign * (0.5 + 0.5 * generator.uniform()) * std::exp(-rates[1] * time) * 6.0;
+            sign * (0.5 + 0.5 * generator.uniform()) * std::exp(-rates[1] * time) * 2.5;
     }
 
     // The diffuse tail: complementary one-pole splits keep the band sum flat.
@@ -205,7 +205,7 @@ std::vector<double> synthesiseChannel(const Space& space, int length, std::uint6
 }
 
 bool appendTable(std::vector<std::uint32_t>& words, const std::vector<double>& left,
-                 const std::vector<double>& right, double scale)
+                 const std::vector<double>& right, double leftScale, double rightScale)
 {
     const int length = static_cast<int>(left.size());
     float rate = static_cast<float>(kRate);
@@ -222,8 +222,8 @@ bool appendTable(std::vector<std::uint32_t>& words, const std::vector<double>& l
         std::int32_t l[kSampleTableBlock] = {}, r[kSampleTableBlock] = {};
         for (int i = 0; i < kSampleTableBlock && start + i < length; ++i)
         {
-            l[i] = static_cast<std::int32_t>(std::lround(left[static_cast<size_t>(start + i)] * scale));
-            r[i] = static_cast<std::int32_t>(std::lround(right[static_cast<size_t>(start + i)] * scale));
+            l[i] = static_cast<std::int32_t>(std::lround(left[static_cast<size_t>(start + i)] * leftScale));
+            r[i] = static_cast<std::int32_t>(std::lround(right[static_cast<size_t>(start + i)] * rightScale));
             // Mid-side storage keeps L - R even.
             if (((l[i] - r[i]) & 1) != 0)
                 r[i] += 1;
@@ -263,10 +263,10 @@ int main(int argc, char** argv)
             0x5AC3D1E7ULL + 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(row + 1);
         const std::vector<double> left = synthesiseChannel(kSpaces[row], length, seed);
         const std::vector<double> right = synthesiseChannel(kSpaces[row], length, ~seed);
-        const double scale =
-            kTableScale * std::sqrt(2.0 * kEnergyPerChannel / (energy(left) + energy(right)));
+        const double leftScale = kTableScale * std::sqrt(kEnergyPerChannel / energy(left));
+        const double rightScale = kTableScale * std::sqrt(kEnergyPerChannel / energy(right));
         rows[row].offset = static_cast<std::uint32_t>(words.size());
-        if (!appendTable(words, left, right, scale))
+        if (!appendTable(words, left, right, leftScale, rightScale))
         {
             std::fprintf(stderr, "space_impulse_generator: row %d does not fit the sample-table format\n",
                          row);

@@ -17,6 +17,13 @@
 
 using vj::test::AllocationWatch;
 
+int allocationsDuring(const std::function<void()>& work)
+{
+    AllocationWatch watch;
+    work();
+    return watch.count();
+}
+
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info)
 {
     return info.param.name;

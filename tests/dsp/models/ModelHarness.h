@@ -99,3 +99,7 @@ Stereo noise(float amplitude, int length, unsigned seed = 1);
 /** The gain in dB of the model at one frequency (a -30 dBFS sine, last half of 0.5 s). */
 double gainDbAt(TEffect& model, float frequencyHz, float sampleRate);
 } // namespace model_render
+
+/** How many allocations the calling thread makes while work runs (counted by the
+    allocation functions this test binary replaces). */
+int allocationsDuring(const std::function<void()>& work);
