@@ -38,8 +38,8 @@ void SillanDeboxBand::reset() noexcept
     key_.reset();
     for (ResonantBandpass& section : band_)
         section.reset();
-    envelope_ = 0.0f;
-    gain_ = 1.0f;
+    envelope_ = 0.0;
+    gain_ = 1.0;
 }
 
 void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept

@@ -29,8 +29,8 @@ void SillanExpanderGate::prepare(float sampleRate, int channels) noexcept
 void SillanExpanderGate::reset() noexcept
 {
     key_.reset();
-    envelope_ = 0.0f;
-    gain_ = 1.0f;
+    envelope_ = 0.0;
+    gain_ = 1.0;
 }
 
 void SillanExpanderGate::process(SampleBlock* out, const SampleBlock* in) noexcept
