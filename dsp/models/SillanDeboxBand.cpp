@@ -38,8 +38,8 @@ void SillanDeboxBand::reset() noexcept
     key_.reset();
     for (ResonantBandpass& section : band_)
         section.reset();
-    envelope_ = 0.0f;
-    gain_ = 1.0f;
+    envelope_ = 0.0;
+    gain_ = 1.0;
 }
 
 void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept
@@ -54,19 +54,20 @@ void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept
     key.abs();
 
     // key becomes the gain signal G - 1
-    float envelope = envelope_;
-    float gain = gain_;
+    double envelope = envelope_;
+    double gain = gain_;
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float k = key[i];
         envelope += (k - envelope) * (k > envelope ? attackCoefficient_ : releaseCoefficient_);
-        const float g = envelope > threshold_ ? std::pow(envelope * inverseThreshold_, exponent_) : 1.0f;
+        const float e = static_cast<float>(envelope);
+        const float g = e > threshold_ ? std::pow(e * inverseThreshold_, exponent_) : 1.0f;
         gain += (g - gain) * (g < gain ? attackCoefficient_ : releaseCoefficient_);
-        key[i] = gain - 1.0f;
+        key[i] = static_cast<float>(gain - 1.0);
     }
     envelope_ = sillan_detector::flushed(envelope);
     gain_ = gain;
-    meter_ = gain;
+    meter_ = static_cast<float>(gain);
 
     for (int c = 0; c < channels_; ++c)
     {

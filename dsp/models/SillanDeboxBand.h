@@ -53,7 +53,7 @@ public:
     float release() const noexcept { return release_; }
     float attackCoefficient() const noexcept { return attackCoefficient_; }
     float releaseCoefficient() const noexcept { return releaseCoefficient_; }
-    float gain() const noexcept { return gain_; }
+    float gain() const noexcept { return static_cast<float>(gain_); }
     float cueFade() const noexcept { return cue_; }
     float cueStep() const noexcept { return cueStep_; }
 
@@ -76,8 +76,9 @@ private:
     float release_ = 0.5f;
     float attackCoefficient_ = 0.0f;
     float releaseCoefficient_ = 0.0f;
-    float envelope_ = 0.0f;
-    float gain_ = 1.0f;
+    // in double, so that a gain settling towards 1 reaches it instead of stalling a float step short
+    double envelope_ = 0.0;
+    double gain_ = 1.0;
     float meter_ = 1.0f;
     float cue_ = 0.0f;
     float cueTarget_ = 0.0f;

@@ -22,9 +22,9 @@ inline float releaseCoefficient(float seconds, float sampleRate) noexcept
     subnormal numbers in a detector. */
 constexpr float kFlushBelow = 1e-20f;
 
-inline float flushed(float value) noexcept
+template <typename T> inline T flushed(T value) noexcept
 {
-    return std::fabs(value) < kFlushBelow ? 0.0f : value;
+    return std::fabs(value) < T(kFlushBelow) ? T(0) : value;
 }
 
 /** The meter values' floor in a dB read (-200 dB). */

@@ -29,8 +29,8 @@ void SillanExpanderGate::prepare(float sampleRate, int channels) noexcept
 void SillanExpanderGate::reset() noexcept
 {
     key_.reset();
-    envelope_ = 0.0f;
-    gain_ = 1.0f;
+    envelope_ = 0.0;
+    gain_ = 1.0;
 }
 
 void SillanExpanderGate::process(SampleBlock* out, const SampleBlock* in) noexcept
@@ -44,19 +44,20 @@ void SillanExpanderGate::process(SampleBlock* out, const SampleBlock* in) noexce
     key.abs();
 
     // key becomes the gain G of each sample
-    float envelope = envelope_;
-    float gain = gain_;
+    double envelope = envelope_;
+    double gain = gain_;
     for (int i = 0; i < kBlockSize; ++i)
     {
         const float k = key[i];
         envelope += (k - envelope) * (k > envelope ? attackCoefficient_ : releaseCoefficient_);
-        const float g = envelope < threshold_ ? std::pow(envelope * inverseThreshold_, exponent_) : 1.0f;
+        const float e = static_cast<float>(envelope);
+        const float g = e < threshold_ ? std::pow(e * inverseThreshold_, exponent_) : 1.0f;
         gain += (g - gain) * (g < gain ? attackCoefficient_ : releaseCoefficient_);
-        key[i] = gain;
+        key[i] = static_cast<float>(gain);
     }
     envelope_ = sillan_detector::flushed(envelope);
     gain_ = sillan_detector::flushed(gain);
-    meter_ = gain_;
+    meter_ = static_cast<float>(gain_);
 
     for (int c = 0; c < channels_; ++c)
     {

@@ -41,7 +41,7 @@ public:
     float exponent() const noexcept { return exponent_; }
     float attackCoefficient() const noexcept { return attackCoefficient_; }
     float releaseCoefficient() const noexcept { return releaseCoefficient_; }
-    float gain() const noexcept { return gain_; }
+    float gain() const noexcept { return static_cast<float>(gain_); }
 
 private:
     void updateCoefficients_() noexcept;
@@ -51,12 +51,13 @@ private:
     int channels_ = 1;
     float sampleRate_ = 44100.0f;
     ResonantBandpass key_;
-    float envelope_ = 0.0f;
+    // in double, so that a gain settling towards 1 reaches it instead of stalling a float step short
+    double envelope_ = 0.0;
     float attack_ = 0.002f;
     float release_ = 0.3f;
     float attackCoefficient_ = 0.0f;
     float releaseCoefficient_ = 0.0f;
-    float gain_ = 1.0f;
+    double gain_ = 1.0;
     float threshold_ = 1.0f;
     float inverseThreshold_ = 1.0f;
     float exponent_ = 3.0f;

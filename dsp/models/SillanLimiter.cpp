@@ -62,7 +62,10 @@ void SillanLimiter::process(SampleBlock* out, const SampleBlock* in) noexcept
     for (int c = 0; c < channels_; ++c)
         out[c] *= outputGain_;
 
-    if (!std::isfinite(s_ + s1_ + s2_))
+    bool finite = std::isfinite(s_ + s1_ + s2_);
+    for (int c = 0; c < channels_; ++c)
+        finite = finite && blockIsFinite(out[c].data());
+    if (!finite)
     {
         reset();
         for (int c = 0; c < channels_; ++c)
@@ -83,6 +86,11 @@ float SillanLimiter::gainReductionDb() const noexcept
 {
     // 20 log10(exp(-5 s)) in closed form, finite however large s grows
     return -kChargeExponent * 20.0f / std::log(10.0f) * s_;
+}
+
+float SillanLimiter::readMeterDb() const noexcept
+{
+    return gainReductionDb() + 0.1f;
 }
 
 void SillanLimiter::configureOutputClipper(Clipper& clipper) noexcept

@@ -27,7 +27,7 @@ public:
     void reset() noexcept;
 
     /** One block from in to out (out may be in), one block per channel. A block that leaves a
-        non-finite state resets the limiter and is written as silence. */
+        non-finite state or output resets the limiter and is written as silence. */
     void process(SampleBlock* out, const SampleBlock* in) noexcept;
 
     /** Sets the input and output gains from a threshold in dB (clamped to -27..0). */
@@ -35,6 +35,8 @@ public:
 
     /** The gain reduction in dB, 20 log10(exp(-5 s)). */
     float gainReductionDb() const noexcept;
+    /** The gain reduction plus 0.1 dB, as the meter reads it. */
+    float readMeterDb() const noexcept;
 
     /** Configures the strip's clipper behind the limiter: quadratic knees from +-0.85 to the limits
         +-0.995. */
