@@ -996,7 +996,7 @@ float TaviSillanProcessor::getMeterValue(int index)
         return active != nullptr ? active->getMeterValue(0) + 0.2f : 0.0f;
     }
     case kLimiterMeter:
-        return limiter_.gainReductionDb() + 0.1f;
+        return limiter_.readMeterDb();
     case kGateLevelMeter:
         return gateLevel < 1e-5f ? -100.0f : 20.0f * std::log10(gateLevel);
     case kOutputLeftMeter:
