@@ -4,16 +4,30 @@
 #include "AllocationWatch.h"
 
 #include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/models/BinsonEchorec.h"
 #include "dsp/models/CakeTapeSim.h"
+#include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/ResponseCurveCache.h"
+#include "dsp/models/SillanDeEsser.h"
+#include "dsp/models/SillanDeboxBand.h"
+#include "dsp/models/SillanDelayVoicing.h"
+#include "dsp/models/SillanDynamicsVoicing.h"
 #include "dsp/models/SillanEqualiser.h"
+#include "dsp/models/SillanExpanderGate.h"
+#include "dsp/models/SillanLimiter.h"
+#include "dsp/models/SillanSpaceSection.h"
+#include "dsp/models/TaviKindra.h"
 #include "dsp/models/TaviSillanProcessor.h"
+#include "dsp/models/Urei1176.h"
+#include "dsp/saturation/SaturationStage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <vector>
 
 namespace
@@ -717,5 +731,239 @@ TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
     ASSERT_TRUE(strip->spaceSection().finishLoading());
     EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
     EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
+}
+// One block of a reference chain: the blocks a soloed section must turn the input into.
+using BlockChain = std::function<void(SampleBlock* out, SampleBlock* in)>;
+
+Stereo renderChain(const BlockChain& chain, const Stereo& input)
+{
+    Stereo output = input;
+    SampleBlock in[2], out[2];
+    for (size_t start = 0; start + kBlockSize <= input.first.size(); start += kBlockSize)
+    {
+        blockCopyFrom(in[0], input.first.data() + start);
+        blockCopyFrom(in[1], input.second.data() + start);
+        chain(out, in);
+        std::copy(out[0].data(), out[0].data() + kBlockSize, output.first.begin() + static_cast<long>(start));
+        std::copy(out[1].data(), out[1].data() + kBlockSize,
+                  output.second.begin() + static_cast<long>(start));
+    }
+    return output;
+}
+
+struct SoloedSectionCase
+{
+    const char* name;
+    int section;
+    Settings settings;
+    std::function<BlockChain()> reference; // made after the strip
+};
+
+void runSoloedSectionCase(const SoloedSectionCase& c, const Stereo& input)
+{
+    SCOPED_TRACE(c.name);
+    Settings settings = soloOnly(c.section);
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    auto strip = makeStrip(settings);
+    ASSERT_TRUE(strip->spaceSection().finishLoading());
+    const BlockChain chain = c.reference();
+    const Stereo expected = renderChain(chain, input);
+    const Stereo out = model_render::renderBlocks(*strip, input);
+    for (size_t n = 0; n < input.first.size(); ++n)
+    {
+        ASSERT_NEAR(out.first[n], expected.first[n], 1e-5f) << "sample " << n;
+        ASSERT_NEAR(out.second[n], expected.second[n], 1e-5f) << "sample " << n;
+    }
+}
+
+TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
+{
+    const float kDrive = 1.4125376f; // Mic Gain 0 dB
+    const float kTrim = 0.7079458f;  // Mic Level 0 dB
+    const SoloedSectionCase cases[] = {
+        {"mic pre model 3",
+         Strip::kMicPreSection,
+         {{Strip::kMicPreModel, 3}, {Strip::kMicGain, 0}, {Strip::kMicLevel, 0}},
+         [=]
+         {
+             auto stages = std::make_shared<std::array<SaturationStage, 2>>();
+             for (SaturationStage& stage : *stages)
+             {
+                 stage.setSampleRate(44100.0f);
+                 designFirstOrderHighpass(stage.harmonicsFilter(), 12.0f);
+                 designFirstOrderLowShelf(stage.inputFilter(), 90.0f, std::pow(10.0f, 0.06f));
+                 designFirstOrderHighShelf(stage.outputFilter(), 5000.0f, std::pow(10.0f, 0.055f));
+                 stage.setMode(0);
+                 stage.setDrive(0.6f);
+                 stage.setPolynomial(0.2f, 0.05f, 0.1f, 0.0f, 0.0f, 0.0f);
+             }
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     SampleBlock harmonics;
+                     for (int ch = 0; ch < 2; ++ch)
+                     {
+                         out[ch] = in[ch] * kDrive;
+                         (*stages)[ch].process(out[ch], harmonics);
+                         blockScale(out[ch], kTrim);
+                     }
+                 });
+         }},
+        {"enhancer model 3",
+         Strip::kEnhancerSection,
+         {{Strip::kEnhancerModel, 3}, {Strip::kEnhancerAmount, 6}, {Strip::kEnhancerLevel, 2}},
+         []
+         {
+             std::shared_ptr<TEffect> kindra = TaviKindra::create();
+             const Settings settings = {{TaviKindra::kModel, 0},        {TaviKindra::kVocalMod, 1},
+                                        {TaviKindra::kCompression, 20}, {TaviKindra::kDry, 82},
+                                        {TaviKindra::kWet, 60},         {TaviKindra::kLevel, 2}};
+             for (const auto& [index, value] : settings)
+                 kindra->setParameter(index, value, false);
+             kindra->prepare(44100.0f, 2, 2);
+             kindra->reset();
+             return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
+         }},
+        {"multiband model 2",
+         Strip::kMultibandSection,
+         {{Strip::kMultibandModel, 2},
+          {Strip::kDeboxAmount, 9},
+          {Strip::kDeboxFreq, 400},
+          {Strip::kDeEsserAmount, 8},
+          {Strip::kDeEsserFreq, 4000},
+          {Strip::kMultibandLevel, -3}},
+         []
+         {
+             auto band = std::make_shared<SillanDeboxBand>();
+             auto deEsser = std::make_shared<SillanDeEsser>();
+             SillanDynamicsVoicing::applyMultibandModel(*band, *deEsser, 2);
+             band->setAmountDb(9);
+             band->setFrequency(400);
+             deEsser->setAmountDb(8);
+             deEsser->setFrequency(4000);
+             band->prepare(44100.0f, 2);
+             deEsser->prepare(44100.0f, 2);
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     SampleBlock middle[2];
+                     band->process(middle, in);
+                     deEsser->process(out, middle);
+                     for (int ch = 0; ch < 2; ++ch)
+                         blockScale(out[ch], 0.7079458f);
+                 });
+         }},
+        {"compressor model 1 behind the gate",
+         Strip::kCompressorSection,
+         {{Strip::kCompressorModel, 1},
+          {Strip::kCompressorAmount, 18},
+          {Strip::kCompressorTime, 4},
+          {Strip::kExpanderGate, -30}},
+         []
+         {
+             std::shared_ptr<TEffect> fet = Urei1176::create();
+             std::shared_ptr<TEffect> opto = DynamicsLA2A::create();
+             auto voicing = std::make_shared<SillanDynamicsVoicing>();
+             voicing->attach(fet.get(), opto.get());
+             voicing->applyStartSettings();
+             voicing->setCompressorModel(1);
+             voicing->setAmount(18, 0.75f);
+             voicing->setTime(0.7f);
+             fet->prepare(44100.0f, 2, 2);
+             opto->prepare(44100.0f, 2, 2);
+             fet->reset();
+             opto->reset();
+             auto gate = std::make_shared<SillanExpanderGate>();
+             gate->setThresholdDb(-30);
+             gate->prepare(44100.0f, 2);
+             // the chain keeps both compressors: the voicing only points at them
+             return BlockChain(
+                 [voicing, gate, fet, opto](SampleBlock* out, SampleBlock* in)
+                 {
+                     SampleBlock gated[2];
+                     gate->process(gated, in);
+                     for (int ch = 0; ch < 2; ++ch)
+                         blockScale(gated[ch], 1.5f);
+                     voicing->activeCompressor()->process(out, gated, 0);
+                     for (int ch = 0; ch < 2; ++ch)
+                         blockScale(out[ch], 0.6666667f);
+                 });
+         }},
+        {"space row 3",
+         Strip::kSpaceSection,
+         {{Strip::kSpaceModel, 3},
+          {Strip::kSpaceAmount, 6},
+          {Strip::kSpaceWide, 4},
+          {Strip::kSpaceTone, -5},
+          {Strip::kSpaceLevel, -2},
+          {Strip::kSpaceDepth, 0.005f}},
+         []
+         {
+             auto space = std::make_shared<SillanSpaceSection>();
+             space->loadRow(3);
+             space->setAmountPosition(0.6f);
+             space->setWidth(4);
+             space->setTone(-5);
+             space->setLevelDb(-2);
+             space->setPreDelaySeconds(0.005f);
+             space->prepare(44100.0f, 2);
+             space->finishLoading();
+             space->reset();
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     blockCopy(out[0], in[0]);
+                     blockCopy(out[1], in[1]);
+                     space->process(out, 2);
+                 });
+         }},
+        {"delay model 4",
+         Strip::kDelaySection,
+         {{Strip::kDelayModel, 4},
+          {Strip::kDelayAmount, 6},
+          {Strip::kDelayTime, 0.2f},
+          {Strip::kDelayLevel, -2}},
+         []
+         {
+             std::shared_ptr<TEffect> echo = BinsonEchorec::create();
+             applySillanDelayVoicing(*echo, 0);
+             applySillanEchoStartSettings(*echo);
+             applySillanDelayVoicing(*echo, 4);
+             echo->setNormalisedParameter(BinsonEchorec::kMix, 0.6f, false);
+             echo->setParameter(BinsonEchorec::kTime, 0.2f, false);
+             echo->setParameter(BinsonEchorec::kOutLevel, -2, false);
+             echo->prepare(44100.0f, 2, 2);
+             echo->reset();
+             const float gain = std::pow(10.0f, 4.0f * 0.6f / 20.0f);
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     echo->process(out, in, 0);
+                     blockScale(out[0], gain);
+                     blockScale(out[1], gain);
+                 });
+         }},
+        {"limiter at -12 dB",
+         Strip::kLimiterSection,
+         {{Strip::kLimiterThreshold, -12}},
+         []
+         {
+             auto limiter = std::make_shared<SillanLimiter>();
+             limiter->setThresholdDb(-12);
+             limiter->prepare(44100.0f, 2);
+             auto clipper = std::make_shared<Clipper>();
+             SillanLimiter::configureOutputClipper(*clipper);
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     limiter->process(out, in);
+                     clipper->process(out[0]);
+                     clipper->process(out[1]);
+                 });
+         }},
+    };
+    const Stereo input = model_render::noise(0.7f, 20000, 13);
+    for (const SoloedSectionCase& c : cases)
+        runSoloedSectionCase(c, input);
 }
 } // namespace
