@@ -3,8 +3,7 @@
 // Replaces the global allocation functions to count what a thread allocates: operator new and,
 // where no sanitizer owns them, the C allocation functions (JUCE's containers allocate with
 // those). Include it in exactly one source file of a test executable, and keep that executable
-// for such checks; other files of that executable define VJ_ALLOCATION_WATCH_COUNTER_ONLY before
-// including it to use the watch without a second set of replacements.
+// for such checks.
 
 #include <cstdlib>
 #include <new>
@@ -64,7 +63,6 @@ public:
 
 } // namespace vj::test
 
-#ifndef VJ_ALLOCATION_WATCH_COUNTER_ONLY
 #if VJ_ALLOCATION_WATCH_COUNTS_MALLOC
 // glibc's own allocator under its exported names; free stays glibc's.
 extern "C" void* __libc_malloc(std::size_t size) noexcept;
@@ -119,4 +117,3 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
-#endif // VJ_ALLOCATION_WATCH_COUNTER_ONLY

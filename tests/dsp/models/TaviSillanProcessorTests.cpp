@@ -1,8 +1,5 @@
 #include "ModelHarness.h"
 
-#define VJ_ALLOCATION_WATCH_COUNTER_ONLY
-#include "AllocationWatch.h"
-
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/models/BinsonEchorec.h"
@@ -702,16 +699,20 @@ TEST(TaviSillanProcessor, ChangingTheOversamplingReportsItsLatencyAndAllocatesNo
     in[0].fill(SampleBlock::kFillNoise);
     in[1].fill(SampleBlock::kFillNoise);
     strip->process(out, in, 0);
-    vj::test::AllocationWatch watch;
     for (const auto& [setting, latency] : {std::pair{1, 3}, {2, 4}, {0, 0}, {2, 4}})
     {
-        strip->setParameter(Strip::kOversampling, static_cast<float>(setting), false);
-        strip->process(out, in, 0);
+        EXPECT_EQ(allocationsDuring(
+                      [&]
+                      {
+                          strip->setParameter(Strip::kOversampling, static_cast<float>(setting), false);
+                          strip->process(out, in, 0);
+                      }),
+                  0)
+            << "setting " << setting;
         TEffectInfo info;
         strip->getInfo(info);
         EXPECT_EQ(info.latencySamples, latency) << "setting " << setting;
     }
-    EXPECT_EQ(watch.count(), 0);
 }
 
 TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
@@ -721,17 +722,19 @@ TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
     SampleBlock in[2], out[2];
     in[0].fill(SampleBlock::kFillNoise);
     in[1].fill(SampleBlock::kFillNoise);
-    {
-        vj::test::AllocationWatch watch;
-        strip->setParameter(Strip::kSpaceModel, 19, false);
-        strip->setParameter(Strip::kReverbTimeMult, 100, false);
-        strip->process(out, in, 0);
-        EXPECT_EQ(watch.count(), 0);
-    }
+    EXPECT_EQ(allocationsDuring(
+                  [&]
+                  {
+                      strip->setParameter(Strip::kSpaceModel, 19, false);
+                      strip->setParameter(Strip::kReverbTimeMult, 100, false);
+                      strip->process(out, in, 0);
+                  }),
+              0);
     ASSERT_TRUE(strip->spaceSection().finishLoading());
     EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
     EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
 }
+
 // One block of a reference chain: the blocks a soloed section must turn the input into.
 using BlockChain = std::function<void(SampleBlock* out, SampleBlock* in)>;
 
