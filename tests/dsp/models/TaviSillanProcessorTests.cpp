@@ -969,4 +969,86 @@ TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
     for (const SoloedSectionCase& c : cases)
         runSoloedSectionCase(c, input);
 }
+TEST(TaviSillanProcessor, TheEqPositionPlacesTheEqualiserBeforeTheMultibandOrAfterTheCompressor)
+{
+    const Stereo input = model_render::noise(0.6f, 8192, 14);
+    for (float position : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(::testing::Message() << "EQ position " << position);
+        auto strip = makeStrip({{Strip::kEqSolo, 1},
+                                {Strip::kMultibandSolo, 1},
+                                {Strip::kEqPosition, position},
+                                {Strip::kEqModel, 6},
+                                {Strip::kEqMidGain, 12},
+                                {Strip::kDeboxAmount, 12},
+                                {Strip::kDeEsserAmount, 10}});
+        SillanEqualiser eq;
+        eq.setModel(6);
+        eq.setMidGain(12.0f / 15.0f);
+        eq.prepare(44100.0f);
+        SillanDeboxBand band;
+        SillanDeEsser deEsser;
+        SillanDynamicsVoicing::applyMultibandModel(band, deEsser, 0);
+        band.setAmountDb(12);
+        deEsser.setAmountDb(10);
+        band.prepare(44100.0f, 2);
+        deEsser.prepare(44100.0f, 2);
+        const Stereo expected = renderChain(
+            [&](SampleBlock* out, SampleBlock* in)
+            {
+                SampleBlock middle[2];
+                if (position < 0.5f)
+                    eq.processInPlace(in, 2);
+                band.process(middle, in);
+                deEsser.process(out, middle);
+                if (position > 0.5f)
+                    eq.processInPlace(out, 2);
+            },
+            input);
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        for (size_t n = 0; n < input.first.size(); ++n)
+        {
+            ASSERT_NEAR(out.first[n], expected.first[n], 1e-5f) << "sample " << n;
+            ASSERT_NEAR(out.second[n], expected.second[n], 1e-5f) << "sample " << n;
+        }
+    }
+}
+
+TEST(TaviSillanProcessor, MetersReadTheirRestingValuesBeforeAnyAudio)
+{
+    struct Case
+    {
+        int meter;
+        float expected;
+    };
+    const Case cases[] = {
+        {Strip::kDeboxMeter, 0.2f},        // no cut: 0 dB + 0.2
+        {Strip::kDeEsserMeter, 0.2f},      // no cut: 0 dB + 0.2
+        {Strip::kLimiterMeter, 0.1f},      // no reduction: 0 dB + 0.1
+        {Strip::kGateLevelMeter, -100.0f}, // no level yet
+        {Strip::kOutputLeftMeter, -10000.0f},
+        {Strip::kOutputRightMeter, -10000.0f},
+        {10, -10000.0f},
+        {99, 0.0f},
+        {-1, 0.0f},
+        {25, 0.0f},
+    };
+    auto strip = makeStrip({});
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(strip->getMeterValue(c.meter), c.expected) << "meter " << c.meter;
+}
+
+TEST(TaviSillanProcessor, TheGateLevelMeterFollowsTheBlockPeaksAndFallsBackSlowly)
+{
+    auto strip = makeStrip(everySectionOff());
+    model_render::renderBlocks(*strip, model_render::sine(1000.0f, 0.5f, 44100.0f, 4410));
+    const float loud = strip->getMeterValue(Strip::kGateLevelMeter);
+    EXPECT_NEAR(loud, 20.0f * std::log10(0.5f), 0.1f);
+    model_render::renderBlocks(*strip, model_render::noise(0.0f, 32 * 10));
+    const float falling = strip->getMeterValue(Strip::kGateLevelMeter);
+    EXPECT_LT(falling, loud);
+    EXPECT_NEAR(falling, loud + 20.0f * std::log10(std::pow(0.98f, 10.0f)), 0.01f); // 2 % a block
+    model_render::renderBlocks(*strip, model_render::noise(0.0f, 32 * 1000));
+    EXPECT_EQ(strip->getMeterValue(Strip::kGateLevelMeter), -100.0f);
+}
 } // namespace
