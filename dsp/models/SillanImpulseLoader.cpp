@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float factor) noexcept
 {
     if (row <= kSillanSpaceLastShortRow)
         return length;
-    const double c = static_cast<double>(std::min(2.0f, std::max(0.1f, factor)) * 0.5f);
+    const double c = static_cast<double>(
+        std::min(kSillanSpaceLongestFactor, std::max(kSillanSpaceShortestFactor, factor)) * 0.5f);
     const int kept = static_cast<int>(static_cast<double>(length) * c);
     const int fadeStart = static_cast<int>(0.5 * c * c * static_cast<double>(length));
     const double exponent = std::min(2.0, 3.0 * (1.0 - c) + 0.5);
@@ -47,8 +49,9 @@ bool SillanImpulseLoader::request(int row, float factor, float sampleRate, int c
     if (row < 0 || row >= kSillanSpaceImpulseCount)
         return false;
     // The factor shapes long rows only; a short row's wish does not depend on it.
-    if (row <= kSillanSpaceLastShortRow)
+    if (row <= kSillanSpaceLastShortRow || !std::isfinite(factor))
         factor = 1.0f;
+    factor = std::clamp(factor, kSillanSpaceShortestFactor, kSillanSpaceLongestFactor);
     wishedRow_.store(row, std::memory_order_relaxed);
     wishedFactor_.store(factor, std::memory_order_relaxed);
     wishedRate_.store(sampleRate, std::memory_order_relaxed);
@@ -61,13 +64,30 @@ bool SillanImpulseLoader::request(int row, float factor, float sampleRate, int c
 bool SillanImpulseLoader::finish(double timeoutSeconds)
 {
     const std::uint32_t target = posted_.load(std::memory_order_acquire);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(timeoutSeconds));
     std::unique_lock<std::mutex> lock(handledMutex_);
-    // Wrapping counters: the difference is what is still outstanding.
-    const bool handled = handledChanged_.wait_until(
-        lock, deadline,
-        [&] { return static_cast<std::int32_t>(handled_.load(std::memory_order_acquire) - target) >= 0; });
-    return handled && newestBuilt_.load(std::memory_order_acquire);
+    for (;;)
+    {
+        // Wrapping counters: the difference is what is still outstanding.
+        const bool handled = static_cast<std::int32_t>(handled_ - target) >= 0;
+        if (handled && outcome_ != Outcome::deferred)
+            return outcome_ == Outcome::built;
+        if (handled && blocksProcessed_.load(std::memory_order_acquire) == deferredAtBlock_)
+            return false; // deferred, and no audio has run since
+        // Audio wakes the worker without notifying: look again every few milliseconds.
+        const Clock::time_point next = std::min(deadline, Clock::now() + std::chrono::milliseconds(2));
+        if (handledChanged_.wait_until(lock, next) == std::cv_status::timeout && Clock::now() >= deadline)
+            return false;
+    }
+}
+
+void SillanImpulseLoader::noteBlockProcessed() noexcept
+{
+    blocksProcessed_.fetch_add(1, std::memory_order_release);
+    if (deferring_.load(std::memory_order_relaxed))
+        sem_post(&wake_);
 }
 
 SillanImpulseLoader::Wish SillanImpulseLoader::wish_() const noexcept
@@ -89,23 +109,42 @@ void SillanImpulseLoader::run_()
         }
         if (stopping_.load(std::memory_order_acquire))
             return;
+        // The audio thread empties the mailbox at the start of each block, so
+        // the second block counted after a push has taken that response.
+        const std::uint32_t blocks = blocksProcessed_.load(std::memory_order_acquire);
+        int taken = 0;
+        while (taken < waiting_ && static_cast<std::int32_t>(blocks - blockAfterPush_[taken]) >= 2)
+            ++taken;
+        std::copy(blockAfterPush_ + taken, blockAfterPush_ + waiting_, blockAfterPush_);
+        waiting_ -= taken;
+
         // A wish torn by a post in progress is followed by that post's wake.
         const std::uint32_t seen = posted_.load(std::memory_order_acquire);
         const Wish wish = wish_();
-        if (wish.row >= 0 && !(wish == built_) && !(wish == refused_))
+        Outcome outcome = Outcome::built;
+        if (wish == built_)
+            outcome = Outcome::built;
+        else if (wish == refused_ || wish.row < 0)
+            outcome = Outcome::refused;
+        else if (waiting_ >= kMaxWaitingResponses)
+            outcome = Outcome::deferred;
+        else if (build_(wish))
         {
-            if (build_(wish))
-            {
-                built_ = wish;
-                refused_ = Wish{};
-            }
-            else
-                refused_ = wish;
+            built_ = wish;
+            refused_ = Wish{};
+            blockAfterPush_[waiting_++] = blocksProcessed_.load(std::memory_order_acquire);
         }
-        newestBuilt_.store(wish == built_, std::memory_order_release);
+        else
+        {
+            refused_ = wish;
+            outcome = Outcome::refused;
+        }
+        deferring_.store(outcome == Outcome::deferred, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(handledMutex_);
-            handled_.store(seen, std::memory_order_release);
+            handled_ = seen;
+            outcome_ = outcome;
+            deferredAtBlock_ = blocks;
         }
         handledChanged_.notify_all();
     }

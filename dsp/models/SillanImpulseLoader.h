@@ -12,6 +12,10 @@
 
 class ImpulseConvolver;
 
+/** The reverb-time factors the trim accepts; others are clamped. */
+constexpr float kSillanSpaceShortestFactor = 0.1f;
+constexpr float kSillanSpaceLongestFactor = 2.0f;
+
 /** The reverb-time trim of a long stored response, in place on both
     channels: with c = clamp(factor, 0.1, 2) / 2 it keeps the first
     L = trunc(c x length) samples and weights sample f + i, from
@@ -32,7 +36,14 @@ int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float
     and calls ImpulseConvolver::loadImpulse, which allocates the engines there
     and crossfades on the audio thread. The worker is the only caller of
     loadImpulse. A wish that fails to build (a malformed table, no memory)
-    leaves the playing response and is not retried until the wish changes. */
+    leaves the playing response and is not retried until the wish changes.
+
+    Built responses wait in the convolver's mailbox until the audio thread
+    starts a block. The owner reports its blocks (noteBlockProcessed); once
+    kMaxWaitingResponses responses may still wait, the worker defers the
+    newest wish and the audio thread wakes it with each block until the
+    mailbox has been emptied, so a burst of changes before audio starts
+    neither fills the mailbox nor loses the newest wish. */
 class SillanImpulseLoader
 {
 public:
@@ -44,13 +55,19 @@ public:
     SillanImpulseLoader& operator=(const SillanImpulseLoader&) = delete;
 
     /** Posts a wish; any thread, audio thread included. Rows outside 0..24
-        are refused (false, nothing posted). */
+        are refused (false, nothing posted); the factor is clamped to
+        0.1..2 (1 when not finite) and ignored for short rows. */
     bool request(int row, float factor, float sampleRate, int channels) noexcept;
 
-    /** Blocks until every wish posted before the call is built or has failed,
-        at most timeoutSeconds; true when the newest wish is what the
-        convolver was given. Never on the audio thread. */
+    /** Blocks, at most timeoutSeconds, until the newest wish posted before
+        the call is built or has failed, or is deferred while no audio runs;
+        true when it is what the convolver was given. Never on the audio
+        thread. */
     bool finish(double timeoutSeconds);
+
+    /** The owner's audio thread, after each ImpulseConvolver::processBlock or
+        reset. */
+    void noteBlockProcessed() noexcept;
 
     /** What the convolver was last given (the newest successful build). */
     int loadedRow() const noexcept { return loadedRow_.load(std::memory_order_acquire); }
@@ -76,6 +93,16 @@ private:
         }
     };
 
+    enum class Outcome
+    {
+        built,
+        refused,
+        deferred,
+    };
+
+    // Below the convolver's mailbox of 8, which must never fill.
+    static constexpr int kMaxWaitingResponses = 6;
+
     void run_();
     Wish wish_() const noexcept;
     bool build_(const Wish& wish);
@@ -89,18 +116,27 @@ private:
     std::atomic<float> wishedRate_{0.0f};
     std::atomic<int> wishedChannels_{0};
     std::atomic<std::uint32_t> posted_{0};
-    std::atomic<std::uint32_t> handled_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint32_t> blocksProcessed_{0};
+    std::atomic<bool> deferring_{false};
+
+    // What the worker made of the newest wish it handled (guarded by handledMutex_).
+    std::uint32_t handled_ = 0;
+    Outcome outcome_ = Outcome::built;
+    std::uint32_t deferredAtBlock_ = 0;
 
     std::atomic<int> loadedRow_{-1};
     std::atomic<int> loadedLength_{0};
     std::atomic<int> loadedImpulseLength_{0};
     std::atomic<int> loadCount_{0};
-    std::atomic<bool> newestBuilt_{false};
 
-    // Worker-side record of the last wish built or refused.
+    // Worker-side: the last wish built or refused, and the built responses
+    // that may still wait in the mailbox, oldest first, each with the block
+    // count read just after it was pushed.
     Wish built_;
     Wish refused_;
+    int waiting_ = 0;
+    std::uint32_t blockAfterPush_[kMaxWaitingResponses] = {};
 
     sem_t wake_;
     std::mutex handledMutex_;

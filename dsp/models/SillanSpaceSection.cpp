@@ -50,6 +50,7 @@ void SillanSpaceSection::prepare(float sampleRate, int outputs) noexcept
 void SillanSpaceSection::reset() noexcept
 {
     convolver_.reset();
+    loader_.noteBlockProcessed();
     for (BasicDelay& line : preDelay_)
         line.clear();
     for (BiquadSection& section : tone_)
@@ -146,6 +147,7 @@ void SillanSpaceSection::process(SampleBlock* outputs, int outputChannels) noexc
     const float cross = (1.0f - width_) * 0.11f * a * h;
 
     convolver_.processBlock(wet_, outputs);
+    loader_.noteBlockProcessed();
     for (int c = 0; c < channels; ++c)
     {
         preDelay_[c].writeBlock(wet_[c]);

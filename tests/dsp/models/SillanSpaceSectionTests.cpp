@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -427,4 +428,60 @@ TEST(SillanSpaceSection, ParameterChangesOnTheAudioThreadAllocateNothing)
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(section.finishLoading());
     EXPECT_EQ(section.loadedRow(), 24);
+}
+
+// An audio thread keeps processing and posting rows, factors and rates while
+// the loader builds: the newest wish is what plays in the end.
+TEST(SillanSpaceSection, WishesPostedFasterThanTheLoaderBuildsEndWithTheNewest)
+{
+    SillanSpaceSection section;
+    std::thread audio(
+        [&]
+        {
+            SampleBlock io[2];
+            for (int b = 0; b < 3000; ++b)
+            {
+                io[0].fill(SampleBlock::kFillNoise);
+                io[1].fill(SampleBlock::kFillNoise);
+                if (b % 7 == 0)
+                    section.requestRow((b / 7) % 25);
+                if (b % 11 == 0)
+                    section.requestReverbTimeFactor(0.1f + 0.01f * static_cast<float>(b % 190));
+                if (b % 500 == 0)
+                    section.prepare(b % 1000 == 0 ? 48000.0f : 44100.0f, 2);
+                section.process(io, 2);
+            }
+            section.requestRow(21);
+            section.requestReverbTimeFactor(0.5f);
+            // Audio goes on: a wish held back while responses waited is built now.
+            for (int b = 0; b < 4; ++b)
+                section.process(io, 2);
+        });
+    audio.join();
+    ASSERT_TRUE(section.finishLoading());
+    EXPECT_EQ(section.loadedRow(), 21);
+    EXPECT_EQ(section.loadedLength(), 174597);
+    EXPECT_EQ(section.loadedImpulseLength(), 43649) << "a quarter of the row at 50 %";
+}
+
+// Before audio runs nothing takes the built responses from the convolver's
+// mailbox: the loader holds back once a few wait, and builds the newest wish
+// when audio has taken them.
+TEST(SillanSpaceSection, ManyRowChangesBeforeAudioRunsEndWithTheNewestOnceAudioRuns)
+{
+    SillanSpaceSection section;
+    for (int row = 1; row <= 12; ++row)
+    {
+        section.requestRow(row);
+        section.finishLoading(2.0);
+    }
+    SampleBlock io[2];
+    for (int b = 0; b < 4; ++b)
+    {
+        io[0].fill(SampleBlock::kFillZeros);
+        io[1].fill(SampleBlock::kFillZeros);
+        section.process(io, 2);
+    }
+    EXPECT_TRUE(section.finishLoading());
+    EXPECT_EQ(section.loadedRow(), 12);
 }
