@@ -946,14 +946,16 @@ void TaviSillanProcessor::processEnabled_(SampleBlock* outputs, SampleBlock* inp
 
 void TaviSillanProcessor::processBypassed_(SampleBlock* outputs, SampleBlock* inputs) noexcept
 {
-    for (int c = 0; c < numOutputs; ++c)
+    for (int c = 0; c < std::min(numInputs, numOutputs); ++c)
     {
-        const SampleBlock& in = inputs[c < numInputs ? c : 0];
         if (factor > 1)
-            oversamplers[c].restoreTail(outputs[c], in);
+            oversamplers[c].restoreTail(outputs[c], inputs[c]);
         else
-            blockCopy(outputs[c], in);
+            blockCopy(outputs[c], inputs[c]);
     }
+    // a mono input feeds the second output from the first, already delayed
+    if (numInputs < numOutputs)
+        blockCopy(outputs[1], outputs[0]);
 }
 
 bool TaviSillanProcessor::isFinite_(const SampleBlock* outputs) const noexcept

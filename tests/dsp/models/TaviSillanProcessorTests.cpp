@@ -1051,4 +1051,30 @@ TEST(TaviSillanProcessor, TheGateLevelMeterFollowsTheBlockPeaksAndFallsBackSlowl
     model_render::renderBlocks(*strip, model_render::noise(0.0f, 32 * 1000));
     EXPECT_EQ(strip->getMeterValue(Strip::kGateLevelMeter), -100.0f);
 }
+TEST(TaviSillanProcessor, SwitchedOffAMonoInputReachesBothOutputsDelayedByTheLatency)
+{
+    const Stereo input = model_render::noise(0.5f, 2048, 15);
+    for (const auto& [setting, latency] : {std::pair{0, 0}, {1, 3}, {2, 4}})
+    {
+        SCOPED_TRACE(::testing::Message() << "oversampling setting " << setting);
+        auto strip = makeStrip({{Strip::kOversampling, static_cast<float>(setting)}}, 1, 2);
+        model_render::renderBlocks(*strip, input); // the switch comes while audio runs
+        strip->setPower(0);
+        SampleBlock in[2], out[2];
+        in[1].fill(SampleBlock::kFillZeros);
+        std::vector<float> left, right;
+        for (size_t start = 0; start < input.first.size(); start += kBlockSize)
+        {
+            blockCopyFrom(in[0], input.first.data() + start);
+            strip->process(out, in, 0);
+            left.insert(left.end(), out[0].data(), out[0].data() + kBlockSize);
+            right.insert(right.end(), out[1].data(), out[1].data() + kBlockSize);
+        }
+        for (size_t n = static_cast<size_t>(latency); n < input.first.size(); ++n)
+        {
+            ASSERT_EQ(left[n], input.first[n - static_cast<size_t>(latency)]) << "sample " << n;
+            ASSERT_EQ(right[n], left[n]) << "sample " << n;
+        }
+    }
+}
 } // namespace
