@@ -487,8 +487,7 @@ float TaviSillanProcessor::setParameter(int index, float value, bool noApply)
         updateMicPre_();
         break;
     case kMicGain:
-        micGainLinear = decibelsToGain(v + 3.0f);
-        inputGain_.setValue(micGainLinear);
+        inputGain_.setValue(decibelsToGain(v + 3.0f)); // the scale keeps the phase sign
         break;
     case kMicPhase:
         inputGain_.setScale(n > 0.5f ? -1.0f : 1.0f);

@@ -239,7 +239,6 @@ private:
     SaturationStage saturation[2];
     bool micHighpassOn = false;
     int micModel = 0;
-    float micGainLinear = 1.0f;
 
     // tape
     std::unique_ptr<TEffect> tape;
