@@ -111,10 +111,10 @@ constexpr float kCompressorDrive = 1.5f;
 constexpr float kCompressorMakeUp = 0.6666667f;
 constexpr float kNoPeakDb = -10000.0f;
 
+// The input section is a low shelf in every model; the output section a high shelf or a low shelf.
 struct MicPreVoicing
 {
     float harmonicsHighpassHz;
-    bool inputHighShelf;
     float inputHz;
     float inputGain;
     bool outputHighShelf;
@@ -127,10 +127,10 @@ struct MicPreVoicing
 
 // Models 1 to 4; model 0 leaves the stage untouched and skips it.
 const MicPreVoicing kMicPreVoicings[4] = {
-    {12.0f, false, 80.0f, 1.0715193f, true, 4000.0f, 0.9120108f, 0, 0.5f, 0.25f, 0.1f, 0.05f},
-    {12.0f, false, 1000.0f, 0.9660509f, true, 12000.0f, 0.8128305f, 1, 1.0f, 0.25f, 0.1f, 0.05f},
-    {12.0f, false, 90.0f, 1.1481536f, true, 5000.0f, 1.1350108f, 0, 0.6f, 0.2f, 0.05f, 0.1f},
-    {40.0f, false, 50.0f, 1.6788040f, false, 48.0f, 1.5848932f, 0, 0.3f, 0.2f, 0.05f, 0.1f},
+    {12.0f, 80.0f, 1.0715193f, true, 4000.0f, 0.9120108f, 0, 0.5f, 0.25f, 0.1f, 0.05f},
+    {12.0f, 1000.0f, 0.9660509f, true, 12000.0f, 0.8128305f, 1, 1.0f, 0.25f, 0.1f, 0.05f},
+    {12.0f, 90.0f, 1.1481536f, true, 5000.0f, 1.1350108f, 0, 0.6f, 0.2f, 0.05f, 0.1f},
+    {40.0f, 50.0f, 1.6788040f, false, 48.0f, 1.5848932f, 0, 0.3f, 0.2f, 0.05f, 0.1f},
 };
 
 struct TapeVoicing
@@ -383,7 +383,7 @@ void TaviSillanProcessor::updateMicPre_() noexcept
     const MicPreVoicing& v = kMicPreVoicings[micModel - 1];
     SaturationStage& stage = saturation[0];
     designFirstOrderHighpass(stage.harmonicsFilter(), v.harmonicsHighpassHz);
-    designShelf(stage.inputFilter(), v.inputHighShelf, v.inputHz, v.inputGain);
+    designFirstOrderLowShelf(stage.inputFilter(), v.inputHz, v.inputGain);
     designShelf(stage.outputFilter(), v.outputHighShelf, v.outputHz, v.outputGain);
     stage.setMode(v.mode);
     stage.setDrive(v.drive);
