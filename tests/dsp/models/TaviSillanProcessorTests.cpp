@@ -781,37 +781,7 @@ void runSoloedSectionCase(const SoloedSectionCase& c, const Stereo& input)
 
 TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
 {
-    const float kDrive = 1.4125376f; // Mic Gain 0 dB
-    const float kTrim = 0.7079458f;  // Mic Level 0 dB
     const SoloedSectionCase cases[] = {
-        {"mic pre model 3",
-         Strip::kMicPreSection,
-         {{Strip::kMicPreModel, 3}, {Strip::kMicGain, 0}, {Strip::kMicLevel, 0}},
-         [=]
-         {
-             auto stages = std::make_shared<std::array<SaturationStage, 2>>();
-             for (SaturationStage& stage : *stages)
-             {
-                 stage.setSampleRate(44100.0f);
-                 designFirstOrderHighpass(stage.harmonicsFilter(), 12.0f);
-                 designFirstOrderLowShelf(stage.inputFilter(), 90.0f, std::pow(10.0f, 0.06f));
-                 designFirstOrderHighShelf(stage.outputFilter(), 5000.0f, std::pow(10.0f, 0.055f));
-                 stage.setMode(0);
-                 stage.setDrive(0.6f);
-                 stage.setPolynomial(0.2f, 0.05f, 0.1f, 0.0f, 0.0f, 0.0f);
-             }
-             return BlockChain(
-                 [=](SampleBlock* out, SampleBlock* in)
-                 {
-                     SampleBlock harmonics;
-                     for (int ch = 0; ch < 2; ++ch)
-                     {
-                         out[ch] = in[ch] * kDrive;
-                         (*stages)[ch].process(out[ch], harmonics);
-                         blockScale(out[ch], kTrim);
-                     }
-                 });
-         }},
         {"enhancer model 3",
          Strip::kEnhancerSection,
          {{Strip::kEnhancerModel, 3}, {Strip::kEnhancerAmount, 6}, {Strip::kEnhancerLevel, 2}},
@@ -969,6 +939,68 @@ TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
     for (const SoloedSectionCase& c : cases)
         runSoloedSectionCase(c, input);
 }
+TEST(TaviSillanProcessor, EachMicPreModelVoicesItsSaturationAsItsTableSays)
+{
+    struct Voicing
+    {
+        int model;
+        float harmonicsHz, inputHz, inputLog10Gain;
+        bool outputHighShelf;
+        float outputHz, outputLog10Gain;
+        int mode;
+        float drive, k2, k3, k4;
+    };
+    const Voicing voicings[] = {
+        {1, 12, 80, 0.03f, true, 4000, -0.04f, 0, 0.5f, 0.25f, 0.1f, 0.05f},
+        {2, 12, 1000, -0.015f, true, 12000, -0.09f, 1, 1.0f, 0.25f, 0.1f, 0.05f},
+        {3, 12, 90, 0.06f, true, 5000, 0.055f, 0, 0.6f, 0.2f, 0.05f, 0.1f},
+        {4, 40, 50, 0.225f, false, 48, 0.2f, 0, 0.3f, 0.2f, 0.05f, 0.1f},
+    };
+    const float drive = 1.4125376f; // Mic Gain 0 dB
+    const float trim = 0.7079458f;  // Mic Level 0 dB
+    const Stereo input = model_render::noise(0.7f, 8192, 16);
+    for (const Voicing& v : voicings)
+    {
+        SCOPED_TRACE(::testing::Message() << "model " << v.model);
+        SoloedSectionCase c{
+            "mic pre",
+            Strip::kMicPreSection,
+            {{Strip::kMicPreModel, static_cast<float>(v.model)}, {Strip::kMicGain, 0}, {Strip::kMicLevel, 0}},
+            [&]
+            {
+                auto stages = std::make_shared<std::array<SaturationStage, 2>>();
+                for (SaturationStage& stage : *stages)
+                {
+                    stage.setSampleRate(44100.0f);
+                    designFirstOrderHighpass(stage.harmonicsFilter(), v.harmonicsHz);
+                    designFirstOrderLowShelf(stage.inputFilter(), v.inputHz,
+                                             std::pow(10.0f, v.inputLog10Gain));
+                    if (v.outputHighShelf)
+                        designFirstOrderHighShelf(stage.outputFilter(), v.outputHz,
+                                                  std::pow(10.0f, v.outputLog10Gain));
+                    else
+                        designFirstOrderLowShelf(stage.outputFilter(), v.outputHz,
+                                                 std::pow(10.0f, v.outputLog10Gain));
+                    stage.setMode(v.mode);
+                    stage.setDrive(v.drive);
+                    stage.setPolynomial(v.k2, v.k3, v.k4, 0.0f, 0.0f, 0.0f);
+                }
+                return BlockChain(
+                    [=](SampleBlock* out, SampleBlock* in)
+                    {
+                        SampleBlock harmonics;
+                        for (int ch = 0; ch < 2; ++ch)
+                        {
+                            out[ch] = in[ch] * drive;
+                            (*stages)[ch].process(out[ch], harmonics);
+                            blockScale(out[ch], trim);
+                        }
+                    });
+            }};
+        runSoloedSectionCase(c, input);
+    }
+}
+
 TEST(TaviSillanProcessor, TheEqPositionPlacesTheEqualiserBeforeTheMultibandOrAfterTheCompressor)
 {
     const Stereo input = model_render::noise(0.6f, 8192, 14);
