@@ -1109,4 +1109,35 @@ TEST(TaviSillanProcessor, SwitchedOffAMonoInputReachesBothOutputsDelayedByTheLat
         }
     }
 }
+TEST(TaviSillanProcessor, TheOversampledFrontEndKeepsTheGainOfItsSections)
+{
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        double expectedDb;
+    };
+    Settings allOff = everySectionOff();
+    Settings micPre = soloOnly(Strip::kMicPreSection);
+    micPre.insert(micPre.end(), {{Strip::kMicGain, 6}, {Strip::kMicLevel, 0}});
+    Settings tape = soloOnly(Strip::kTapeSection);
+    tape.insert(tape.end(), {{Strip::kTapeBlend, 0}, {Strip::kTapeLevel, -4}});
+    const Case cases[] = {
+        {"every section off", allOff, 0.0},
+        {"mic pre at +6 dB", micPre, 6.0},
+        {"tape blended out, -4 dB", tape, -4.0},
+    };
+    for (const Case& c : cases)
+        for (int setting : {1, 2})
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", oversampling setting " << setting);
+            Settings settings = c.settings;
+            settings.emplace_back(Strip::kOversampling, static_cast<float>(setting));
+            for (float hz : {200.0f, 1000.0f, 8000.0f})
+            {
+                auto strip = makeStrip(settings);
+                EXPECT_NEAR(model_render::gainDbAt(*strip, hz, 44100.0f), c.expectedDb, 0.05) << hz << " Hz";
+            }
+        }
+}
 } // namespace
