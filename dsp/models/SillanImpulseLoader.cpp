@@ -122,7 +122,7 @@ void SillanImpulseLoader::run_()
         const std::uint32_t seen = posted_.load(std::memory_order_acquire);
         const Wish wish = wish_();
         Outcome outcome = Outcome::built;
-        if (wish == built_)
+        if (built_.serves(wish))
             outcome = Outcome::built;
         else if (wish == refused_ || wish.row < 0)
             outcome = Outcome::refused;
