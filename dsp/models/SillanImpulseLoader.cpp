@@ -85,8 +85,10 @@ bool SillanImpulseLoader::finish(double timeoutSeconds)
 
 void SillanImpulseLoader::noteBlockProcessed() noexcept
 {
-    blocksProcessed_.fetch_add(1, std::memory_order_release);
-    if (deferring_.load(std::memory_order_relaxed))
+    // Sequentially consistent with the worker's flag and recount, so that
+    // either the worker sees this block or this block sees the flag.
+    blocksProcessed_.fetch_add(1);
+    if (deferring_.load())
         sem_post(&wake_);
 }
 
@@ -122,7 +124,7 @@ void SillanImpulseLoader::run_()
         const std::uint32_t seen = posted_.load(std::memory_order_acquire);
         const Wish wish = wish_();
         Outcome outcome = Outcome::built;
-        if (wish == built_)
+        if (built_.serves(wish))
             outcome = Outcome::built;
         else if (wish == refused_ || wish.row < 0)
             outcome = Outcome::refused;
@@ -139,7 +141,10 @@ void SillanImpulseLoader::run_()
             refused_ = wish;
             outcome = Outcome::refused;
         }
-        deferring_.store(outcome == Outcome::deferred, std::memory_order_relaxed);
+        deferring_.store(outcome == Outcome::deferred);
+        // A block counted before the flag was up did not wake us: look again.
+        if (outcome == Outcome::deferred && blocksProcessed_.load() != blocks)
+            sem_post(&wake_);
         {
             std::lock_guard<std::mutex> lock(handledMutex_);
             handled_ = seen;

@@ -91,6 +91,13 @@ private:
             return row == other.row && factor == other.factor && sampleRate == other.sampleRate &&
                    channels == other.channels;
         }
+
+        /** A response built for this wish serves the other (a stereo pair plays mono too). */
+        bool serves(const Wish& other) const noexcept
+        {
+            return row == other.row && factor == other.factor && sampleRate == other.sampleRate &&
+                   channels >= other.channels;
+        }
     };
 
     enum class Outcome

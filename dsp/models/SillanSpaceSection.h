@@ -20,7 +20,14 @@
     loader thread, which decodes, trims and loads the response; the convolver
     then crossfades to it over 0.3 s. prepare posts a rebuild when the rate
     or the channel count changes, since the built engines keep theirs.
-    Nothing here allocates, locks or frees on the processing thread. */
+    Nothing here allocates, locks or frees on the processing thread.
+
+    For the strip: setParameter calls requestRow / requestReverbTimeFactor;
+    its construction (after prepare) and its TEffect::prepare when the host
+    calls it may end with finishLoading(), so that what is rendered after them
+    starts from the wished response rather than a few blocks later; a
+    re-prepare from inside setParameter must not wait. A build the loader
+    could not make leaves the previous response playing. */
 class SillanSpaceSection
 {
 public:
@@ -49,7 +56,9 @@ public:
         waited for. Not on the audio thread. */
     bool setReverbTimeFactor(float factor);
     /** Waits until the posted wishes are built (at most timeoutSeconds); true
-        when the newest wish is what plays. Not on the audio thread. */
+        when the newest wish is what plays. Returns false at once when the
+        wish waits for audio to take earlier responses (a burst of changes
+        before any block ran). Not on the audio thread. */
     bool finishLoading(double timeoutSeconds = 10.0);
 
     /** Audio-thread forms: post the wish and return at once. requestRow

@@ -174,16 +174,20 @@ TEST(SillanSpaceSection, ARowOutsideTheTableIsRefusedAndTheLoadedRowStays)
     }
 }
 
-TEST(SillanSpaceSection, ANewRateRebuildsTheResponseAndTheSameRateDoesNot)
+TEST(SillanSpaceSection, ANewRateOrASecondChannelRebuildsTheResponse)
 {
     SillanSpaceSection section;
     const int start = section.loadCount();
     section.prepare(44100.0f, 2);
+    section.prepare(44100.0f, 1);
     ASSERT_TRUE(section.finishLoading());
-    EXPECT_EQ(section.loadCount(), start);
-    section.prepare(96000.0f, 2);
+    EXPECT_EQ(section.loadCount(), start) << "the stereo pair plays mono";
+    section.prepare(96000.0f, 1);
     ASSERT_TRUE(section.finishLoading());
     EXPECT_EQ(section.loadCount(), start + 1);
+    section.prepare(96000.0f, 2);
+    ASSERT_TRUE(section.finishLoading());
+    EXPECT_EQ(section.loadCount(), start + 2) << "the mono pair has no right response";
 }
 
 // ---------------------------------------------------------------------------
@@ -277,6 +281,31 @@ TEST(SillanSpaceSection, TheWetResponsesMixWithTheDrySignalByAmountLevelAndWidth
             ASSERT_NEAR(out.second[i], expectedRight, 2e-5f) << "right sample " << i;
         }
     }
+}
+
+TEST(SillanSpaceSection, OneOutputGetsTheLeftResponseWithoutCrossFeed)
+{
+    const Stereo responses = decodedRow(0);
+    SillanSpaceSection section;
+    section.prepare(44100.0f, 1);
+    section.setAmountPosition(0.7f);
+    section.setWidth(-10.0f); // no cross feed with one output, whatever the width
+    const std::size_t n = 320 * kBlockSize;
+    std::vector<float> out(n, 0.0f);
+    SampleBlock block;
+    for (std::size_t start = 0; start < n; start += kBlockSize)
+    {
+        block.fill(SampleBlock::kFillZeros);
+        if (start == 0)
+            block[0] = 1.0f;
+        section.process(&block, 1);
+        for (int i = 0; i < kBlockSize; ++i)
+            out[start + i] = block[i];
+    }
+    const float same = (0.0f + 1.0f) * 0.11f * 0.7f;
+    const std::vector<float> wet = delayedAndToned(responses.first, 32, section.toneSection(), n);
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_NEAR(out[i], (i == 0 ? 0.9f : 0.0f) + same * wet[i], 2e-5f) << "sample " << i;
 }
 
 TEST(SillanSpaceSection, ToneSettingsGiveTheShelfGains)
