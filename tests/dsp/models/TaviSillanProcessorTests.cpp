@@ -1,6 +1,7 @@
 #include "ModelHarness.h"
 
 #include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/EqualiserPrototypes.h"
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/models/BinsonEchorec.h"
 #include "dsp/models/CakeTapeSim.h"
@@ -1139,5 +1140,112 @@ TEST(TaviSillanProcessor, TheOversampledFrontEndKeepsTheGainOfItsSections)
                 EXPECT_NEAR(model_render::gainDbAt(*strip, hz, 44100.0f), c.expectedDb, 0.05) << hz << " Hz";
             }
         }
+}
+double prototypeDb(const AnalogBiquadPrototype<double>& p, double hz)
+{
+    const std::complex<double> s(0.0, 2.0 * M_PI * hz);
+    return db((p.n2 * s * s + p.n1 * s + p.n0) / (p.d2 * s * s + p.d1 * s + p.d0));
+}
+
+double midBaseQ(double hz)
+{
+    return hz < 350 ? 0.2 : (hz < 4800 ? 0.2 + 0.1 * (hz - 350) / 4450 : 6.25e-5 * hz);
+}
+
+TEST(TaviSillanProcessor, EqualiserBandCurvesFollowTheirModelsAnalogDesigns)
+{
+    using Prototype = AnalogBiquadPrototype<double>;
+    struct Case
+    {
+        const char* name;
+        int model;
+        int gainRow;
+        std::function<Prototype(double g, double a)> design; // from the band's gain g (-1..1) and a = |g|
+        double topHz;                                        // compared from 22 Hz up to here
+        // the plain bilinear designs drift from the analog response as they rise, the corrected ones
+        // keep within a few tenths up to 10 kHz
+        double toleranceDb;
+    };
+    const double fL = 150, fM = 1000, fH = 3000;
+    const auto risingQ = [](double hz, double a) { return 9.4574 / std::pow(hz, 0.25) * (0.49 + 0.31 * a); };
+    const Case cases[] = {
+        {"low 0", 0, Strip::kEqLowGain,
+         [=](double g, double a)
+         { return lowShelfPrototype(14.5 * g, (1 + 0.43 * a) * fL, 0.51 - 0.07 * a, 0.51 - 0.07 * a); },
+         2000, 0.05},
+        {"low 1", 1, Strip::kEqLowGain,
+         [=](double g, double a) { return peakPrototype(16 * g, fL, a <= 0.55 ? 1.6 + 0.72727 * a : 2.0); },
+         2000, 0.05},
+        {"low 3", 3, Strip::kEqLowGain,
+         [=](double g, double a) {
+             return lowShelfPrototype(16 * g, (1 - 0.35 * a) * fL, 0.51 * (1 + 0.3 * a),
+                                      0.51 * (1 - 0.4 * a));
+         },
+         2000, 0.05},
+        {"low 4", 4, Strip::kEqLowGain,
+         [=](double g, double a) { return peakPrototype(14 * g, fL, 0.9 + 0.7 * a); }, 2000, 0.05},
+        {"mid 0", 0, Strip::kEqMidGain,
+         [=](double g, double a) { return peakPrototype(16 * g, fM, risingQ(fM, a)); }, 8000, 0.15},
+        {"mid 1", 1, Strip::kEqMidGain,
+         [=](double g, double a) { return peakPrototype(16 * g, fM, risingQ(fM, a)); }, 8000, 0.15},
+        {"mid 2", 2, Strip::kEqMidGain,
+         [=](double g, double a) { return peakPrototype(14 * g, fM, 0.46 + 0.26 * a); }, 8000, 0.15},
+        {"mid 3", 3, Strip::kEqMidGain,
+         [=](double g, double) { return peakPrototype(14 * g, fM, (1 + 2 * g * g) * midBaseQ(fM)); }, 8000,
+         0.15},
+        {"mid 4", 4, Strip::kEqMidGain,
+         [=](double g, double) { return peakPrototype(14 * g, fM, (1 + 2 * g * g) * midBaseQ(fM)); }, 8000,
+         0.15},
+        {"high 0", 0, Strip::kEqHighGain,
+         [=](double g, double) { return highShelfPrototype(16 * g, 0.5 * fH, 0.5, 0.5); }, 10000, 0.25},
+        {"high 1", 1, Strip::kEqHighGain,
+         [=](double g, double a) { return peakPrototype(16 * g, fH, risingQ(fH, a)); }, 10000, 0.25},
+        {"high 3", 3, Strip::kEqHighGain,
+         [=](double g, double a)
+         {
+             const double scale = 8000 / (fH + 8000);
+             return highShelfPrototype(16 * g, 0.08 * fH * (1 + 1.18 * a), (1 + 0.3 * a) * scale,
+                                       (1 - 0.55 * a) * scale);
+         },
+         10000, 0.25},
+        {"high 4", 4, Strip::kEqHighGain,
+         [=](double g, double)
+         { return peakPrototype(13 * g, fH, (1 + 2 * g * g) * std::min(0.75, midBaseQ(fH))); },
+         10000, 0.25},
+    };
+    for (const Case& c : cases)
+        for (double g : {1.0, 0.6, -0.6, -1.0})
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", g " << g);
+            auto strip = makeStrip({{Strip::kEqModel, static_cast<float>(c.model)},
+                                    {Strip::kEqLowFreq, static_cast<float>(fL)},
+                                    {Strip::kEqMidFreq, static_cast<float>(fM)},
+                                    {Strip::kEqHighFreq, static_cast<float>(fH)},
+                                    {c.gainRow, static_cast<float>(15 * g)}});
+            const std::vector<float> curve = readCurve(*strip);
+            const Prototype p = c.design(g, std::fabs(g));
+            for (int i = 0; i < SillanEqualiser::kCurvePoints; ++i)
+            {
+                const double hz = ResponseCurveCache::frequencyAt(i, SillanEqualiser::kCurvePoints);
+                if (hz > c.topHz)
+                    break;
+                ASSERT_NEAR(curve[i], prototypeDb(p, hz), c.toleranceDb)
+                    << "position " << i << ", " << hz << " Hz";
+            }
+        }
+    // model 2's high band boosts with a peak that moves up as it narrows
+    for (double g : {1.0, 0.6})
+    {
+        auto strip = makeStrip({{Strip::kEqModel, 2},
+                                {Strip::kEqHighFreq, static_cast<float>(fH)},
+                                {Strip::kEqHighGain, static_cast<float>(15 * g)}});
+        const std::vector<float> curve = readCurve(*strip);
+        const Prototype p = peakPrototype(14 * g, 2 * fH * std::pow(0.6, g), 0.22 * g + 0.21);
+        for (int i = 0; ResponseCurveCache::frequencyAt(i, SillanEqualiser::kCurvePoints) <= 10000; ++i)
+            ASSERT_NEAR(curve[i],
+                        prototypeDb(p, ResponseCurveCache::frequencyAt(i, SillanEqualiser::kCurvePoints)),
+                        0.25)
+                << "g " << g << ", position " << i;
+    }
 }
 } // namespace
