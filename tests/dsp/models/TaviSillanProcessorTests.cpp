@@ -361,7 +361,7 @@ TEST(TaviSillanProcessor, EqualiserCurvesAreFlatAtZeroGainInTheShelfAndPeakModel
     }
 }
 
-TEST(TaviSillanProcessor, EqualiserCurvesMatchEachModelsBandDesigns)
+TEST(TaviSillanProcessor, EqualiserCurvesMeetTheirCornersNetworkAndShelfLevels)
 {
     const double fiveCorner = 15.0 * std::pow(100.0, 0.7); // model 6 low band at 100 Hz
     const double sixCorner = 4.0 * std::pow(4000.0, 0.7);  // model 6 high band at 4 kHz
