@@ -798,6 +798,43 @@ TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
              kindra->reset();
              return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
          }},
+        {"enhancer amount 0",
+         Strip::kEnhancerSection,
+         {{Strip::kEnhancerModel, 2}, {Strip::kEnhancerAmount, 0}},
+         []
+         {
+             std::shared_ptr<TEffect> kindra = TaviKindra::create();
+             const Settings settings = {{TaviKindra::kModel, 1},        {TaviKindra::kVocalMod, 0},
+                                        {TaviKindra::kCompression, 50}, {TaviKindra::kDry, 100},
+                                        {TaviKindra::kWet, 0},          {TaviKindra::kLevel, 0}};
+             for (const auto& [index, value] : settings)
+                 kindra->setParameter(index, value, false);
+             kindra->prepare(44100.0f, 2, 2);
+             kindra->reset();
+             return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
+         }},
+        {"delay amount 10",
+         Strip::kDelaySection,
+         {{Strip::kDelayModel, 1}, {Strip::kDelayAmount, 10}, {Strip::kDelayTime, 0.1f}},
+         []
+         {
+             std::shared_ptr<TEffect> echo = BinsonEchorec::create();
+             applySillanDelayVoicing(*echo, 0);
+             applySillanEchoStartSettings(*echo);
+             applySillanDelayVoicing(*echo, 1);
+             echo->setParameter(BinsonEchorec::kMix, 10, false);
+             echo->setParameter(BinsonEchorec::kTime, 0.1f, false);
+             echo->prepare(44100.0f, 2, 2);
+             echo->reset();
+             const float gain = 1.5848932f; // +4 dB
+             return BlockChain(
+                 [=](SampleBlock* out, SampleBlock* in)
+                 {
+                     echo->process(out, in, 0);
+                     blockScale(out[0], gain);
+                     blockScale(out[1], gain);
+                 });
+         }},
         {"multiband model 2",
          Strip::kMultibandSection,
          {{Strip::kMultibandModel, 2},
