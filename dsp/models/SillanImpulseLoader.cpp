@@ -1,5 +1,6 @@
 #include "dsp/models/SillanImpulseLoader.h"
 
+#include "dsp/blocks/AlignedFloatBuffer.h"
 #include "dsp/models/SillanSpaceImpulses.h"
 #include "dsp/spectral/ImpulseConvolver.h"
 #include "dsp/tables/SampleTableCodec.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <new>
 
 int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float factor) noexcept
 {
@@ -29,8 +31,7 @@ int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float
     return kept;
 }
 
-SillanImpulseLoader::SillanImpulseLoader(ImpulseConvolver& convolver)
-    : convolver_(convolver), left_(kSillanSpaceLongestImpulse), right_(kSillanSpaceLongestImpulse)
+SillanImpulseLoader::SillanImpulseLoader(ImpulseConvolver& convolver) : convolver_(convolver)
 {
     sem_init(&wake_, 0, 0);
     worker_ = std::thread([this] { run_(); });
@@ -162,11 +163,21 @@ bool SillanImpulseLoader::build_(const Wish& wish)
     const int length = sillanSpaceImpulseLength(wish.row);
     if (table == nullptr || sampleTableLength(table, words) != length)
         return false;
-    if (decodeSampleTable(left_.data(), right_.data(), static_cast<int>(left_.size()), table, words) !=
-        SampleTableStatus::ok)
+    // The decoded row lives only while the engines are built from it.
+    AlignedFloatBuffer left, right;
+    try
+    {
+        left.allocate(static_cast<std::size_t>(length));
+        right.allocate(static_cast<std::size_t>(length));
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
-    const int kept = trimSillanSpaceImpulse(left_.data(), right_.data(), length, wish.row, wish.factor);
-    const float* const impulse[2] = {left_.data(), right_.data()};
+    }
+    if (decodeSampleTable(left.data(), right.data(), length, table, words) != SampleTableStatus::ok)
+        return false;
+    const int kept = trimSillanSpaceImpulse(left.data(), right.data(), length, wish.row, wish.factor);
+    const float* const impulse[2] = {left.data(), right.data()};
     if (!convolver_.loadImpulse(impulse, kept, kSillanSpaceImpulseRate))
         return false;
     loadedLength_.store(length, std::memory_order_relaxed);

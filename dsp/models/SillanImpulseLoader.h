@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/blocks/AlignedFloatBuffer.h"
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -32,9 +30,9 @@ int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float
     in one atomic word each and wakes the worker through a POSIX semaphore: no
     lock, no allocation, safe on the audio thread. The worker always builds the
     newest wish (requests made while it works are merged), decodes the row into
-    buffers it allocated at construction for the longest row, trims it in place
-    and calls ImpulseConvolver::loadImpulse, which allocates the engines there
-    and crossfades on the audio thread. The worker is the only caller of
+    buffers of its length, trims it in place and calls
+    ImpulseConvolver::loadImpulse, which builds the engines there and
+    crossfades on the audio thread; the decoded buffers are freed after it. The worker is the only caller of
     loadImpulse. A wish that fails to build (a malformed table, no memory)
     leaves the playing response and is not retried until the wish changes.
 
@@ -47,7 +45,7 @@ int trimSillanSpaceImpulse(float* left, float* right, int length, int row, float
 class SillanImpulseLoader
 {
 public:
-    /** Starts the worker; allocates the decode buffers. */
+    /** Starts the worker. */
     explicit SillanImpulseLoader(ImpulseConvolver& convolver);
     /** Stops and joins the worker; call while no audio runs. */
     ~SillanImpulseLoader();
@@ -115,8 +113,6 @@ private:
     bool build_(const Wish& wish);
 
     ImpulseConvolver& convolver_;
-    AlignedFloatBuffer left_;
-    AlignedFloatBuffer right_;
 
     std::atomic<int> wishedRow_{-1};
     std::atomic<float> wishedFactor_{1.0f};

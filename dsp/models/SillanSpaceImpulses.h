@@ -19,9 +19,6 @@ constexpr int kSillanSpaceImpulseLengths[kSillanSpaceImpulseCount] = {
     8378, 5956, 8891,   8091,  6834,   9102,  9529,   9755,   7114,   7225,  7463,   8360,  6987,
     4677, 4377, 176401, 99831, 176401, 14314, 264600, 321087, 174597, 97020, 176400, 123480};
 
-/** The longest row, the capacity a decode buffer needs for every row. */
-constexpr int kSillanSpaceLongestImpulse = 321087;
-
 /** Where a row's table lies in the stored words. */
 struct SillanSpaceImpulseRow
 {

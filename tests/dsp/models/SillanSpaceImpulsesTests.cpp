@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -73,10 +72,6 @@ TEST(SillanSpaceImpulses, EveryRowIsAStereoTableOfItsListedLengthThatDecodes)
                             14314, 264600, 321087, 174597, 97020, 176400, 123480};
     for (int row = 0; row < 25; ++row)
         EXPECT_EQ(sillanSpaceImpulseLength(row), listed[row]) << "row " << row;
-    int longest = 0;
-    for (int length : listed)
-        longest = std::max(longest, length);
-    EXPECT_EQ(kSillanSpaceLongestImpulse, longest);
 }
 
 TEST(SillanSpaceImpulses, RowsOutsideTheTableHaveNoData)
