@@ -13,6 +13,7 @@
 #include "dsp/models/TaviBrasaDSP.h"
 #include "dsp/models/TaviKindra.h"
 #include "dsp/models/TaviOrvelDSP.h"
+#include "dsp/models/TaviSillanProcessor.h"
 #include "dsp/models/Urei1176.h"
 #include "dsp/models/VrAdaStd1.h"
 
@@ -50,6 +51,8 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
         return Fairchild670::create();
     case BinsonEchorec::kTypeId:
         return BinsonEchorec::create();
+    case TaviSillanProcessor::kTypeId:
+        return TaviSillanProcessor::create();
     default:
         return nullptr;
     }
@@ -89,6 +92,8 @@ const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)
         return Fairchild670::parameterTable();
     case BinsonEchorec::kTypeId:
         return BinsonEchorec::parameterTable();
+    case TaviSillanProcessor::kTypeId:
+        return TaviSillanProcessor::parameterTable();
     default:
         return nullptr;
     }

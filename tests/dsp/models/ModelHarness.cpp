@@ -17,6 +17,13 @@
 
 using vj::test::AllocationWatch;
 
+int allocationsDuring(const std::function<void()>& work)
+{
+    AllocationWatch watch;
+    work();
+    return watch.count();
+}
+
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info)
 {
     return info.param.name;
@@ -363,12 +370,12 @@ TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputThroughTheWrapper
 TEST_P(ModelHarness, PreparesAtEveryCommonRateWithTheSameResponse)
 {
     const ModelRow& row = GetParam();
-    auto reference = makeModel(row, {}, 48000.0f);
+    auto reference = makeModel(row, row.rateComparisonSettings, 48000.0f);
     const double referenceDb = model_render::gainDbAt(*reference, 1000.0f, 48000.0f);
     ASSERT_TRUE(std::isfinite(referenceDb));
     for (float rate : {44100.0f, 96000.0f, 192000.0f})
     {
-        auto model = makeModel(row, {}, rate);
+        auto model = makeModel(row, row.rateComparisonSettings, rate);
         const double gainDb = model_render::gainDbAt(*model, 1000.0f, rate);
         EXPECT_NEAR(gainDb, referenceDb, 0.25) << rate << " Hz"; // dB, 1 kHz at -30 dBFS
     }

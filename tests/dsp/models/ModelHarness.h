@@ -63,6 +63,10 @@ struct ModelRow
     /** Switched off, the model keeps its dry path and fades its processing out or lets its delay tail
         ring out instead of passing its input through at once; its own tests cover that. */
     bool ringsOutWhenOff = false;
+    /** Settings for the comparison of one frequency's gain across sample rates. A model whose start
+        settings mix in a wet path delayed by a fixed number of samples (so its phase against the dry
+        signal moves with the rate) switches that path off here; its own tests cover the path. */
+    std::vector<std::pair<int, float>> rateComparisonSettings = {};
 };
 
 std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info);
@@ -95,3 +99,7 @@ Stereo noise(float amplitude, int length, unsigned seed = 1);
 /** The gain in dB of the model at one frequency (a -30 dBFS sine, last half of 0.5 s). */
 double gainDbAt(TEffect& model, float frequencyHz, float sampleRate);
 } // namespace model_render
+
+/** How many allocations the calling thread makes while work runs (counted by the
+    allocation functions this test binary replaces). */
+int allocationsDuring(const std::function<void()>& work);

@@ -22,7 +22,7 @@ TEST(EffectFactory, TypeIdOf421IsTheCompressorModel)
 
 TEST(EffectFactory, LibraryIdsAreForwardedToTheModelLibrary)
 {
-    for (int id : {329, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 418, 419, 420})
+    for (int id : {329, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 418, 419, 420})
     {
         auto effect = createEffect(id);
         ASSERT_NE(effect, nullptr) << id;
