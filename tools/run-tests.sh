@@ -65,9 +65,12 @@ run_fuzz_targets() {
 run_thread_sanitizer_tests() {
     local threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests dsp_effect_tests vj_presets_tests vantor_model_tests vj_server_tests"
     configure build-tsan -DVANTOR_BUILD_PLUGINS=OFF -DVANTOR_SANITIZER=thread
-    cmake --build "$root/build-tsan" --target $threaded
+    cmake --build "$root/build-tsan" --target $threaded dsp_models_tests
     TSAN_OPTIONS="halt_on_error=1" xvfb-run -a ctest --test-dir "$root/build-tsan" --output-on-failure \
         -j "$(nproc)" -L "^($(echo $threaded | tr ' ' '|'))\$"
+    # In the model library only the vocal strip's response loader runs a thread of its own.
+    TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure \
+        -j "$(nproc)" -L '^dsp_models_tests$' -R 'SillanSpaceSection|TaviSillanProcessor'
 }
 
 bash "$root/tools/install-deps.sh"
