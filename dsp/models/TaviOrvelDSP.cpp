@@ -96,7 +96,6 @@ constexpr int kEngineRows[6] = {TaviOrvelDSP::kEnsemble1,  TaviOrvelDSP::kEnsemb
                                 TaviOrvelDSP::kDimension1, TaviOrvelDSP::kDimension2,
                                 TaviOrvelDSP::kSymphonic1, TaviOrvelDSP::kSymphonic2};
 constexpr int kEngineRowsEnd = TaviOrvelDSP::kOversampling;
-constexpr float kMaxFadeStep = 0.0002f;
 constexpr float kStereoScale = 1.065f;
 constexpr uint32_t kRandomSeed = 22222u;
 } // namespace

@@ -105,7 +105,6 @@ constexpr int kPowerRows[TaviSillanProcessor::kSectionCount] = {
 };
 
 constexpr int kConsoleTapeModel = 8;
-constexpr int kDriveConsoleTapeModel = 9;
 constexpr float kLeastConsoleLimitScale = 0.1f;
 constexpr float kCompressorDrive = 1.5f;
 constexpr float kCompressorMakeUp = 0.6666667f;

@@ -168,7 +168,9 @@ TEST_P(ModelHarness, IsMadeByItsCreateAndByItsTypeId)
         return;
     auto byId = createLibraryModel(row.typeId);
     ASSERT_NE(byId, nullptr) << row.typeId;
-    EXPECT_EQ(typeid(*byId), typeid(*model));
+    const TEffect& madeById = *byId;
+    const TEffect& madeByRow = *model;
+    EXPECT_EQ(typeid(madeById), typeid(madeByRow));
     EXPECT_EQ(getLibraryParameterDescriptors(row.typeId), table);
 }
 

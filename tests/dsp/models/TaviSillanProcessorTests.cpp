@@ -700,8 +700,9 @@ TEST(TaviSillanProcessor, ChangingTheOversamplingReportsItsLatencyAndAllocatesNo
     in[0].fill(SampleBlock::kFillNoise);
     in[1].fill(SampleBlock::kFillNoise);
     strip->process(out, in, 0);
-    for (const auto& [setting, latency] : {std::pair{1, 3}, {2, 4}, {0, 0}, {2, 4}})
+    for (const auto& [settingValue, latency] : {std::pair{1, 3}, {2, 4}, {0, 0}, {2, 4}})
     {
+        const int setting = settingValue; // a lambda may not capture a structured binding in C++17
         EXPECT_EQ(allocationsDuring(
                       [&]
                       {

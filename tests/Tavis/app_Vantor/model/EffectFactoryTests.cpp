@@ -27,7 +27,10 @@ TEST(EffectFactory, LibraryIdsAreForwardedToTheModelLibrary)
         auto effect = createEffect(id);
         ASSERT_NE(effect, nullptr) << id;
         auto library = createLibraryModel(id);
-        EXPECT_EQ(typeid(*effect), typeid(*library)) << id;
+        ASSERT_NE(library, nullptr) << id;
+        const TEffect& forwarded = *effect;
+        const TEffect& fromLibrary = *library;
+        EXPECT_EQ(typeid(forwarded), typeid(fromLibrary)) << id;
         EXPECT_EQ(getParameterDescriptors(id), getLibraryParameterDescriptors(id)) << id;
     }
 }
