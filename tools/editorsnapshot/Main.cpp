@@ -3,10 +3,10 @@
 //   vantor_editor_snapshot [output-folder]
 //
 // Each revision in left/right and in mid/side mode, with a steady sine running through the core
-// so the meters show a level, at zoom 150; the editor with its value labels shown and with its
-// preferences window open; the toolbar's preset menu, its menu at the right and the banks-and-presets
-// panel; and a panel with scribble notes. The data folders live below the output folder, laid out as
-// the installer lays them out.
+// so the meters show a level, at zoom 150 (left/right also at 50, 100 and 200); the editor with its value
+// labels shown and with its preferences window open; the toolbar's preset menu, its menu at the right and the
+// banks-and-presets panel; and a panel with scribble notes. The data folders live below the output folder,
+// laid out as the installer lays them out.
 
 #include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
@@ -124,14 +124,23 @@ int main(int argc, char** argv)
             runSine(*processor, -12.0f, phase);
             editor->updateMeters();
             juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-            const auto file = output.getChildFile(juce::String("editor-") + revisions[revision] +
-                                                  (midSide ? "-mid-side" : "-left-right") + "-zoom150.png");
-            if (!writePng(editor->createComponentSnapshot(editor->getLocalBounds(), true, scale), file))
+            // every view at 150 %; left/right also at the smallest, plain and largest zoom
+            for (const int zoom : {150, 50, 100, 200})
             {
-                std::cerr << "cannot write " << file.getFullPathName() << "\n";
-                return 1;
+                if (midSide && zoom != 150)
+                    continue;
+                const auto file = output.getChildFile(juce::String("editor-") + revisions[revision] +
+                                                      (midSide ? "-mid-side" : "-left-right") + "-zoom" +
+                                                      juce::String(zoom) + ".png");
+                if (!writePng(
+                        editor->createComponentSnapshot(editor->getLocalBounds(), true, (float)zoom / 100.0f),
+                        file))
+                {
+                    std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                    return 1;
+                }
+                ++written;
             }
-            ++written;
         }
     }
 
