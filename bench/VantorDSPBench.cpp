@@ -15,26 +15,9 @@ namespace
 {
 constexpr int kHostBlock = 512;
 
-void renderStereo(benchmark::State& state)
+/** One second of stereo audio streamed through the model in host blocks. */
+void render(benchmark::State& state, TPublicEffect& effect)
 {
-    const float oversampling = static_cast<float>(state.range(0));
-    const bool midSide = state.range(1) != 0;
-
-    TPublicEffect effect(createEffect(VantorDSP::kTypeId));
-    effect.prepare(48000.0f, 2, 2);
-    effect.resetModel();
-    // a working setting: compressing, half parallel, Rev. XT, some harmonics
-    effect.setParameter(VantorDSP::kThreshold, 0.3f);
-    effect.setParameter(VantorDSP::kCompression, 0.5f);
-    effect.setParameter(VantorDSP::kSideThreshold, 0.3f);
-    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
-    effect.setParameter(VantorDSP::kParallel, 50.0f);
-    effect.setParameter(VantorDSP::kRevision, 1.0f);
-    effect.setParameter(VantorDSP::kHarmonics, 3.0f);
-    effect.setParameter(VantorDSP::kLfSens, 6.0f);
-    effect.setParameter(VantorDSP::kMode, midSide ? 1.0f : 0.0f);
-    effect.setParameter(VantorDSP::kOversampling, oversampling);
-    effect.prepare(48000.0f, 2, 2);
 
     // one second of two detuned tones, streamed in host blocks
     std::vector<float> left(48000), right(48000);
@@ -60,6 +43,46 @@ void renderStereo(benchmark::State& state)
     // seconds per stereo frame (printed with an SI prefix: "20n" is 20 ns)
     state.counters["per_frame"] =
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void renderStereo(benchmark::State& state)
+{
+    TPublicEffect effect(createEffect(VantorDSP::kTypeId));
+    effect.prepare(48000.0f, 2, 2);
+    effect.resetModel();
+    // a working setting: compressing, half parallel, Rev. XT, some harmonics
+    effect.setParameter(VantorDSP::kThreshold, 0.3f);
+    effect.setParameter(VantorDSP::kCompression, 0.5f);
+    effect.setParameter(VantorDSP::kSideThreshold, 0.3f);
+    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
+    effect.setParameter(VantorDSP::kParallel, 50.0f);
+    effect.setParameter(VantorDSP::kRevision, 1.0f);
+    effect.setParameter(VantorDSP::kHarmonics, 3.0f);
+    effect.setParameter(VantorDSP::kLfSens, 6.0f);
+    effect.setParameter(VantorDSP::kMode, state.range(1) != 0 ? 1.0f : 0.0f);
+    effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
+    effect.prepare(48000.0f, 2, 2);
+    render(state, effect);
+}
+
+/** The plug-in's default setting, as a fresh instance in a host starts (threshold 0.5 V,
+    compression 0.5, fully wet, harmonics 0 dB, no LF sensitivity), in each revision. */
+void renderDefaults(benchmark::State& state)
+{
+    TPublicEffect effect(createEffect(VantorDSP::kTypeId));
+    effect.prepare(48000.0f, 2, 2);
+    effect.resetModel();
+    effect.setParameter(VantorDSP::kThreshold, 0.5f);
+    effect.setParameter(VantorDSP::kCompression, 0.5f);
+    effect.setParameter(VantorDSP::kSideThreshold, 0.5f);
+    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
+    effect.setParameter(VantorDSP::kParallel, 100.0f);
+    effect.setParameter(VantorDSP::kHarmonics, 0.0f);
+    effect.setParameter(VantorDSP::kLfSens, 0.0f);
+    effect.setParameter(VantorDSP::kRevision, static_cast<float>(state.range(1)));
+    effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
+    effect.prepare(48000.0f, 2, 2);
+    render(state, effect);
 }
 
 // The harmonics stage alone on a stereo pair at 96 kHz (the 2x rate), per
@@ -97,5 +120,7 @@ void harmonicsStereo(benchmark::State& state)
 
 // Arguments: oversampling parameter (0 off, 1 2x, 2 4x), mid/side mode.
 BENCHMARK(renderStereo)->ArgNames({"oversampling", "midside"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+// Arguments: oversampling parameter, revision (0 Rev. VU, 1 Rev. XT, 2 Rev. A).
+BENCHMARK(renderDefaults)->ArgNames({"oversampling", "revision"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
 // Argument: the voicing (1 shelves, 2 peaks).
 BENCHMARK(harmonicsStereo)->ArgName("voicing")->Arg(1)->Arg(2);

@@ -222,8 +222,9 @@ class TTdbx160::BlockRun
 public:
     explicit BlockRun(TTdbx160& core) noexcept
         : core(core), key(core.keyBlock.data()), logKey(core.logKeyBlock.data()),
-          logDomain(core.isLogDomain_()), makeup(core.makeupGain.smoothTowards()), filterX(core.lfFilter.x1),
-          filterY(core.lfFilter.y1), peak(core.keyPeak), detector(core.detectorState), gain(core.gainState)
+          logDomain(core.isLogDomain_()), keyFilterIsFlat(core.lfSens == 0.0f),
+          makeup(core.makeupGain.smoothTowards()), filterX(core.lfFilter.x1), filterY(core.lfFilter.y1),
+          peak(core.keyPeak), detector(core.detectorState), gain(core.gainState)
     {
     }
 
@@ -236,6 +237,15 @@ public:
         filterX = x;
         filterY = y;
         key[i] = std::fabs(y);
+    }
+
+    /** The key rectified when the key filter is the identity; its history
+        advances as the filter's would. */
+    void rectifyPass() noexcept
+    {
+        filterX = filterY = key[kBlockSize - 1];
+        for (int i = 0; i < kBlockSize; ++i)
+            key[i] = std::fabs(key[i]);
     }
 
     void logPass() noexcept
@@ -270,9 +280,14 @@ public:
     void detectAndSmoothStep(int i) noexcept
     {
         const float d = detect(i);
-        if (i == 0)
-            firstDetector = d;
         key[i] = smoothLogGain(core.curve.apply(d) - d);
+    }
+
+    /** detectAndSmoothStep for sample 0, which also keeps the detector for the LED. */
+    void detectAndSmoothFirstStep() noexcept
+    {
+        firstDetector = detect(0);
+        key[0] = smoothLogGain(core.curve.apply(firstDetector) - firstDetector);
     }
 
     void detectStep(int i) noexcept { key[i] = detect(i); }
@@ -327,14 +342,18 @@ public:
     /** Always inlined: the runs' state must stay in registers. */
     template <typename... Runs> [[gnu::always_inline]] static void runPasses(Runs&... runs) noexcept
     {
-        for (int i = 0; i < kBlockSize; ++i)
-            (runs.filterStep(i), ...);
+        if ((runs.keyFilterIsFlat && ...))
+            (runs.rectifyPass(), ...);
+        else
+            for (int i = 0; i < kBlockSize; ++i)
+                (runs.filterStep(i), ...);
         (runs.logPass(), ...);
         // One core's detector and smoother share a loop; two cores already
         // overlap pass by pass, and four recursions in one loop run slower.
         if (sizeof...(Runs) == 1 && (runs.logDomain && ...))
         {
-            for (int i = 0; i < kBlockSize; ++i)
+            (runs.detectAndSmoothFirstStep(), ...);
+            for (int i = 1; i < kBlockSize; ++i)
                 (runs.detectAndSmoothStep(i), ...);
         }
         else
@@ -353,6 +372,7 @@ private:
     float* const key;
     float* const logKey;
     const bool logDomain;
+    const bool keyFilterIsFlat;
     const float makeup;
     float filterX;
     float filterY;

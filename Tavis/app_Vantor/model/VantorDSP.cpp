@@ -265,6 +265,7 @@ void VantorDSP::applyRevision_()
         copySettings(revisionEqA[c], revisionEqA[0]);
         copySettings(revisionEqB[c], revisionEqB[0]);
     }
+    revisionEqIsFlat = revision == 2;
     harmonics.setVoicing(voicing);
 
     const int mode = std::clamp(revision, 0, 2) + 1;
@@ -415,8 +416,7 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     midOutput *= wet;
     sideOutput *= wet;
-    processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], midOutput,
-                             sideOutput);
+    processRevisionEq_(midOutput, &sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
     processFourMeters_(mid, side, midOutput, sideOutput);
@@ -430,16 +430,7 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
 {
     coreStereo.process(outputs, inputs, extraInputs);
 
-    if (numChannels == 2)
-    {
-        processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], outputs[0],
-                                 outputs[1]);
-    }
-    else
-    {
-        processInPlace(revisionEqA[0], outputs[0].data());
-        processInPlace(revisionEqB[0], outputs[0].data());
-    }
+    processRevisionEq_(outputs[0], numChannels == 2 ? &outputs[1] : nullptr);
     for (int c = 0; c < numChannels; ++c)
     {
         outputs[c] *= wet;
@@ -453,6 +444,34 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
     {
         inputMeterA.processBlock(inputs[0]);
         outputMeterA.processBlock(outputs[0]);
+    }
+}
+
+void VantorDSP::processRevisionEq_(SampleBlock& first, SampleBlock* second)
+{
+    if (revisionEqIsFlat)
+    {
+        // Rev. A's identity sections only keep their history, for the next revision's first samples.
+        for (int c = 0; c < (second != nullptr ? 2 : 1); ++c)
+        {
+            const SampleBlock& block = c == 0 ? first : *second;
+            for (auto* section : {&revisionEqA[c], &revisionEqB[c]})
+            {
+                section->x1 = section->y1 = block[kBlockSize - 1];
+                section->x2 = section->y2 = block[kBlockSize - 2];
+            }
+        }
+        return;
+    }
+    if (second != nullptr)
+    {
+        processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], first,
+                                 *second);
+    }
+    else
+    {
+        processInPlace(revisionEqA[0], first.data());
+        processInPlace(revisionEqB[0], first.data());
     }
 }
 

@@ -123,6 +123,8 @@ private:
     void processCores_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     void processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
     void processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
+    /** The revision's two sections in cascade, in place, on one block or a stereo pair. */
+    void processRevisionEq_(SampleBlock& first, SampleBlock* second);
     /** The input meters follow the inputs, the output meters the outputs, all four at once. */
     void processFourMeters_(const SampleBlock& inputA, const SampleBlock& inputB, const SampleBlock& outputA,
                             const SampleBlock& outputB);
@@ -158,6 +160,7 @@ private:
     // Double precision: the Rev. XT peak sits at 80 Hz and runs at up to 4x.
     BiquadSectionD revisionEqA[kMaxChannels];
     BiquadSectionD revisionEqB[kMaxChannels];
+    bool revisionEqIsFlat = false; // Rev. A: both sections are the identity
     float revisionFactor = 1.0f;
     float harmonicsGain = 1.0f;
     std::atomic<int> oversamplingFactor{1};
