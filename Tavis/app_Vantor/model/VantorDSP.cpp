@@ -1,8 +1,5 @@
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
-#include "dsp/filters/DoubleDesigns.h"
-#include "dsp/filters/SectionPairs.h"
-
 #include "dsp/dynamics/LevelConversions.h"
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
@@ -49,13 +46,6 @@ VantorDSP::VantorDSP()
     parallelAmount.setValue(0.0f);
     inputGain.setValue(1.0f);
     outputGain.setValue(1.0f);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        revisionEqA[c].setIdentity();
-        revisionEqB[c].setIdentity();
-        revisionEqA[c].reset();
-        revisionEqB[c].reset();
-    }
     for (auto& o : oversamplers)
         o.setFactor(2);
     for (auto& buffer : oversampleBuffers)
@@ -88,11 +78,7 @@ void VantorDSP::reset()
     coreSide.reset();
     for (auto& o : oversamplers)
         o.reset();
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        revisionEqA[c].reset();
-        revisionEqB[c].reset();
-    }
+    revisionEq.reset();
     harmonics.reset();
 }
 
@@ -107,8 +93,7 @@ void VantorDSP::prepare(float newSampleRate, int numInputs, int numOutputs)
     coreSide.prepare(rate, 1, 1);
     for (auto* meter : {&inputMeterA, &inputMeterB, &outputMeterA, &outputMeterB})
         meter->setSampleRate(rate);
-    revisionEqA[0].setSampleRate(rate);
-    revisionEqB[0].setSampleRate(rate);
+    revisionEq.setSampleRate(rate);
     applyRevision_();
     harmonics.prepare(rate, numChannels);
 }
@@ -244,28 +229,17 @@ void VantorDSP::applyRevision_()
     switch (revision)
     {
     case 1: // Rev. XT
-        designPeakD(revisionEqA[0], 1.5, 80.0, 0.6);
-        designHighShelfD(revisionEqB[0], -1.0, 6000.0, 0.46, 0.46);
         revisionFactor = 1.2f;
         voicing = 1;
         break;
     case 2: // Rev. A
-        revisionEqA[0].setIdentity();
-        revisionEqB[0].setIdentity();
         revisionFactor = 0.2f;
         break;
     default: // Rev. VU
-        designPeakD(revisionEqA[0], -0.8, 450.0, 0.4);
-        designPeakD(revisionEqB[0], -0.8, 6000.0, 0.4);
         revisionFactor = 0.8f;
         break;
     }
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        copySettings(revisionEqA[c], revisionEqA[0]);
-        copySettings(revisionEqB[c], revisionEqB[0]);
-    }
-    revisionEqIsFlat = revision == 2;
+    revisionEq.setRevision(revision);
     harmonics.setVoicing(voicing);
 
     const int mode = std::clamp(revision, 0, 2) + 1;
@@ -416,7 +390,7 @@ void VantorDSP::processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int e
 
     midOutput *= wet;
     sideOutput *= wet;
-    processRevisionEq_(midOutput, &sideOutput);
+    revisionEq.process(midOutput, &sideOutput);
     midOutput += mid * dry;
     sideOutput += side * dry;
     processFourMeters_(mid, side, midOutput, sideOutput);
@@ -430,7 +404,7 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
 {
     coreStereo.process(outputs, inputs, extraInputs);
 
-    processRevisionEq_(outputs[0], numChannels == 2 ? &outputs[1] : nullptr);
+    revisionEq.process(outputs[0], numChannels == 2 ? &outputs[1] : nullptr);
     for (int c = 0; c < numChannels; ++c)
     {
         outputs[c] *= wet;
@@ -444,34 +418,6 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
     {
         inputMeterA.processBlock(inputs[0]);
         outputMeterA.processBlock(outputs[0]);
-    }
-}
-
-void VantorDSP::processRevisionEq_(SampleBlock& first, SampleBlock* second)
-{
-    if (revisionEqIsFlat)
-    {
-        // Rev. A's identity sections only keep their history, for the next revision's first samples.
-        for (int c = 0; c < (second != nullptr ? 2 : 1); ++c)
-        {
-            const SampleBlock& block = c == 0 ? first : *second;
-            for (auto* section : {&revisionEqA[c], &revisionEqB[c]})
-            {
-                section->x1 = section->y1 = block[kBlockSize - 1];
-                section->x2 = section->y2 = block[kBlockSize - 2];
-            }
-        }
-        return;
-    }
-    if (second != nullptr)
-    {
-        processBiquadPairCascade(revisionEqA[0], revisionEqA[1], revisionEqB[0], revisionEqB[1], first,
-                                 *second);
-    }
-    else
-    {
-        processInPlace(revisionEqA[0], first.data());
-        processInPlace(revisionEqB[0], first.data());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
+#include "Tavis/app_Vantor/model/RevisionEqualiser.h"
 #include "Tavis/app_Vantor/model/TTdbx160.h"
 
 #include "dsp/blocks/BlockRateValues.h"
@@ -98,8 +99,8 @@ public:
     void decayMeters(int elapsedMilliseconds) override;
 
     float getHarmonicsDrive() const { return harmonicsGain * revisionFactor; }
-    const BiquadSectionD& getRevisionEqA() const { return revisionEqA[0]; }
-    const BiquadSectionD& getRevisionEqB() const { return revisionEqB[0]; }
+    const BiquadSectionD& getRevisionEqA() const { return revisionEq.firstSection(); }
+    const BiquadSectionD& getRevisionEqB() const { return revisionEq.secondSection(); }
 
 private:
     /** Readings the audio thread leaves for the meter readers. */
@@ -123,8 +124,6 @@ private:
     void processCores_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     void processMidSide_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
     void processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs, float wet, float dry);
-    /** The revision's two sections in cascade, in place, on one block or a stereo pair. */
-    void processRevisionEq_(SampleBlock& first, SampleBlock* second);
     /** The input meters follow the inputs, the output meters the outputs, all four at once. */
     void processFourMeters_(const SampleBlock& inputA, const SampleBlock& inputB, const SampleBlock& outputA,
                             const SampleBlock& outputB);
@@ -157,10 +156,7 @@ private:
     SampleBlock scratchOutputs[kMaxChannels];
     HarmonicsStage harmonics;
     int revision = 0;
-    // Double precision: the Rev. XT peak sits at 80 Hz and runs at up to 4x.
-    BiquadSectionD revisionEqA[kMaxChannels];
-    BiquadSectionD revisionEqB[kMaxChannels];
-    bool revisionEqIsFlat = false; // Rev. A: both sections are the identity
+    RevisionEqualiser revisionEq;
     float revisionFactor = 1.0f;
     float harmonicsGain = 1.0f;
     std::atomic<int> oversamplingFactor{1};
