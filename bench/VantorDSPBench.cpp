@@ -9,22 +9,47 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
 {
 constexpr int kHostBlock = 512;
 
-/** One second of stereo audio streamed through the model in host blocks. */
-void render(benchmark::State& state, TPublicEffect& effect)
+enum class Signal
 {
+    tones, // two detuned tones
+    noise, // pink noise around -12 dBFS RMS, as the host benchmark plays
+};
 
-    // one second of two detuned tones, streamed in host blocks
+/** One second of stereo audio streamed through the model in host blocks. */
+void render(benchmark::State& state, TPublicEffect& effect, Signal signal)
+{
     std::vector<float> left(48000), right(48000);
-    for (size_t n = 0; n < left.size(); ++n)
+    if (signal == Signal::tones)
     {
-        left[n] = 0.5f * std::sin(0.0411f * static_cast<float>(n));
-        right[n] = 0.4f * std::sin(0.0173f * static_cast<float>(n) + 1.0f);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            left[n] = 0.5f * std::sin(0.0411f * static_cast<float>(n));
+            right[n] = 0.4f * std::sin(0.0173f * static_cast<float>(n) + 1.0f);
+        }
+    }
+    else
+    {
+        uint32_t seed = 2024;
+        for (auto* channel : {&left, &right})
+        {
+            float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+            for (auto& x : *channel)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const float white = static_cast<float>(seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
+                b0 = 0.99765f * b0 + white * 0.0990460f;
+                b1 = 0.96300f * b1 + white * 0.2965164f;
+                b2 = 0.57000f * b2 + white * 1.0526913f;
+                x = 0.1f * (b0 + b1 + b2 + white * 0.1848f);
+            }
+        }
     }
     std::vector<float> outLeft(kHostBlock), outRight(kHostBlock);
     float* outputs[] = {outLeft.data(), outRight.data()};
@@ -62,11 +87,11 @@ void renderStereo(benchmark::State& state)
     effect.setParameter(VantorDSP::kMode, state.range(1) != 0 ? 1.0f : 0.0f);
     effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
     effect.prepare(48000.0f, 2, 2);
-    render(state, effect);
+    render(state, effect, Signal::tones);
 }
 
 /** The plug-in's default setting, as a fresh instance in a host starts (threshold 0.5 V,
-    compression 0.5, fully wet, harmonics 0 dB, no LF sensitivity), in each revision. */
+    compression 0.5, fully wet, harmonics 0 dB, no LF sensitivity), in each revision, on pink noise. */
 void renderDefaults(benchmark::State& state)
 {
     TPublicEffect effect(createEffect(VantorDSP::kTypeId));
@@ -82,7 +107,7 @@ void renderDefaults(benchmark::State& state)
     effect.setParameter(VantorDSP::kRevision, static_cast<float>(state.range(1)));
     effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
     effect.prepare(48000.0f, 2, 2);
-    render(state, effect);
+    render(state, effect, Signal::noise);
 }
 
 // The harmonics stage alone on a stereo pair at 96 kHz (the 2x rate), per
