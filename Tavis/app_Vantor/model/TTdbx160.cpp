@@ -224,7 +224,9 @@ public:
         : core(core), key(core.keyBlock.data()), logKey(core.logKeyBlock.data()),
           logDomain(core.isLogDomain_()), keyFilterIsFlat(core.lfSens == 0.0f),
           makeup(core.makeupGain.smoothTowards()), filterX(core.lfFilter.x1), filterY(core.lfFilter.y1),
-          peak(core.keyPeak), detector(core.detectorState), gain(core.gainState)
+          peak(core.keyPeak), detector(core.detectorState), gain(core.gainState),
+          detectorAttack(core.detectorAttack), detectorRelease(core.detectorRelease),
+          gainAttack(core.gainAttack), gainRelease(core.gainRelease), curve(core.curve)
     {
     }
 
@@ -259,9 +261,9 @@ public:
     float detect(int i) noexcept
     {
         const float x = key[i];
-        peak = x > peak ? x : peak + (x - peak) * core.detectorRelease;
+        peak = x > peak ? x : peak + (x - peak) * detectorRelease;
         const float l = logKey[i];
-        detector += (l - detector) * (l > detector ? core.detectorAttack : core.detectorRelease);
+        detector += (l - detector) * (l > detector ? detectorAttack : detectorRelease);
         return detector;
     }
 
@@ -270,7 +272,7 @@ public:
     {
         const float excess = gain - target;
         const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
-        const float rate = gain > target ? core.gainAttack * speedUp : core.gainRelease;
+        const float rate = gain > target ? gainAttack * speedUp : gainRelease;
         gain += (target - gain) * rate;
         return gain;
     }
@@ -280,14 +282,14 @@ public:
     void detectAndSmoothStep(int i) noexcept
     {
         const float d = detect(i);
-        key[i] = smoothLogGain(core.curve.apply(d) - d);
+        key[i] = smoothLogGain(curve.apply(d) - d);
     }
 
     /** detectAndSmoothStep for sample 0, which also keeps the detector for the LED. */
     void detectAndSmoothFirstStep() noexcept
     {
         firstDetector = detect(0);
-        key[0] = smoothLogGain(core.curve.apply(firstDetector) - firstDetector);
+        key[0] = smoothLogGain(curve.apply(firstDetector) - firstDetector);
     }
 
     void detectStep(int i) noexcept { key[i] = detect(i); }
@@ -310,7 +312,7 @@ public:
         }
         else
         {
-            gain += (target - gain) * (gain > target ? core.gainAttack : core.gainRelease);
+            gain += (target - gain) * (gain > target ? gainAttack : gainRelease);
             key[i] = gain * makeup;
         }
     }
@@ -379,6 +381,13 @@ private:
     float peak;
     float detector;
     float gain;
+    // Copies of the core's settings: the stores into the key block cannot change them, so the
+    // loops keep them in registers instead of reloading them every sample.
+    const float detectorAttack;
+    const float detectorRelease;
+    const float gainAttack;
+    const float gainRelease;
+    const StaticCurve curve;
     float firstDetector = 0.0f;
 };
 
