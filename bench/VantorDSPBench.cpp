@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -70,44 +71,56 @@ void render(benchmark::State& state, TPublicEffect& effect, Signal signal)
         benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void renderStereo(benchmark::State& state)
+struct Setting
+{
+    int parameter;
+    float value;
+};
+
+/** The model at 48 kHz stereo with the settings applied, then rendered. */
+void renderWith(benchmark::State& state, std::initializer_list<Setting> settings, Signal signal)
 {
     TPublicEffect effect(createEffect(VantorDSP::kTypeId));
     effect.prepare(48000.0f, 2, 2);
     effect.resetModel();
-    // a working setting: compressing, half parallel, Rev. XT, some harmonics
-    effect.setParameter(VantorDSP::kThreshold, 0.3f);
-    effect.setParameter(VantorDSP::kCompression, 0.5f);
-    effect.setParameter(VantorDSP::kSideThreshold, 0.3f);
-    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
-    effect.setParameter(VantorDSP::kParallel, 50.0f);
-    effect.setParameter(VantorDSP::kRevision, 1.0f);
-    effect.setParameter(VantorDSP::kHarmonics, 3.0f);
-    effect.setParameter(VantorDSP::kLfSens, 6.0f);
-    effect.setParameter(VantorDSP::kMode, state.range(1) != 0 ? 1.0f : 0.0f);
-    effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
+    for (const Setting& setting : settings)
+        effect.setParameter(setting.parameter, setting.value);
     effect.prepare(48000.0f, 2, 2);
-    render(state, effect, Signal::tones);
+    render(state, effect, signal);
+}
+
+/** A working setting: compressing, half parallel, Rev. XT, some harmonics, on two tones. */
+void renderStereo(benchmark::State& state)
+{
+    renderWith(state,
+               {{VantorDSP::kThreshold, 0.3f},
+                {VantorDSP::kCompression, 0.5f},
+                {VantorDSP::kSideThreshold, 0.3f},
+                {VantorDSP::kSideCompression, 0.5f},
+                {VantorDSP::kParallel, 50.0f},
+                {VantorDSP::kRevision, 1.0f},
+                {VantorDSP::kHarmonics, 3.0f},
+                {VantorDSP::kLfSens, 6.0f},
+                {VantorDSP::kMode, state.range(1) != 0 ? 1.0f : 0.0f},
+                {VantorDSP::kOversampling, static_cast<float>(state.range(0))}},
+               Signal::tones);
 }
 
 /** The plug-in's default setting, as a fresh instance in a host starts (threshold 0.5 V,
     compression 0.5, fully wet, harmonics 0 dB, no LF sensitivity), in each revision, on pink noise. */
 void renderDefaults(benchmark::State& state)
 {
-    TPublicEffect effect(createEffect(VantorDSP::kTypeId));
-    effect.prepare(48000.0f, 2, 2);
-    effect.resetModel();
-    effect.setParameter(VantorDSP::kThreshold, 0.5f);
-    effect.setParameter(VantorDSP::kCompression, 0.5f);
-    effect.setParameter(VantorDSP::kSideThreshold, 0.5f);
-    effect.setParameter(VantorDSP::kSideCompression, 0.5f);
-    effect.setParameter(VantorDSP::kParallel, 100.0f);
-    effect.setParameter(VantorDSP::kHarmonics, 0.0f);
-    effect.setParameter(VantorDSP::kLfSens, 0.0f);
-    effect.setParameter(VantorDSP::kRevision, static_cast<float>(state.range(1)));
-    effect.setParameter(VantorDSP::kOversampling, static_cast<float>(state.range(0)));
-    effect.prepare(48000.0f, 2, 2);
-    render(state, effect, Signal::noise);
+    renderWith(state,
+               {{VantorDSP::kThreshold, 0.5f},
+                {VantorDSP::kCompression, 0.5f},
+                {VantorDSP::kSideThreshold, 0.5f},
+                {VantorDSP::kSideCompression, 0.5f},
+                {VantorDSP::kParallel, 100.0f},
+                {VantorDSP::kHarmonics, 0.0f},
+                {VantorDSP::kLfSens, 0.0f},
+                {VantorDSP::kRevision, static_cast<float>(state.range(1))},
+                {VantorDSP::kOversampling, static_cast<float>(state.range(0))}},
+               Signal::noise);
 }
 
 // The harmonics stage alone on a stereo pair at 96 kHz (the 2x rate), per
