@@ -13,8 +13,6 @@ constexpr float kHighpassDamping = 1.42f;
 constexpr float kDetectionLowpassHz = 700.0f;
 constexpr float kCentreRatio = 1.8f;
 constexpr float kCutDamping = 1.4285715f;
-constexpr float kCueSeconds = 0.1f;
-constexpr float kCueSnap = 0.001f;
 constexpr float kLowestFrequency = 1.0f;
 } // namespace
 
@@ -37,7 +35,7 @@ void SillanDeEsser::prepare(float sampleRate, int channels) noexcept
     designHighpass_();
     detectionLowpass_.sampleRate = sampleRate;
     detectionLowpass_.designLowpass(kDetectionLowpassHz);
-    cueStep_ = 1.0f / (kCueSeconds * sampleRate);
+    cueStep_ = 1.0f / (sillan_detector::kCueSeconds * sampleRate);
 }
 
 void SillanDeEsser::reset() noexcept
@@ -75,7 +73,7 @@ void SillanDeEsser::process(SampleBlock* out, const SampleBlock* in) noexcept
     detectionLowpass_.processBlock(detection);
 
     float step = 0.0f;
-    if (std::fabs(fade_ - cueTarget_) > kCueSnap)
+    if (std::fabs(fade_ - cueTarget_) > sillan_detector::kCueSnap)
         step = fade_ < cueTarget_ ? cueStep_ : -cueStep_;
     else
         fade_ = cueTarget_;

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr float kCueSeconds = 0.1f;
-constexpr float kCueSnap = 0.001f;
 constexpr float kSmallestThreshold = 1e-6f;
 constexpr float kSmallestBandQ = 0.01f;
 constexpr float kLowestFrequency = 1.0f;
@@ -30,7 +28,7 @@ void SillanDeboxBand::prepare(float sampleRate, int channels) noexcept
         section.setSampleRate(sampleRate);
     design_();
     updateCoefficients_();
-    cueStep_ = static_cast<float>(kBlockSize) / (kCueSeconds * sampleRate);
+    cueStep_ = static_cast<float>(kBlockSize) / (sillan_detector::kCueSeconds * sampleRate);
 }
 
 void SillanDeboxBand::reset() noexcept
@@ -90,7 +88,7 @@ void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept
 
 void SillanDeboxBand::stepCue_() noexcept
 {
-    if (std::fabs(cue_ - cueTarget_) > kCueSnap)
+    if (std::fabs(cue_ - cueTarget_) > sillan_detector::kCueSnap)
     {
         const float next = cue_ < cueTarget_ ? cue_ + cueStep_ : cue_ - cueStep_;
         const bool reached = cue_ < cueTarget_ ? next >= cueTarget_ : next <= cueTarget_;

@@ -27,6 +27,11 @@ template <typename T> inline T flushed(T value) noexcept
     return std::fabs(value) < T(kFlushBelow) ? T(0) : value;
 }
 
+/** A section's cue (listening to what it detects) fades in or out over this time, and ends
+    exactly on its target once within kCueSnap of it. */
+constexpr float kCueSeconds = 0.1f;
+constexpr float kCueSnap = 0.001f;
+
 /** The meter values' floor in a dB read (-200 dB). */
 constexpr float kMeterFloor = 1e-10f;
 

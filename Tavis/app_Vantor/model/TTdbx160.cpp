@@ -298,7 +298,7 @@ public:
     void curvePass() noexcept
     {
         firstDetector = key[0];
-        core.curve.targetGainBlock(key);
+        curve.targetGainBlock(key);
         if (!logDomain)
             blockExpScale(key, 1.0f);
     }
@@ -330,7 +330,7 @@ public:
         core.detectorState = detector;
         core.gainState = gain;
 
-        const int led = core.curve.compareLed(firstDetector);
+        const int led = curve.compareLed(firstDetector);
         if (led == 1)
             core.ledOn = true;
         else if (led == -1)
