@@ -1,5 +1,6 @@
 #include "dsp/saturation/Clipper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -77,6 +78,15 @@ float Clipper::clipSample(float x) const noexcept
     return x;
 }
 
+float Clipper::removedSample(float x) const noexcept
+{
+    // Each knee is x + a * (x - start)^2, which reaches its limit at the end.
+    const float c = std::min(std::max(x, lowerEnd_), upperEnd_);
+    const float upper = std::max(c - upperStart_, 0.0f);
+    const float lower = std::min(c - lowerStart_, 0.0f);
+    return (upper * upper * upperA_ + lower * lower * lowerA_) + (c - x);
+}
+
 float Clipper::sineKnee_(float x) const noexcept
 {
     if (x > upperStart_)
@@ -148,7 +158,7 @@ void Clipper::processBlock(float* samples) noexcept
         _mm_storeu_ps(samples + i, removed(_mm_loadu_ps(samples + i)));
 #else
     for (int i = 0; i < kBlockSize; ++i)
-        samples[i] = clipSample(samples[i]) - samples[i];
+        samples[i] = removedSample(samples[i]);
 #endif
 }
 

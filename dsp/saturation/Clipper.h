@@ -47,6 +47,10 @@ public:
     float overshoot(float x) const noexcept;
     /** The type 1 curve for one sample. */
     float clipSample(float x) const noexcept;
+    /** clipSample(x) - x, computed from the distance into the knee: exact 0
+        between the knees, and within the knee free of the cancellation of
+        subtracting x from a curve value near x. */
+    float removedSample(float x) const noexcept;
 
     /** x + curve(drive * x) for types 0 to 3; other types leave samples. */
     void processAdded(float* samples, float drive, int count) noexcept;
@@ -79,34 +83,26 @@ private:
 #if VANTOR_CLIPPER_LANES
 struct Clipper::RemovedLanes
 {
-    __m128 upperStart, upperEnd, upperLimit, upperA, upperB, upperC;
-    __m128 lowerStart, lowerEnd, lowerLimit, lowerA, lowerB, lowerC;
+    __m128 upperStart, upperEnd, upperA;
+    __m128 lowerStart, lowerEnd, lowerA;
 
-    /** curve(x) - x in each lane, without branches. */
+    /** removedSample() in each lane, without branches. */
     __m128 operator()(__m128 x) const noexcept
     {
-        const __m128 upperCurve =
-            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(upperA, x), upperB), x), upperC);
-        const __m128 lowerCurve =
-            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lowerA, x), lowerB), x), lowerC);
-        const __m128 upperValue = select(_mm_cmplt_ps(x, upperEnd), upperCurve, upperLimit);
-        const __m128 lowerValue = select(_mm_cmpgt_ps(x, lowerEnd), lowerCurve, lowerLimit);
-        const __m128 y = select(_mm_cmpgt_ps(x, upperStart), upperValue,
-                                select(_mm_cmplt_ps(x, lowerStart), lowerValue, x));
-        return _mm_sub_ps(y, x);
-    }
-
-    static __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
-    {
-        return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+        const __m128 zero = _mm_setzero_ps();
+        // max before min: a NaN input clamps to the lower end, and c - x keeps it NaN
+        const __m128 c = _mm_min_ps(_mm_max_ps(x, lowerEnd), upperEnd);
+        const __m128 upper = _mm_max_ps(_mm_sub_ps(c, upperStart), zero);
+        const __m128 lower = _mm_min_ps(_mm_sub_ps(c, lowerStart), zero);
+        const __m128 knees = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(upper, upper), upperA),
+                                        _mm_mul_ps(_mm_mul_ps(lower, lower), lowerA));
+        return _mm_add_ps(knees, _mm_sub_ps(c, x));
     }
 };
 
 inline Clipper::RemovedLanes Clipper::removedLanes() const noexcept
 {
-    return {_mm_set1_ps(upperStart_), _mm_set1_ps(upperEnd_), _mm_set1_ps(upperLimit_),
-            _mm_set1_ps(upperA_),     _mm_set1_ps(upperB_),   _mm_set1_ps(upperC_),
-            _mm_set1_ps(lowerStart_), _mm_set1_ps(lowerEnd_), _mm_set1_ps(lowerLimit_),
-            _mm_set1_ps(lowerA_),     _mm_set1_ps(lowerB_),   _mm_set1_ps(lowerC_)};
+    return {_mm_set1_ps(upperStart_), _mm_set1_ps(upperEnd_), _mm_set1_ps(upperA_),
+            _mm_set1_ps(lowerStart_), _mm_set1_ps(lowerEnd_), _mm_set1_ps(lowerA_)};
 }
 #endif

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
 
 namespace
 {
+constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
 struct Config
 {
@@ -125,7 +127,7 @@ TEST(Clipper, BlockResidualExistsOnlyForTheQuadraticKnee)
     EXPECT_NEAR(unit[1], 1.0f / 48.0f, 1e-7f);
 }
 
-TEST(Clipper, BlockResidualIsExactlyTheSampleCurveMinusTheInputInEveryRegion)
+TEST(Clipper, BlockResidualIsTheSampleCurveMinusTheInputInEveryRegion)
 {
     // the knee starts, the ends of the knees and the limits, each with its neighbours
     const float inf = std::numeric_limits<float>::infinity();
@@ -168,13 +170,45 @@ TEST(Clipper, BlockResidualIsExactlyTheSampleCurveMinusTheInputInEveryRegion)
         block[i] = values[i];
     soft.processBlock(block);
     for (int i = 0; i < kBlockSize; ++i)
-        EXPECT_EQ(block[i], soft.clipSample(values[i]) - values[i]) << values[i];
+    {
+        const float v = values[i];
+        EXPECT_EQ(block[i], soft.removedSample(v)) << v;
+        const float curveMinusInput = soft.clipSample(v) - v;
+        if (std::isfinite(curveMinusInput))
+            EXPECT_NEAR(block[i], curveMinusInput, 2.0f * kFloatEpsilon * std::max(std::fabs(v), 1.0f)) << v;
+        else
+            EXPECT_EQ(block[i], curveMinusInput) << v;
+    }
 
     block.fill(SampleBlock::kFillOnes);
     block[7] = std::numeric_limits<float>::quiet_NaN();
     soft.processBlock(block);
     EXPECT_TRUE(std::isnan(block[7])) << "a NaN stays NaN";
     EXPECT_EQ(block[6], soft.clipSample(1.0f) - 1.0f) << "and touches no other sample";
+}
+
+TEST(Clipper, BlockResidualOfQuietSamplesKeepsItsPrecision)
+{
+    // Subtracting x from a curve value near x would leave only a few bits of x^2 / 64.
+    struct Case
+    {
+        float x;
+        float residual;
+    };
+    const Case cases[] = {{1e-4f, -1e-8f / 64.0f},
+                          {1e-3f, -1e-6f / 64.0f},
+                          {0.01f, -1e-4f / 64.0f},
+                          {-1e-3f, 1e-6f / 48.0f},
+                          {-0.02f, 4e-4f / 48.0f}};
+    Clipper harmonics = configured({1, 16.0f, -12.0f, 0.0f, 0.0f});
+    SampleBlock block;
+    block.fill(SampleBlock::kFillZeros);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        block[static_cast<int>(i)] = cases[i].x;
+    harmonics.processBlock(block);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(block[static_cast<int>(i)], cases[i].residual, 1e-6f * std::fabs(cases[i].residual))
+            << cases[i].x;
 }
 
 TEST(Clipper, MeasuredProcessingReturnsTheAmountRemoved)
