@@ -298,7 +298,9 @@ public:
     void curvePass() noexcept
     {
         firstDetector = key[0];
-        curve.targetGainBlock(key);
+        // The core's own curve: handing the copy to an out-of-line call would
+        // make the compiler store all of it on every block.
+        core.curve.targetGainBlock(key);
         if (!logDomain)
             blockExpScale(key, 1.0f);
     }
@@ -330,7 +332,7 @@ public:
         core.detectorState = detector;
         core.gainState = gain;
 
-        const int led = curve.compareLed(firstDetector);
+        const int led = core.curve.compareLed(firstDetector);
         if (led == 1)
             core.ledOn = true;
         else if (led == -1)
@@ -381,8 +383,8 @@ private:
     float peak;
     float detector;
     float gain;
-    // Copies of the core's settings: the stores into the key block cannot change them, so the
-    // loops keep them in registers instead of reloading them every sample.
+    // Copies of the core's settings for the per-sample loops: the stores into the key block
+    // cannot change them, so the loops keep them in registers instead of reloading them.
     const float detectorAttack;
     const float detectorRelease;
     const float gainAttack;
