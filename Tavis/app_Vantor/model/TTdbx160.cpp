@@ -288,8 +288,8 @@ public:
     /** detectAndSmoothStep for sample 0, which also keeps the detector for the LED. */
     void detectAndSmoothFirstStep() noexcept
     {
-        firstDetector = detect(0);
-        key[0] = smoothLogGain(curve.apply(firstDetector) - firstDetector);
+        detectAndSmoothStep(0);
+        firstDetector = detector;
     }
 
     void detectStep(int i) noexcept { key[i] = detect(i); }
