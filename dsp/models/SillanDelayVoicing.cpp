@@ -1,18 +1,11 @@
 #include "dsp/models/SillanDelayVoicing.h"
 
-#include "dsp/effect/TEffect.h"
+#include "dsp/models/BinsonEchorec.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-constexpr int kHeads = 4;
-constexpr const char* kPlayTop[kHeads] = {"Play 1 Top", "Play 2 Top", "Play 3 Top", "Play 4 Top"};
-constexpr const char* kRecordTop[kHeads] = {"Rec 1 Top", "Rec 2 Top", "Rec 3 Top", "Rec 4 Top"};
-constexpr const char* kPlayBottom[kHeads] = {"Play 1 Bot", "Play 2 Bot", "Play 3 Bot", "Play 4 Bot"};
-constexpr const char* kRecordBottom[kHeads] = {"Rec 1 Bot", "Rec 2 Bot", "Rec 3 Bot", "Rec 4 Bot"};
-
 // Head switches as bits: bit h - 1 for head h.
 constexpr unsigned heads(unsigned a, unsigned b = 0, unsigned c = 0)
 {
@@ -59,96 +52,57 @@ constexpr DelayVoicing kVoicings[kSillanDelayModels] = {
      1,    0, 0,        190,      1,     0,    2000, 1,        1,        0},
 };
 
-/** Sets echo parameters by name through the echo's own table. */
-class EchoSettings
+// The strip's start settings of the same fields.
+constexpr DelayVoicing kStartVoicing = {0, 0, heads(4), heads(4), 1.0f, 0, 0,    heads(4), heads(4), 0, 0,
+                                        0, 0, 0,        300,      1,    0, 2000, 1,        0,        0};
+
+/** Sends a voicing to the echo, in the echo's parameter order. */
+void applyVoicing(TEffect& echo, const DelayVoicing& v) noexcept
 {
-public:
-    explicit EchoSettings(TEffect& echo) noexcept : echo_(echo)
+    using Echo = BinsonEchorec;
+    auto set = [&echo](int index, float value) { echo.setParameter(index, value, false); };
+    // head h on when bit h of mask is set, the others off
+    auto setHeads = [&set](int firstHead, unsigned mask)
     {
-        TEffectInfo info;
-        table_ = echo.getInfo(info);
-        count_ = table_ != nullptr ? info.parameterCount : 0;
-    }
-
-    void set(const char* name, float value) noexcept
-    {
-        for (int i = 0; i < count_; ++i)
-            if (table_[i].name != nullptr && std::strcmp(table_[i].name, name) == 0)
-            {
-                echo_.setParameter(i, value, false);
-                return;
-            }
-    }
-
-    /** Switches head h on when bit h - 1 of mask is set, the others off. */
-    void setHeads(const char* const (&names)[kHeads], unsigned mask) noexcept
-    {
-        for (int h = 0; h < kHeads; ++h)
-            set(names[h], (mask & (1u << h)) != 0 ? 1.0f : 0.0f);
-    }
-
-private:
-    TEffect& echo_;
-    const ParameterDescriptor* table_ = nullptr;
-    int count_ = 0;
-};
+        for (int h = 0; h < Echo::kHeads; ++h)
+            set(firstHead + h, (mask & (1u << h)) != 0 ? 1.0f : 0.0f);
+    };
+    set(Echo::kFeedbackTop, v.feedbackTop);
+    set(Echo::kSelectorTop, v.selectorTop);
+    setHeads(Echo::kPlay1Top, v.playTop);
+    setHeads(Echo::kRec1Top, v.recordTop);
+    set(Echo::kSecondTimeMult, v.secondTimeMult);
+    set(Echo::kFeedbackBottom, v.feedbackBottom);
+    set(Echo::kSelectorBottom, v.selectorBottom);
+    setHeads(Echo::kPlay1Bottom, v.playBottom);
+    setHeads(Echo::kRec1Bottom, v.recordBottom);
+    set(Echo::kTone, v.tone);
+    set(Echo::kStereoMode, v.stereoMode);
+    set(Echo::kWow, v.wow);
+    set(Echo::kEqOn, v.eqOn);
+    set(Echo::kEq1Gain, v.eq1Gain);
+    set(Echo::kEq1Freq, v.eq1Freq);
+    set(Echo::kEq1Q, v.eq1Q);
+    set(Echo::kEq2Gain, v.eq2Gain);
+    set(Echo::kEq2Freq, v.eq2Freq);
+    set(Echo::kEq2Q, v.eq2Q);
+    set(Echo::kStereoHideShow, v.stereoHideShow);
+    set(Echo::kNoise, v.noise);
+}
 } // namespace
 
 void applySillanDelayVoicing(TEffect& echo, int model) noexcept
 {
-    const DelayVoicing& v = kVoicings[std::clamp(model, 0, kSillanDelayModels - 1)];
-    EchoSettings echoSettings(echo);
-    echoSettings.set("Feedback Top", v.feedbackTop);
-    echoSettings.set("Selector Top", v.selectorTop);
-    echoSettings.setHeads(kPlayTop, v.playTop);
-    echoSettings.setHeads(kRecordTop, v.recordTop);
-    echoSettings.set("2nd Time Mult", v.secondTimeMult);
-    echoSettings.set("Feedback Bot", v.feedbackBottom);
-    echoSettings.set("Selector Bot", v.selectorBottom);
-    echoSettings.setHeads(kPlayBottom, v.playBottom);
-    echoSettings.setHeads(kRecordBottom, v.recordBottom);
-    echoSettings.set("Tone", v.tone);
-    echoSettings.set("Stereo Mode", v.stereoMode);
-    echoSettings.set("Wow", v.wow);
-    echoSettings.set("EQon", v.eqOn);
-    echoSettings.set("EQ1 Gain", v.eq1Gain);
-    echoSettings.set("EQ1 Freq", v.eq1Freq);
-    echoSettings.set("EQ1 Q", v.eq1Q);
-    echoSettings.set("EQ2 Gain", v.eq2Gain);
-    echoSettings.set("EQ2 Freq", v.eq2Freq);
-    echoSettings.set("EQ2 Q", v.eq2Q);
-    echoSettings.set("Stereo hide/show", v.stereoHideShow);
-    echoSettings.set("Noise", v.noise);
+    applyVoicing(echo, kVoicings[std::clamp(model, 0, kSillanDelayModels - 1)]);
 }
 
 void applySillanEchoStartSettings(TEffect& echo) noexcept
 {
-    EchoSettings echoSettings(echo);
-    echoSettings.set("In Level", 0.0f);
-    echoSettings.set("Mix", 4.0f);
-    echoSettings.set("Out Level", 0.0f);
-    echoSettings.set("Time", 0.33f);
-    echoSettings.set("sync_speed", 5.0f);
-    echoSettings.set("sync_onoff", 0.0f);
-    echoSettings.set("Feedback Top", 0.0f);
-    echoSettings.set("Selector Top", 0.0f);
-    echoSettings.setHeads(kPlayTop, heads(4));
-    echoSettings.setHeads(kRecordTop, heads(4));
-    echoSettings.set("2nd Time Mult", 1.0f);
-    echoSettings.set("Feedback Bot", 0.0f);
-    echoSettings.set("Selector Bot", 0.0f);
-    echoSettings.setHeads(kPlayBottom, heads(4));
-    echoSettings.setHeads(kRecordBottom, heads(4));
-    echoSettings.set("Tone", 0.0f);
-    echoSettings.set("Stereo Mode", 0.0f);
-    echoSettings.set("Wow", 0.0f);
-    echoSettings.set("EQon", 0.0f);
-    echoSettings.set("EQ1 Gain", 0.0f);
-    echoSettings.set("EQ1 Freq", 300.0f);
-    echoSettings.set("EQ1 Q", 1.0f);
-    echoSettings.set("EQ2 Gain", 0.0f);
-    echoSettings.set("EQ2 Freq", 2000.0f);
-    echoSettings.set("EQ2 Q", 1.0f);
-    echoSettings.set("Stereo hide/show", 0.0f);
-    echoSettings.set("Noise", 0.0f);
+    echo.setParameter(BinsonEchorec::kInLevel, 0.0f, false);
+    echo.setParameter(BinsonEchorec::kMix, 4.0f, false);
+    echo.setParameter(BinsonEchorec::kOutLevel, 0.0f, false);
+    echo.setParameter(BinsonEchorec::kTime, 0.33f, false);
+    echo.setParameter(BinsonEchorec::kSyncSpeed, 5.0f, false);
+    echo.setParameter(BinsonEchorec::kSyncOn, 0.0f, false);
+    applyVoicing(echo, kStartVoicing);
 }

@@ -3,8 +3,8 @@
 class TEffect;
 
 // The vocal strip's delay section drives a BinsonEchorec through its
-// parameter names (looked up in the echo's table on each call, allocation
-// free, so both run inside the strip's setParameter).
+// parameter indices; both calls are allocation free, so they run inside the
+// strip's setParameter.
 
 constexpr int kSillanDelayModels = 7;
 

@@ -6,6 +6,7 @@
 #include "dsp/models/CakeTapeSim.h"
 #include "dsp/models/DynamicsLA2A.h"
 #include "dsp/models/ModelInfo.h"
+#include "dsp/models/OversampledSlices.h"
 #include "dsp/models/SillanDelayVoicing.h"
 #include "dsp/models/TaviKindra.h"
 #include "dsp/models/Urei1176.h"
@@ -213,7 +214,6 @@ TaviSillanProcessor::TaviSillanProcessor(const InnerModelMakers& makers)
     prepare(44100.0f, 1, 1);
     reset();
 
-    updateMicPre_();
     applyTapeStartSettings_();
     applyEnhancerStartSettings_();
     SillanDynamicsVoicing::applyMultibandModel(debox, deEsser, 0);
@@ -798,19 +798,10 @@ void TaviSillanProcessor::processOversampled_(SampleBlock* outputs, SampleBlock*
         runFrontEnd_(outputs, frontWork);
         return;
     }
-    for (int c = 0; c < numInputs; ++c)
-        oversamplers[c].upsample(oversampled[c], inputs[c]);
-    for (int run = 0; run < factor; ++run)
-    {
-        for (int c = 0; c < numInputs; ++c)
-            blockCopyFrom(frontWork[c], oversampled[c] + run * kBlockSize);
-        runFrontEnd_(frontResult, frontWork);
-        for (int c = 0; c < numInputs; ++c)
-            std::copy(frontResult[c].data(), frontResult[c].data() + kBlockSize,
-                      oversampled[c] + run * kBlockSize);
-    }
-    for (int c = 0; c < numInputs; ++c)
-        oversamplers[c].downsample(outputs[c], oversampled[c]);
+    // Each slice is read before its results overwrite it, so one buffer serves both ways.
+    runOversampledSlices(oversamplers, oversampled, oversampled, factor, inputs, numInputs, outputs,
+                         numInputs,
+                         [this](SampleBlock* result, SampleBlock* work) { runFrontEnd_(result, work); });
 }
 
 void TaviSillanProcessor::updateGateLevel_(const SampleBlock* blocks) noexcept
@@ -958,11 +949,10 @@ void TaviSillanProcessor::processBypassed_(SampleBlock* outputs, SampleBlock* in
 
 bool TaviSillanProcessor::isFinite_(const SampleBlock* outputs) const noexcept
 {
-    double sum = 0.0;
     for (int c = 0; c < numOutputs; ++c)
-        for (int i = 0; i < kBlockSize; ++i)
-            sum += outputs[c][i];
-    return std::isfinite(sum);
+        if (!blockIsFinite(outputs[c].data()))
+            return false;
+    return true;
 }
 
 void TaviSillanProcessor::process(SampleBlock* outputs, SampleBlock* inputs, int)

@@ -189,18 +189,13 @@ public:
 
     /** False when some inner model could not be made (its section then passes its input on). */
     bool allInnerModelsMade() const noexcept;
-    int oversamplingFactor() const noexcept { return factor; }
     const SillanEqualiser& equaliser() const noexcept { return eq; }
     const Clipper& consoleClipper() const noexcept { return consoleClip; }
     float consoleGain() const noexcept { return consoleGain_; }
     const BiquadSection& consolePreSection() const noexcept { return consolePre[0]; }
     const BiquadSection& consolePostSection() const noexcept { return consolePost[0]; }
-    const SaturationStage& micSaturation() const noexcept { return saturation[0]; }
     const SmoothedGain& inputGain() const noexcept { return inputGain_; }
-    const SillanDynamicsVoicing& compressorVoicing() const noexcept { return compressor; }
-    const Limiter& limiter() const noexcept { return limiter_; }
     SillanSpaceSection& spaceSection() noexcept { return space; }
-    bool isGateOn() const noexcept { return gateOn; }
 
 private:
     static constexpr int kMeterPoints = 9; // the sections mic pre to delay, then the output
@@ -292,7 +287,6 @@ private:
     Oversampler oversamplers[2];
     alignas(16) float oversampled[2][kOversampledLength] = {};
     SampleBlock frontWork[2];
-    SampleBlock frontResult[2];
     SampleBlock work[2];
     SampleBlock harmonics;
 
