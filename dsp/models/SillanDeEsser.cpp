@@ -24,7 +24,6 @@ SillanDeEsser::SillanDeEsser() noexcept
 
 void SillanDeEsser::prepare(float sampleRate, int channels) noexcept
 {
-    sampleRate_ = sampleRate;
     channels_ = channels == 2 ? 2 : 1;
     fullBand_.prepare(sampleRate, channels_);
     highBand_.prepare(sampleRate, channels_);

@@ -51,7 +51,6 @@ private:
     void designHighpass_() noexcept;
 
     int channels_ = 1;
-    float sampleRate_ = 44100.0f;
     EnvelopeDetector fullBand_;
     EnvelopeDetector highBand_;
     BiquadSection highpass_[2];

@@ -1,6 +1,5 @@
 #include "dsp/models/SillanDeboxBand.h"
 
-#include "dsp/maths/Decibels.h"
 #include "dsp/models/SillanDetectorLaws.h"
 
 #include <algorithm>
@@ -8,66 +7,51 @@
 
 namespace
 {
-constexpr float kSmallestThreshold = 1e-6f;
 constexpr float kSmallestBandQ = 0.01f;
 constexpr float kLowestFrequency = 1.0f;
 } // namespace
 
 SillanDeboxBand::SillanDeboxBand() noexcept
 {
+    follower_.setAttack(0.02f);
+    follower_.setRelease(0.5f);
     prepare(44100.0f, 1);
     reset();
 }
 
 void SillanDeboxBand::prepare(float sampleRate, int channels) noexcept
 {
-    sampleRate_ = sampleRate;
-    channels_ = channels == 2 ? 2 : 1;
-    key_.setSampleRate(sampleRate);
+    follower_.prepare(sampleRate, channels);
     for (ResonantBandpass& section : band_)
         section.setSampleRate(sampleRate);
     design_();
-    updateCoefficients_();
     cueStep_ = static_cast<float>(kBlockSize) / (sillan_detector::kCueSeconds * sampleRate);
 }
 
 void SillanDeboxBand::reset() noexcept
 {
-    key_.reset();
+    follower_.reset();
     for (ResonantBandpass& section : band_)
         section.reset();
-    envelope_ = 0.0;
-    gain_ = 1.0;
 }
 
 void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept
 {
     SampleBlock key;
-    if (channels_ == 1)
-        key = in[0] * 2.0f;
-    else
-        key = in[0] + in[1];
-    key_.processBlock(key);
+    follower_.filterKey(key, in);
     const SampleBlock filteredKey = key;
-    key.abs();
 
     // key becomes the gain signal G - 1
-    double envelope = envelope_;
-    double gain = gain_;
-    for (int i = 0; i < kBlockSize; ++i)
-    {
-        const float k = key[i];
-        envelope += (k - envelope) * (k > envelope ? attackCoefficient_ : releaseCoefficient_);
-        const float e = static_cast<float>(envelope);
-        const float g = e > threshold_ ? std::pow(e * inverseThreshold_, exponent_) : 1.0f;
-        gain += (g - gain) * (g < gain ? attackCoefficient_ : releaseCoefficient_);
-        key[i] = static_cast<float>(gain - 1.0);
-    }
-    envelope_ = sillan_detector::flushed(envelope);
-    gain_ = gain;
-    meter_ = static_cast<float>(gain);
+    const float exponent = exponent_;
+    follower_.follow(
+        key,
+        [exponent](float e, float threshold, float inverseThreshold)
+        { return e > threshold ? std::pow(e * inverseThreshold, exponent) : 1.0f; },
+        [](double gain) { return static_cast<float>(gain - 1.0); });
+    meter_ = static_cast<float>(follower_.gain());
 
-    for (int c = 0; c < channels_; ++c)
+    const int channels = follower_.channels();
+    for (int c = 0; c < channels; ++c)
     {
         SampleBlock band = in[c];
         band_[c].processBlock(band);
@@ -77,11 +61,11 @@ void SillanDeboxBand::process(SampleBlock* out, const SampleBlock* in) noexcept
     }
     stepCue_();
 
-    if (!std::isfinite(envelope_ + gain_ + band_[0].y1 + band_[1].y1 + key_.y1))
+    if (!follower_.hasFiniteState() || !std::isfinite(band_[0].y1 + band_[1].y1))
     {
         reset();
         meter_ = 1.0f;
-        for (int c = 0; c < channels_; ++c)
+        for (int c = 0; c < channels; ++c)
             out[c].fill(SampleBlock::kFillZeros);
     }
 }
@@ -102,8 +86,7 @@ void SillanDeboxBand::stepCue_() noexcept
 
 void SillanDeboxBand::setThresholdDb(float thresholdDb) noexcept
 {
-    threshold_ = std::max(decibelsToGain(thresholdDb), kSmallestThreshold);
-    inverseThreshold_ = 1.0f / threshold_;
+    follower_.setThresholdDb(thresholdDb);
 }
 
 void SillanDeboxBand::setAmountDb(float amountDb) noexcept
@@ -136,14 +119,12 @@ void SillanDeboxBand::setExponent(float exponent) noexcept
 
 void SillanDeboxBand::setAttack(float seconds) noexcept
 {
-    attack_ = std::max(seconds, 0.0f);
-    updateCoefficients_();
+    follower_.setAttack(seconds);
 }
 
 void SillanDeboxBand::setRelease(float seconds) noexcept
 {
-    release_ = std::max(seconds, 0.0f);
-    updateCoefficients_();
+    follower_.setRelease(seconds);
 }
 
 void SillanDeboxBand::setCue(bool on) noexcept
@@ -158,13 +139,7 @@ float SillanDeboxBand::readMeterDb() noexcept
 
 void SillanDeboxBand::design_() noexcept
 {
-    key_.design(frequency_, 1.0f);
+    follower_.designKey(frequency_);
     band_[0].design(frequency_, 1.0f / bandQ_);
     band_[1].copySettings(band_[0]);
-}
-
-void SillanDeboxBand::updateCoefficients_() noexcept
-{
-    attackCoefficient_ = sillan_detector::attackCoefficient(attack_, sampleRate_);
-    releaseCoefficient_ = sillan_detector::releaseCoefficient(release_, sampleRate_);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/BiquadSection.h"
+#include "dsp/models/SillanKeyFollower.h"
 
 /** A dynamic cut of one band for the vocal strip ("de-box"): the band around the centre frequency is
     pulled down by a gain G that compresses it with ratio R above the threshold t.
@@ -44,41 +45,29 @@ public:
     /** 20 log10 of the meter value plus 0.2; the read moves the meter value 4 % towards 1. */
     float readMeterDb() noexcept;
 
-    float threshold() const noexcept { return threshold_; }
+    float threshold() const noexcept { return follower_.threshold(); }
     float ratio() const noexcept { return ratio_; }
     float exponent() const noexcept { return exponent_; }
     float frequency() const noexcept { return frequency_; }
     float bandQ() const noexcept { return bandQ_; }
-    float attack() const noexcept { return attack_; }
-    float release() const noexcept { return release_; }
-    float attackCoefficient() const noexcept { return attackCoefficient_; }
-    float releaseCoefficient() const noexcept { return releaseCoefficient_; }
-    float gain() const noexcept { return static_cast<float>(gain_); }
+    float attack() const noexcept { return follower_.attack(); }
+    float release() const noexcept { return follower_.release(); }
+    float attackCoefficient() const noexcept { return follower_.attackCoefficient(); }
+    float releaseCoefficient() const noexcept { return follower_.releaseCoefficient(); }
+    float gain() const noexcept { return static_cast<float>(follower_.gain()); }
     float cueFade() const noexcept { return cue_; }
     float cueStep() const noexcept { return cueStep_; }
 
 private:
     void design_() noexcept;
-    void updateCoefficients_() noexcept;
     void stepCue_() noexcept;
 
-    int channels_ = 1;
-    float sampleRate_ = 44100.0f;
-    ResonantBandpass key_;
+    SillanKeyFollower follower_;
     ResonantBandpass band_[2];
     float ratio_ = 3.4f;
     float exponent_ = -0.70588f;
-    float threshold_ = 1.0f;
-    float inverseThreshold_ = 1.0f;
     float frequency_ = 500.0f;
     float bandQ_ = 0.4f;
-    float attack_ = 0.02f;
-    float release_ = 0.5f;
-    float attackCoefficient_ = 0.0f;
-    float releaseCoefficient_ = 0.0f;
-    // in double, so that a gain settling towards 1 reaches it instead of stalling a float step short
-    double envelope_ = 0.0;
-    double gain_ = 1.0;
     float meter_ = 1.0f;
     float cue_ = 0.0f;
     float cueTarget_ = 0.0f;

@@ -55,7 +55,6 @@ public:
     /** The compressor the section runs, or null when that model is missing. */
     TEffect* activeCompressor() const noexcept { return active_; }
     int compressorModel() const noexcept { return model_; }
-    float timePosition() const noexcept { return time_; }
     float timeBase() const noexcept { return base_; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "dsp/filters/EqualiserPrototypes.h"
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/maths/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,6 @@ float risingPeakQ(float hz, float magnitude) noexcept
     return 9.4574f / std::pow(hz, 0.25f) * (0.49f + 0.31f * magnitude);
 }
 
-float dbToGain(float gainDb) noexcept
-{
-    return std::pow(10.0f, gainDb / 20.0f);
-}
 } // namespace
 
 SillanEqualiser::SillanEqualiser()
@@ -166,7 +163,7 @@ void SillanEqualiser::updateBase_() noexcept
         base[0].designHighpass(250.0f, 1.42f);
         break;
     }
-    baseFirst[1].setCoefficients({baseFirst[0].b0, baseFirst[0].b1, baseFirst[0].a1});
+    baseFirst[1].copySettings(baseFirst[0]);
     base[1].copySettings(base[0]);
 }
 
@@ -218,7 +215,8 @@ void SillanEqualiser::updateLow_() noexcept
         designPeak(low[0], 14.0f * g, f, 0.9f + 0.7f * a);
         break;
     case 5:
-        designBandShelf(low[0], 1.1f * f * dbToGain(12.0f - 13.0f * a), dbToGain(13.0f * g), 14000.0f, 0.97f);
+        designBandShelf(low[0], 1.1f * f * decibelsToGain(12.0f - 13.0f * a), decibelsToGain(13.0f * g),
+                        14000.0f, 0.97f);
         break;
     default:
         low[0].designHighpass(15.0f * std::pow(f, 0.7f), 1.0f / (g + 2.0f));
@@ -272,7 +270,7 @@ void SillanEqualiser::updateHigh_() noexcept
         break;
     case 2:
         if (g < 0.0f)
-            designBandShelf(high[0], 400.0f, 0.98f, std::pow(2.5f, g) * f, dbToGain(14.0f * g));
+            designBandShelf(high[0], 400.0f, 0.98f, std::pow(2.5f, g) * f, decibelsToGain(14.0f * g));
         else
             correctedPeak_(high[0], 14.0f * g, 2.0f * f * std::pow(0.6f, g), 0.22f * g + 0.21f);
         break;
@@ -287,8 +285,8 @@ void SillanEqualiser::updateHigh_() noexcept
         correctedPeak_(high[0], 13.0f * g, f, (1.0f + 2.0f * g * g) * std::min(0.75f, midBaseQ(f)));
         break;
     case 5:
-        designBandShelf(high[0], 1200.0f, 0.98f, f / (1.2f * dbToGain(12.0f - 13.0f * a)),
-                        dbToGain(13.0f * g));
+        designBandShelf(high[0], 1200.0f, 0.98f, f / (1.2f * decibelsToGain(12.0f - 13.0f * a)),
+                        decibelsToGain(13.0f * g));
         break;
     default:
         high[0].designLowpass(4.0f * std::pow(f, 0.7f), 1.0f / (g + 2.0f));
@@ -321,18 +319,6 @@ void SillanEqualiser::runChain_(SampleBlock& block, int c) noexcept
     mid[c].processBlock(block);
     high[c].processBlock(block);
     lowCut_[c].processBlock(block);
-}
-
-void SillanEqualiser::processInPlace(SampleBlock* blocks, int channels) noexcept
-{
-    for (int c = 0; c < channels; ++c)
-    {
-        baseFirst[c].processBlock(blocks[c]);
-        runChain_(blocks[c], c);
-    }
-    const float gain = level.smoothTowards();
-    for (int c = 0; c < channels; ++c)
-        blockScale(blocks[c], gain);
 }
 
 void SillanEqualiser::process(SampleBlock* out, const SampleBlock* in, int channels) noexcept

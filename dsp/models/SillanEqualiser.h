@@ -41,8 +41,8 @@ public:
     void setLevelDb(float gainDb) noexcept { level.setDb(gainDb); }
 
     /** The chain in place on the blocks (channels 1 or 2). */
-    void processInPlace(SampleBlock* blocks, int channels) noexcept;
-    /** The chain from in into out. */
+    void processInPlace(SampleBlock* blocks, int channels) noexcept { process(blocks, blocks, channels); }
+    /** The chain from in into out (out may be in). */
     void process(SampleBlock* out, const SampleBlock* in, int channels) noexcept;
 
     /** The getDisplayData answer for the curve (kind 2): min(count, 325) dB values, recomputed only
@@ -54,12 +54,6 @@ public:
     bool isCurveChanged() const noexcept { return curve.isChanged(); }
 
     int model() const noexcept { return model_; }
-    const BiquadSection& lowBand() const noexcept { return low[0]; }
-    const BiquadSection& midBand() const noexcept { return mid[0]; }
-    const BiquadSection& highBand() const noexcept { return high[0]; }
-    const BiquadSection& lowCut() const noexcept { return lowCut_[0]; }
-    const BiquadSection& baseBiquad() const noexcept { return base[0]; }
-    const FirstOrderSection& baseFirstOrder() const noexcept { return baseFirst[0]; }
 
 private:
     void updateBase_() noexcept;

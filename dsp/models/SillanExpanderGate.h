@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/filters/BiquadSection.h"
+#include "dsp/models/SillanKeyFollower.h"
 
 /** The downward expander in front of the vocal strip's compressor.
 
@@ -37,29 +37,16 @@ public:
     /** G after the last block. */
     float meterValue() const noexcept { return meter_; }
 
-    float threshold() const noexcept { return threshold_; }
+    float threshold() const noexcept { return follower_.threshold(); }
     float exponent() const noexcept { return exponent_; }
-    float attackCoefficient() const noexcept { return attackCoefficient_; }
-    float releaseCoefficient() const noexcept { return releaseCoefficient_; }
-    float gain() const noexcept { return static_cast<float>(gain_); }
+    float attackCoefficient() const noexcept { return follower_.attackCoefficient(); }
+    float releaseCoefficient() const noexcept { return follower_.releaseCoefficient(); }
+    float gain() const noexcept { return static_cast<float>(follower_.gain()); }
 
 private:
-    void updateCoefficients_() noexcept;
-
     static constexpr float kKeyFrequency = 500.0f;
 
-    int channels_ = 1;
-    float sampleRate_ = 44100.0f;
-    ResonantBandpass key_;
-    // in double, so that a gain settling towards 1 reaches it instead of stalling a float step short
-    double envelope_ = 0.0;
-    float attack_ = 0.002f;
-    float release_ = 0.3f;
-    float attackCoefficient_ = 0.0f;
-    float releaseCoefficient_ = 0.0f;
-    double gain_ = 1.0;
-    float threshold_ = 1.0f;
-    float inverseThreshold_ = 1.0f;
+    SillanKeyFollower follower_;
     float exponent_ = 3.0f;
     float meter_ = 1.0f;
 };
