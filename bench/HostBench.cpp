@@ -4,6 +4,8 @@
 // zam-plugins is installed the same run times its stereo compressor VST3 as a
 // peer, alternating its passes with the product's, and prints each mode's
 // ratio to it ("to_peer"); without it the peer is skipped.
+#include "bench/PinkNoise.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,15 +36,7 @@ struct Host
         for (auto& channel : noise)
         {
             channel.resize(kFrames);
-            float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
-            for (auto& x : channel)
-            {
-                const float white = random.nextFloat() * 2.0f - 1.0f;
-                b0 = 0.99765f * b0 + white * 0.0990460f;
-                b1 = 0.96300f * b1 + white * 0.2965164f;
-                b2 = 0.57000f * b2 + white * 1.0526913f;
-                x = 0.1f * (b0 + b1 + b2 + white * 0.1848f);
-            }
+            fillPinkNoise(channel, [&random] { return random.nextFloat() * 2.0f - 1.0f; });
         }
     }
 

@@ -4,6 +4,7 @@
 #include "Tavis/app_Vantor/model/HarmonicsStage.h"
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
+#include "bench/PinkNoise.h"
 #include "dsp/effect/TPublicEffect.h"
 
 #include <benchmark/benchmark.h>
@@ -38,19 +39,13 @@ void render(benchmark::State& state, TPublicEffect& effect, Signal signal)
     else
     {
         uint32_t seed = 2024;
-        for (auto* channel : {&left, &right})
+        auto white = [&seed]
         {
-            float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
-            for (auto& x : *channel)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                const float white = static_cast<float>(seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
-                b0 = 0.99765f * b0 + white * 0.0990460f;
-                b1 = 0.96300f * b1 + white * 0.2965164f;
-                b2 = 0.57000f * b2 + white * 1.0526913f;
-                x = 0.1f * (b0 + b1 + b2 + white * 0.1848f);
-            }
-        }
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
+        };
+        fillPinkNoise(left, white);
+        fillPinkNoise(right, white);
     }
     std::vector<float> outLeft(kHostBlock), outRight(kHostBlock);
     float* outputs[] = {outLeft.data(), outRight.data()};

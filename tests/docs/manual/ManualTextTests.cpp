@@ -74,7 +74,7 @@ TEST_F(ManualOfTheEditor, NamesEveryEntryOfTheToolbarsMenus)
         EXPECT_TRUE(text.contains(entry)) << "the manual does not name the menu entry \"" << entry << "\"";
     }
 
-    // The preset menu's own entries, ahead of the list of presets.
+    // The preset menu's own entries, up to its first separator.
     auto presetMenu = toolbar.getPresetActions().createPresetMenu(true);
     for (juce::PopupMenu::MenuItemIterator it(presetMenu); it.next();)
     {

@@ -53,18 +53,6 @@ public:
     std::atomic<int> runs{0};
 };
 
-template <typename T> T* findChild(juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* match = dynamic_cast<T*>(child); match != nullptr && match->getButtonText() == text)
-            return match;
-        if (auto* found = findChild<T>(*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 /** The descriptions ("title. text") of the alerts on screen, which are dismissed. */
 juce::StringArray takeAlerts()
 {
@@ -94,9 +82,12 @@ struct PanelWindow
 
     juce::ToggleButton& tickBox(const juce::String& name)
     {
-        return *findChild<juce::ToggleButton>(*panel, name);
+        return *vj::testing::findButtonWithText<juce::ToggleButton>(*panel, name);
     }
-    juce::Button& button(const juce::String& text) { return *findChild<juce::Button>(*panel, text); }
+    juce::Button& button(const juce::String& text)
+    {
+        return *vj::testing::findButtonWithText<juce::Button>(*panel, text);
+    }
 
     /** Clicks a button with synthesized mouse events through the window. */
     void click(juce::Button& target)

@@ -15,6 +15,7 @@ namespace
 
 using vj::testing::runFor;
 using vj::testing::runUntil;
+using vj::testing::writeSnapshot;
 
 /** A plug-in editor as a host shows it: a top-level window holding the processor's editor. */
 struct HostedEditor : juce::AudioProcessorEditor
@@ -232,17 +233,6 @@ TEST_F(DialogTest, TheDialogTakesTheScaleOfTheEditorItBelongsTo)
     vj::dismissModalComponents();
     runFor(30);
     editor->removeChildComponent(&scaled);
-}
-
-/** Writes what the user sees of the component into the build tree. */
-void writeSnapshot(juce::Component& component, const char* fileName)
-{
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(
-            component.createComponentSnapshot(component.getLocalBounds()), out);
 }
 
 /** A core whose editor content is a plain panel, as the host opens it through createEditor. */

@@ -78,4 +78,28 @@ inline void movePointerTo(juce::Point<int> screenPosition)
         500);
 }
 
+/** The first button of type T, at any depth below parent, that shows the text; null if none. */
+template <typename T> T* findButtonWithText(juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<T*>(child); match != nullptr && match->getButtonText() == text)
+            return match;
+        if (auto* found = findButtonWithText<T>(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Writes what the user sees of the component into the build tree (the working directory). */
+inline void writeSnapshot(juce::Component& component, const char* fileName)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(
+            component.createComponentSnapshot(component.getLocalBounds()), out);
+}
+
 } // namespace vj::testing

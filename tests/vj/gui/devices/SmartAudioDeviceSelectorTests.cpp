@@ -12,6 +12,7 @@ namespace
 
 using vj::test::flushMessages;
 using vj::testing::runUntil;
+using vj::testing::writeSnapshot;
 
 /** A device of TestDeviceType: opens, starts and stops without any sound hardware. */
 class TestDevice : public juce::AudioIODevice
@@ -178,16 +179,6 @@ juce::ComboBox* findComboListing(juce::Component& parent, const juce::String& it
     return nullptr;
 }
 
-void writeSnapshot(juce::Component& component, const char* fileName)
-{
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(fileName);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(
-            component.createComponentSnapshot(component.getLocalBounds()), out);
-}
-
 struct SelectorCase
 {
     const char* name;
@@ -268,19 +259,6 @@ TEST(SmartAudioDeviceSelector, RefitsWhenTheChosenDeviceChangesItsChannelList)
     expectNoOverlaps(selector);
 }
 
-juce::TextButton* findButtonLabelled(juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*>(child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-        if (auto* found = findButtonLabelled(*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(SmartAudioDeviceSelector, RefitsWhenTheUserShowsAndHidesTheAdvancedSettings)
 {
     auto manager = makeManager(1);
@@ -290,7 +268,7 @@ TEST(SmartAudioDeviceSelector, RefitsWhenTheUserShowsAndHidesTheAdvancedSettings
     window.addAndMakeVisible(selector);
     const int collapsedHeight = selector.getHeight();
 
-    auto* toggle = findButtonLabelled(selector, "Show advanced settings...");
+    auto* toggle = vj::testing::findButtonWithText<juce::TextButton>(selector, "Show advanced settings...");
     ASSERT_NE(toggle, nullptr);
     const auto clickToggle = [&]
     {
