@@ -30,11 +30,6 @@ struct SillanSpaceImpulseRow
 extern const std::uint32_t kSillanSpaceImpulseWords[];
 extern const SillanSpaceImpulseRow kSillanSpaceImpulseRows[kSillanSpaceImpulseCount];
 
-inline int sillanSpaceImpulseCount() noexcept
-{
-    return kSillanSpaceImpulseCount;
-}
-
 /** Samples per channel of the row, 0 for a row outside 0..24. */
 inline int sillanSpaceImpulseLength(int row) noexcept
 {

@@ -54,8 +54,8 @@ double secondsToMinus30Db(const std::vector<float>& x)
 
 TEST(SillanSpaceImpulses, EveryRowIsAStereoTableOfItsListedLengthThatDecodes)
 {
-    ASSERT_EQ(sillanSpaceImpulseCount(), 25);
-    for (int row = 0; row < sillanSpaceImpulseCount(); ++row)
+    ASSERT_EQ(kSillanSpaceImpulseCount, 25);
+    for (int row = 0; row < kSillanSpaceImpulseCount; ++row)
     {
         SCOPED_TRACE(row);
         std::size_t words = 0;
@@ -90,7 +90,7 @@ TEST(SillanSpaceImpulses, RowsOutsideTheTableHaveNoData)
 TEST(SillanSpaceImpulses, ResponsesAreDecorrelatedLevelMatchedAndDecay)
 {
     double firstEnergy = 0.0;
-    for (int row = 0; row < sillanSpaceImpulseCount(); ++row)
+    for (int row = 0; row < kSillanSpaceImpulseCount; ++row)
     {
         SCOPED_TRACE(row);
         const DecodedRow decoded = decodeRow(row);

@@ -178,6 +178,35 @@ void expectScaled(const std::vector<float>& out, const std::vector<float>& in, f
         ASSERT_NEAR(out[n], in[n] * gain, 1e-6f * std::max(1.0f, std::fabs(gain))) << "sample " << n;
 }
 
+void expectSameSignal(const Stereo& out, const Stereo& expected, float tolerance)
+{
+    ASSERT_EQ(out.first.size(), expected.first.size());
+    for (size_t n = 0; n < expected.first.size(); ++n)
+    {
+        ASSERT_NEAR(out.first[n], expected.first[n], tolerance) << "sample " << n;
+        ASSERT_NEAR(out.second[n], expected.second[n], tolerance) << "sample " << n;
+    }
+}
+
+// One block of a reference chain: the blocks a soloed section must turn the input into.
+using BlockChain = std::function<void(SampleBlock* out, SampleBlock* in)>;
+
+Stereo renderChain(const BlockChain& chain, const Stereo& input)
+{
+    Stereo output = input;
+    SampleBlock in[2], out[2];
+    for (size_t start = 0; start + kBlockSize <= input.first.size(); start += kBlockSize)
+    {
+        blockCopyFrom(in[0], input.first.data() + start);
+        blockCopyFrom(in[1], input.second.data() + start);
+        chain(out, in);
+        std::copy(out[0].data(), out[0].data() + kBlockSize, output.first.begin() + static_cast<long>(start));
+        std::copy(out[1].data(), out[1].data() + kBlockSize,
+                  output.second.begin() + static_cast<long>(start));
+    }
+    return output;
+}
+
 std::vector<float> readCurve(Strip& strip)
 {
     std::vector<float> curve(SillanEqualiser::kCurvePoints);
@@ -267,12 +296,7 @@ TEST(TaviSillanProcessor, TapeModelsAndAmountDriveTheTapeMachineAsTheirVoicingSa
         tape->reset();
 
         const Stereo expected = model_render::renderBlocks(*tape, input);
-        const Stereo out = model_render::renderBlocks(*strip, input);
-        for (size_t n = 0; n < input.first.size(); ++n)
-        {
-            ASSERT_NEAR(out.first[n], expected.first[n], 1e-6f) << "sample " << n;
-            ASSERT_NEAR(out.second[n], expected.second[n], 1e-6f) << "sample " << n;
-        }
+        expectSameSignal(model_render::renderBlocks(*strip, input), expected, 1e-6f);
     }
 }
 
@@ -482,22 +506,9 @@ TEST(TaviSillanProcessor, SoloingTheEqualiserBypassesEveryOtherSectionAndShowsIn
     expected.prepare(44100.0f);
 
     const Stereo input = model_render::noise(0.4f, 4096, 6);
-    const Stereo out = model_render::renderBlocks(*strip, input);
-    SampleBlock in[2], reference[2];
-    for (size_t start = 0; start < input.first.size(); start += kBlockSize)
-    {
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            in[0][i] = input.first[start + i];
-            in[1][i] = input.second[start + i];
-        }
-        expected.process(reference, in, 2);
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            ASSERT_NEAR(out.first[start + i], reference[0][i], 1e-6f) << start + i;
-            ASSERT_NEAR(out.second[start + i], reference[1][i], 1e-6f) << start + i;
-        }
-    }
+    const Stereo reference =
+        renderChain([&](SampleBlock* out, SampleBlock* in) { expected.process(out, in, 2); }, input);
+    expectSameSignal(model_render::renderBlocks(*strip, input), reference, 1e-6f);
 
     float states[Strip::kSectionCount] = {};
     ASSERT_EQ(strip->getDisplayData(Strip::kSectionStates, states, Strip::kSectionCount),
@@ -737,25 +748,6 @@ TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
     EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
 }
 
-// One block of a reference chain: the blocks a soloed section must turn the input into.
-using BlockChain = std::function<void(SampleBlock* out, SampleBlock* in)>;
-
-Stereo renderChain(const BlockChain& chain, const Stereo& input)
-{
-    Stereo output = input;
-    SampleBlock in[2], out[2];
-    for (size_t start = 0; start + kBlockSize <= input.first.size(); start += kBlockSize)
-    {
-        blockCopyFrom(in[0], input.first.data() + start);
-        blockCopyFrom(in[1], input.second.data() + start);
-        chain(out, in);
-        std::copy(out[0].data(), out[0].data() + kBlockSize, output.first.begin() + static_cast<long>(start));
-        std::copy(out[1].data(), out[1].data() + kBlockSize,
-                  output.second.begin() + static_cast<long>(start));
-    }
-    return output;
-}
-
 struct SoloedSectionCase
 {
     const char* name;
@@ -763,6 +755,20 @@ struct SoloedSectionCase
     Settings settings;
     std::function<BlockChain()> reference; // made after the strip
 };
+
+/** The reference of the enhancer section: a TaviKindra with the settings its voicing gives. */
+std::function<BlockChain()> kindraChain(const Settings& settings)
+{
+    return [settings]
+    {
+        std::shared_ptr<TEffect> kindra = TaviKindra::create();
+        for (const auto& [index, value] : settings)
+            kindra->setParameter(index, value, false);
+        kindra->prepare(44100.0f, 2, 2);
+        kindra->reset();
+        return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
+    };
+}
 
 void runSoloedSectionCase(const SoloedSectionCase& c, const Stereo& input)
 {
@@ -773,12 +779,7 @@ void runSoloedSectionCase(const SoloedSectionCase& c, const Stereo& input)
     ASSERT_TRUE(strip->spaceSection().finishLoading());
     const BlockChain chain = c.reference();
     const Stereo expected = renderChain(chain, input);
-    const Stereo out = model_render::renderBlocks(*strip, input);
-    for (size_t n = 0; n < input.first.size(); ++n)
-    {
-        ASSERT_NEAR(out.first[n], expected.first[n], 1e-5f) << "sample " << n;
-        ASSERT_NEAR(out.second[n], expected.second[n], 1e-5f) << "sample " << n;
-    }
+    expectSameSignal(model_render::renderBlocks(*strip, input), expected, 1e-5f);
 }
 
 TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
@@ -787,33 +788,21 @@ TEST(TaviSillanProcessor, EachSoloedSectionGivesWhatItsBlocksAndVoicingGive)
         {"enhancer model 3",
          Strip::kEnhancerSection,
          {{Strip::kEnhancerModel, 3}, {Strip::kEnhancerAmount, 6}, {Strip::kEnhancerLevel, 2}},
-         []
-         {
-             std::shared_ptr<TEffect> kindra = TaviKindra::create();
-             const Settings settings = {{TaviKindra::kModel, 0},        {TaviKindra::kVocalMod, 1},
-                                        {TaviKindra::kCompression, 20}, {TaviKindra::kDry, 82},
-                                        {TaviKindra::kWet, 60},         {TaviKindra::kLevel, 2}};
-             for (const auto& [index, value] : settings)
-                 kindra->setParameter(index, value, false);
-             kindra->prepare(44100.0f, 2, 2);
-             kindra->reset();
-             return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
-         }},
+         kindraChain({{TaviKindra::kModel, 0},
+                      {TaviKindra::kVocalMod, 1},
+                      {TaviKindra::kCompression, 20},
+                      {TaviKindra::kDry, 82},
+                      {TaviKindra::kWet, 60},
+                      {TaviKindra::kLevel, 2}})},
         {"enhancer amount 0",
          Strip::kEnhancerSection,
          {{Strip::kEnhancerModel, 2}, {Strip::kEnhancerAmount, 0}},
-         []
-         {
-             std::shared_ptr<TEffect> kindra = TaviKindra::create();
-             const Settings settings = {{TaviKindra::kModel, 1},        {TaviKindra::kVocalMod, 0},
-                                        {TaviKindra::kCompression, 50}, {TaviKindra::kDry, 100},
-                                        {TaviKindra::kWet, 0},          {TaviKindra::kLevel, 0}};
-             for (const auto& [index, value] : settings)
-                 kindra->setParameter(index, value, false);
-             kindra->prepare(44100.0f, 2, 2);
-             kindra->reset();
-             return BlockChain([=](SampleBlock* out, SampleBlock* in) { kindra->process(out, in, 0); });
-         }},
+         kindraChain({{TaviKindra::kModel, 1},
+                      {TaviKindra::kVocalMod, 0},
+                      {TaviKindra::kCompression, 50},
+                      {TaviKindra::kDry, 100},
+                      {TaviKindra::kWet, 0},
+                      {TaviKindra::kLevel, 0}})},
         {"delay amount 10",
          Strip::kDelaySection,
          {{Strip::kDelayModel, 1}, {Strip::kDelayAmount, 10}, {Strip::kDelayTime, 0.1f}},
@@ -1076,12 +1065,7 @@ TEST(TaviSillanProcessor, TheEqPositionPlacesTheEqualiserBeforeTheMultibandOrAft
                     eq.processInPlace(out, 2);
             },
             input);
-        const Stereo out = model_render::renderBlocks(*strip, input);
-        for (size_t n = 0; n < input.first.size(); ++n)
-        {
-            ASSERT_NEAR(out.first[n], expected.first[n], 1e-5f) << "sample " << n;
-            ASSERT_NEAR(out.second[n], expected.second[n], 1e-5f) << "sample " << n;
-        }
+        expectSameSignal(model_render::renderBlocks(*strip, input), expected, 1e-5f);
     }
 }
 
