@@ -3,8 +3,6 @@
 
 #include "vj/presets/PresetManager.h"
 
-#include <functional>
-
 namespace
 {
 using editor_test::EditorTest;
@@ -72,29 +70,10 @@ protected:
 
     juce::String sourceName() const { return core->getSetup()->getSourcePresetName(); }
 
-    /** Opens a menu with open(), then clicks the item at that position of its top level
-        (separators count) with the mouse and waits for the menu to close and its action to run.
-        A window of another test process on the shared virtual display can take the focus, which
-        closes an open menu unchosen; the menu is then opened again. */
-    void chooseMenuItem(const std::function<void()>& open, int itemIndex)
+    /** The menu window the last click opened, once it is on screen. */
+    juce::Component* openMenuWindow()
     {
-        ASSERT_GE(itemIndex, 0);
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            open();
-            if (clickItemOfOpenMenu(itemIndex))
-                return;
-            if (HasFatalFailure())
-                return;
-        }
-        FAIL() << "the menu kept closing before its item was clicked";
-    }
-
-private:
-    /** False when the menu closed before the click reached it. */
-    bool clickItemOfOpenMenu(int itemIndex)
-    {
-        juce::Component::SafePointer<juce::Component> menu;
+        juce::Component* menu = nullptr;
         runUntil(
             [&]
             {
@@ -102,26 +81,30 @@ private:
                 return menu != nullptr && menu->isShowing();
             },
             1000);
+        return menu;
+    }
+
+    /** Clicks the item at that position of the menu's top level (separators count) with the mouse,
+        then waits for the menu to close and its action to run. */
+    void clickMenuItem(juce::Component& menu, int itemIndex)
+    {
+        // A menu closes when a window of another process takes the focus.
+        const juce::Component::SafePointer<juce::Component> open(&menu);
         // A menu ignores a release in its first quarter second.
         runFor(300);
-        if (menu == nullptr)
-            return false;
-        EXPECT_LT(itemIndex, menu->getNumChildComponents());
-        if (itemIndex >= menu->getNumChildComponents())
-            return true;
-        auto* item = menu->getChildComponent(itemIndex);
-        auto* peer = menu->getPeer();
-        EXPECT_NE(peer, nullptr);
-        if (peer == nullptr)
-            return true;
-        const auto p = menu->getLocalPoint(item, item->getLocalBounds().getCentre()).toFloat();
+        ASSERT_NE(open, nullptr) << "the menu closed before its item was clicked";
+        ASSERT_GE(itemIndex, 0);
+        ASSERT_LT(itemIndex, menu.getNumChildComponents());
+        auto* item = menu.getChildComponent(itemIndex);
+        auto* peer = menu.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto p = menu.getLocalPoint(item, item->getLocalBounds().getCentre()).toFloat();
         // The menu follows the display's pointer itself, so the pointer goes there too.
-        juce::Desktop::setMousePosition(menu->localPointToGlobal(p).roundToInt());
+        juce::Desktop::setMousePosition(menu.localPointToGlobal(p).roundToInt());
         runFor(50);
         for (const int modifiers : {0, (int)juce::ModifierKeys::leftButtonModifier, 0})
         {
-            if (menu == nullptr)
-                return false;
+            ASSERT_NE(open, nullptr) << "the menu closed before its item was clicked";
             time += 300;
             juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
             peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, p,
@@ -131,10 +114,8 @@ private:
         }
         runUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000);
         runFor(20);
-        return true;
     }
 
-protected:
     static int indexOf(const juce::PopupMenu& menu, const juce::String& text)
     {
         int index = 0;
@@ -188,11 +169,13 @@ TEST_F(ToolbarTest, ThePresetMenuOpensOnTheNameAndLoadsTheChosenPreset)
     addPreset("Second", 0.15f);
     addPreset("First", 0.25f);
 
-    const auto model = toolbar().getPresetActions().createPresetMenu(false);
     // The name label lets the click through to the menu button under it.
-    chooseMenuItem([this]
-                   { click(at(widget("presetName"), widget("presetName").getLocalBounds().getCentre())); },
-                   indexOf(model, "Second"));
+    click(at(widget("presetName"), widget("presetName").getLocalBounds().getCentre()));
+    auto* menu = openMenuWindow();
+    ASSERT_NE(menu, nullptr);
+
+    const auto model = toolbar().getPresetActions().createPresetMenu(false);
+    clickMenuItem(*menu, indexOf(model, "Second"));
     EXPECT_EQ(sourceName(), "Second");
     EXPECT_NEAR(normalised("threshold"), 0.15f, 1e-4f);
 }
@@ -266,16 +249,22 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     juce::SystemClipboard::copyTextToClipboard("nothing of ours");
     setThreshold(0.28f);
 
+    clickWidget("burger menu");
+    auto* menu = openMenuWindow();
+    ASSERT_NE(menu, nullptr);
     auto model = toolbar().createBurgerMenu(false);
     EXPECT_FALSE(findItem(model, "Paste current state")->isEnabled);
-    chooseMenuItem([this] { clickWidget("burger menu"); }, indexOf(model, "Copy current state"));
+    clickMenuItem(*menu, indexOf(model, "Copy current state"));
     EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("TA_TAVI_VANTOR"));
 
     setThreshold(0.10f);
     core->setStateDirty(false, true);
+    clickWidget("burger menu");
+    menu = openMenuWindow();
+    ASSERT_NE(menu, nullptr);
     model = toolbar().createBurgerMenu(false);
     ASSERT_TRUE(findItem(model, "Paste current state")->isEnabled);
-    chooseMenuItem([this] { clickWidget("burger menu"); }, indexOf(model, "Paste current state"));
+    clickMenuItem(*menu, indexOf(model, "Paste current state"));
     EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f);
 }
 
