@@ -427,8 +427,9 @@ void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int ext
         inputMeters[1].processBlock(side);
         if (enabled == 0)
         {
-            // the exact input, not a rounded mid/side round trip
+            // the exact input, not a rounded mid/side round trip; the meters see mid and side x 0.5
             outputMeters[0].processBlock(mid);
+            side *= 0.5f;
             outputMeters[1].processBlock(side);
             blockCopy(outputs[0], inputs[0]);
             blockCopy(outputs[1], inputs[1]);
