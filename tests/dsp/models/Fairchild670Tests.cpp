@@ -142,7 +142,6 @@ TEST(Fairchild670, EachChannelsControlsSetThatChannelAlone)
         float expected;
     };
     const Case cases[] = {
-        {F::kRightSideDcThreshold, F::kRightSide, 10, &F::GainChannel::dcThreshold, 0.45f},
         {F::kLeftMidDcThreshold, F::kLeftMid, 0, &F::GainChannel::dcThreshold, 0.05f},
         {F::kRightSideThreshold, F::kRightSide, 5, &F::GainChannel::threshold, 1.75f},
         {F::kLeftMidThreshold, F::kLeftMid, 10, &F::GainChannel::threshold, 3.5f},
@@ -161,6 +160,18 @@ TEST(Fairchild670, EachChannelsControlsSetThatChannelAlone)
     auto start = makeLimiter({});
     EXPECT_FLOAT_EQ(start->channel(F::kLeftMid).dcThreshold, 0.2f);
     EXPECT_FLOAT_EQ(start->channel(F::kRightSide).dcThreshold, 0.2f);
+}
+
+TEST(Fairchild670, TheRightSideDcThresholdSetsBothChannels)
+{
+    // normalised x 0.4 + 0.05
+    for (const auto& [value, expected] : {std::pair{10.0f, 0.45f}, {0.0f, 0.05f}, {5.0f, 0.25f}})
+    {
+        auto model = makeLimiter({{F::kLeftMidDcThreshold, 2.5f}});
+        model->setParameter(F::kRightSideDcThreshold, value, false);
+        EXPECT_FLOAT_EQ(model->channel(F::kRightSide).dcThreshold, expected) << value;
+        EXPECT_FLOAT_EQ(model->channel(F::kLeftMid).dcThreshold, expected) << value;
+    }
 }
 
 TEST(Fairchild670, SidechainInputsKeyTheChannelsAsRouted)
