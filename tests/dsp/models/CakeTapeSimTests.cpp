@@ -109,6 +109,55 @@ TEST(CakeTapeSim, HumIsInOppositePolarityOnTheTwoChannelsWhileTheNoiseIsIndepend
     EXPECT_LT(std::fabs(cross) / std::sqrt(leftPower * rightPower), 0.1);
 }
 
+TEST(CakeTapeSim, AHumPartialRestartsOnceTheFirstTimeItsCosineExceedsTheLimitAfterAMillionSamples)
+{
+    // After 1000000 samples a partial restarts at (1, 0) the first time its cosine exceeds 0.96 and
+    // then turns on. Replaying the block from its starting phasor finds that sample.
+    auto model = makeTape({{T::kNoiseLevel, 10}}, 1);
+    SampleBlock in, out;
+    in.fill(SampleBlock::kFillZeros);
+    bool restarted[T::kHumPartials] = {};
+    for (int block = 0; block < 40000; ++block)
+    {
+        T::HumOscillator before[T::kHumPartials];
+        for (int k = 0; k < T::kHumPartials; ++k)
+            before[k] = model->humOscillator(k);
+        model->process(&out, &in, 0);
+        for (int k = 0; k < T::kHumPartials; ++k)
+        {
+            const T::HumOscillator& after = model->humOscillator(k);
+            if (after.counter >= before[k].counter)
+                continue;
+            ASSERT_FALSE(restarted[k]) << "partial " << k << " restarts once";
+            restarted[k] = true;
+            EXPECT_GE(before[k].counter, 1000000) << k;
+            int first = -1;
+            double c = before[k].cosine, s = before[k].sine;
+            for (int i = 0; i < kBlockSize && first < 0; ++i)
+            {
+                if (c > 0.96)
+                    first = i;
+                const double next = c * after.rotationCos - s * after.rotationSin;
+                s = s * after.rotationCos + c * after.rotationSin;
+                c = next;
+            }
+            ASSERT_GE(first, 0) << k;
+            c = 1.0, s = 0.0;
+            for (int i = first; i < kBlockSize; ++i)
+            {
+                const double next = c * after.rotationCos - s * after.rotationSin;
+                s = s * after.rotationCos + c * after.rotationSin;
+                c = next;
+            }
+            EXPECT_NEAR(after.cosine, c, 1e-12) << "partial " << k << " restarted at sample " << first;
+            EXPECT_NEAR(after.sine, s, 1e-12) << "partial " << k << " restarted at sample " << first;
+            EXPECT_EQ(after.counter, kBlockSize) << k;
+        }
+    }
+    for (int k = 0; k < T::kHumPartials; ++k)
+        EXPECT_TRUE(restarted[k]) << k;
+}
+
 TEST(CakeTapeSim, RecordGainAboveOneRaisesThePlaybackGain)
 {
     const double reference = model_render::gainDbAt(*makeTape({{T::kRecLevel, -12}}), 1000.0f, 44100.0f);
