@@ -129,6 +129,21 @@ void runBlocks(V& model, int blocks)
         model.process(out, silence, 0);
 }
 
+TEST(VrAdaStd1, TheWetCompressorStartsAtMinusFourDecibelsUntilTheNextAgeUpdateAndTheModulationAtHalfAHertz)
+{
+    // construction sets the compressor's level to -4 dB after its own age update; the next age
+    // update gives 1.5 a - 8 (a = 2 x position - 1)
+    V model;
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -4.0f / 20.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(model.modulationOscillator().rate, 0.5f);
+    model.setParameter(V::kAge, 50, false);
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -8.0f / 20.0f), 1e-6f);
+    model.setParameter(V::kAge, 100, false);
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -6.5f / 20.0f), 1e-6f);
+    model.setParameter(V::kDelayMod, 0, false);
+    EXPECT_FLOAT_EQ(model.modulationOscillator().rate, 20.0f) << "row 43 at 0";
+}
+
 TEST(VrAdaStd1, FadesTheDelayInOverTheFirst250BlocksWithOnlyTheSixthTapsInShortMode)
 {
     V model;
