@@ -18,6 +18,9 @@ struct TEffectInfo
     uint8_t tempoSynced = 0;
     int32_t latencySamples = 0;
     int32_t sizeHint = 16384;
+    /** 1 when the model keeps processing while switched off (a delay tail rings out, or the model
+        ignores the switch); 0 when it then passes its input through, delayed by its latency. */
+    uint8_t runsWhenOff = 0;
 };
 
 /** Abstract base of every DSP model.

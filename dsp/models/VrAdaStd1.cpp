@@ -176,7 +176,7 @@ const ParameterDescriptor* VrAdaStd1::getInfo(TEffectInfo& info)
 {
     info.sizeHint += kExtraBlockSize;
     return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
-                         0);
+                         0, WhenOff::kRunsOn);
 }
 
 float VrAdaStd1::setNormalisedParameter(int index, float normalised, bool noApply)

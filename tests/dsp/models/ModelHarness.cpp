@@ -187,6 +187,7 @@ TEST_P(ModelHarness, ReportsItsTableClassTempoAndLatency)
         EXPECT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
         EXPECT_EQ(info.classCode, row.classCode);
         EXPECT_EQ(info.tempoSynced, row.followsTempo ? 1 : 0);
+        EXPECT_EQ(info.runsWhenOff, row.runsWhenOff ? 1 : 0);
         EXPECT_EQ(info.sizeHint, 16384 + row.extraSizeHint);
         EXPECT_EQ(info.latencySamples, row.latencies[setting]) << "oversampling setting " << setting;
     }
@@ -272,19 +273,35 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     }
 }
 
-TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
+TEST_P(ModelHarness, SwitchedOffFollowsTheRuleItsInfoStates)
 {
+    // A model that passes its input when off gives exactly the input delayed by its latency; one that
+    // runs on lets a loud passage die away once the input falls silent.
     const ModelRow& row = GetParam();
-    if (row.ringsOutWhenOff)
-        GTEST_SKIP() << "switched off, the model lets its tail ring out";
     const Stereo input = model_render::noise(0.8f, 2048);
     for (int setting = 0; setting < oversamplingSettings(row); ++setting)
     {
         SCOPED_TRACE("oversampling setting " + std::to_string(setting));
         auto model = makeModel(row, withOversampling(row, row.everyStageOn, setting));
-        model->setPower(0);
         TEffectInfo info;
         model->getInfo(info);
+        if (info.runsWhenOff != 0)
+        {
+            constexpr int kSecond = 44100;
+            model_render::renderBlocks(*model, model_render::noise(0.8f, kSecond));
+            model->setPower(0);
+            const Stereo out = model_render::renderBlocks(*model, model_render::noise(0.0f, 8 * kSecond));
+            float peak = 0.0f;
+            for (const auto* channel : {&out.first, &out.second})
+                for (int n = 7 * kSecond; n < 8 * kSecond; ++n)
+                {
+                    ASSERT_TRUE(std::isfinite((*channel)[n])) << "sample " << n;
+                    peak = std::max(peak, std::fabs((*channel)[n]));
+                }
+            EXPECT_LE(peak, std::max(row.silenceFloor, 1e-4f)) << "after seven seconds of silence";
+            continue;
+        }
+        model->setPower(0);
         const int latency = info.latencySamples;
         const Stereo out = model_render::renderBlocks(*model, input);
         for (int n = 0; n < static_cast<int>(input.first.size()); ++n)

@@ -126,7 +126,7 @@ ModelRow orvelRow(const char* name, int inputMode)
                  {0},
                  everyStageOn(inputMode),
                  0.0f};
-    row.ringsOutWhenOff = true; // switched off, the processed part fades out over 5000 blocks
+    row.runsWhenOff = true; // switched off, the processed part fades out over 5000 blocks
     return row;
 }
 

@@ -92,7 +92,7 @@ ModelRow delayRow(const char* name, int delayMode, int stereoMode)
                  everyStageOn(delayMode, stereoMode),
                  1e-7f};
     row.extraSizeHint = V::kExtraBlockSize;
-    row.ringsOutWhenOff = true;
+    row.runsWhenOff = true;
     return row;
 }
 
