@@ -182,6 +182,8 @@ public:
     float setNormalisedParameter(int index, float normalised, bool noApply) override;
     float setParameter(int index, float value, bool noApply) override;
     int getDisplayData(int kind, float* buffer, int count) override;
+    /** Hands the host tempo to the inner models (the echo's synced times follow it). */
+    void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state only; switching on does not reset. */

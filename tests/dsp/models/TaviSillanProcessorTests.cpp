@@ -40,7 +40,7 @@ const ModelRow kStripRows[] = {
      [] { return Strip::create(); },
      Strip::kTypeId,
      6,
-     false,
+     true,
      {{"Mic Pre Power", nullptr, PD::kStepped, 0, 1},
       {"Mic Pre Solo", nullptr, PD::kStepped, 0, 1},
       {"Mic Pre Model", nullptr, PD::kStepped, 0, 4},
@@ -704,6 +704,33 @@ TEST(TaviSillanProcessor, AnInnerModelThatCannotBeMadeLeavesItsSectionPassingAud
         }
     }
 }
+TEST(TaviSillanProcessor, DelaySyncFollowsTheHostTempo)
+{
+    // The delay soloed and synced: the echo's period is fraction x 240 / tempo, so halving the tempo
+    // puts the first repeat of an impulse twice as far away.
+    constexpr int kImpulse = 8192;
+    int firstRepeat[2] = {};
+    const float tempos[2] = {120.0f, 60.0f};
+    for (int t = 0; t < 2; ++t)
+    {
+        Settings settings = soloOnly(Strip::kDelaySection);
+        settings.insert(settings.end(),
+                        {{Strip::kDelaySync, 1}, {Strip::kSyncSpeed, 3}, {Strip::kDelayAmount, 10}});
+        auto strip = makeStrip(settings);
+        strip->setTempo(tempos[t]);
+        Stereo input{std::vector<float>(kImpulse + 2 * 44100), std::vector<float>(kImpulse + 2 * 44100)};
+        input.first[kImpulse] = input.second[kImpulse] = 0.5f;
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        int best = kImpulse + 200;
+        for (int n = best; n < static_cast<int>(out.first.size()); ++n)
+            if (std::fabs(out.first[n]) > std::fabs(out.first[best]))
+                best = n;
+        firstRepeat[t] = best - kImpulse;
+    }
+    EXPECT_GT(firstRepeat[0], 1000);
+    EXPECT_NEAR(firstRepeat[1], 2 * firstRepeat[0], 0.01 * firstRepeat[1]); // wow moves a head slightly
+}
+
 TEST(TaviSillanProcessor, ChangingTheOversamplingReportsItsLatencyAndAllocatesNothing)
 {
     auto strip = makeStrip({});
