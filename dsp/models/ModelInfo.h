@@ -26,6 +26,9 @@
 //   A model that keeps processing instead (a delay or echo whose tail rings
 //   out, a model that ignores the switch) says so in its info (runsWhenOff).
 // - Display curves go through ResponseCurveCache.
+// - createLibraryModel hands every model out inside a GuardedModel, which keeps
+//   non-finite input, subnormal tails and a poisoned state away from it; a
+//   model itself need not guard against them.
 
 namespace model_class
 {

@@ -81,6 +81,10 @@ protected:
     static std::unique_ptr<TEffect> makeModel(const ModelRow& row,
                                               const std::vector<std::pair<int, float>>& settings,
                                               float sampleRate = 44100.0f);
+    /** The same, as users get the model: from the factory by its type id; a model without one (it only
+        ever runs inside an owner that the factory hands out) inside the factory's guard. */
+    static std::unique_ptr<TEffect> makeUsersModel(const ModelRow& row,
+                                                   const std::vector<std::pair<int, float>>& settings);
     /** The row's settings plus its oversampling parameter at the setting (none without one). */
     static std::vector<std::pair<int, float>>
     withOversampling(const ModelRow& row, std::vector<std::pair<int, float>> settings, int setting);
