@@ -92,6 +92,7 @@ public:
     /** The pre-delay in samples the next block uses. */
     int preDelaySamples() const noexcept;
     const BiquadSection& toneSection() const noexcept { return tone_[0]; }
+    const ImpulseConvolver& convolver() const noexcept { return convolver_; }
 
 private:
     void post_() noexcept;
