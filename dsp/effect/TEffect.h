@@ -75,6 +75,9 @@ public:
     /** Lets the meters fall back by the time the model did not process. */
     virtual void decayMeters(int elapsedMilliseconds);
     virtual void setAuxiliaryB(int value);
+    /** Whether the owner renders offline (not in real time); a model may then trade waiting for
+        results that are the same on every run. False until told. */
+    virtual void setNonRealtime(bool nonRealtime);
 
     /** Makes a cache of one float per parameter (plus two), each -1 (not
         yet set); does nothing for a model without a table. */

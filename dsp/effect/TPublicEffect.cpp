@@ -103,6 +103,11 @@ void TPublicEffect::setTempo(float beatsPerMinute)
     pendingTempo.store(beatsPerMinute, std::memory_order_release);
 }
 
+void TPublicEffect::setNonRealtime(bool nonRealtime)
+{
+    pendingNonRealtime.store(nonRealtime ? 1 : 0, std::memory_order_release);
+}
+
 float TPublicEffect::getMeter(int index)
 {
     return model->getMeterValue(index);
@@ -146,6 +151,9 @@ void TPublicEffect::applyPendingChanges() noexcept
     const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
     if (tempo != kNoPendingTempo)
         model->setTempo(tempo);
+    const int nonRealtime = pendingNonRealtime.exchange(kNoPendingNonRealtime, std::memory_order_acquire);
+    if (nonRealtime != kNoPendingNonRealtime)
+        model->setNonRealtime(nonRealtime == 1);
 
     if (!anyPendingValue.exchange(false, std::memory_order_acquire))
         return;

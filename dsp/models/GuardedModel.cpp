@@ -118,3 +118,8 @@ void GuardedModel::setAuxiliaryB(int value)
 {
     model_->setAuxiliaryB(value);
 }
+
+void GuardedModel::setNonRealtime(bool nonRealtime)
+{
+    model_->setNonRealtime(nonRealtime);
+}

@@ -36,6 +36,7 @@ public:
     float getAuxiliaryValue() override;
     void decayMeters(int elapsedMilliseconds) override;
     void setAuxiliaryB(int value) override;
+    void setNonRealtime(bool nonRealtime) override;
 
     TEffect& model() noexcept { return *model_; }
 

@@ -1017,3 +1017,8 @@ void TaviSillanProcessor::setPower(int on)
 {
     enabled = on;
 }
+
+void TaviSillanProcessor::setNonRealtime(bool nonRealtime)
+{
+    space.setNonRealtime(nonRealtime);
+}

@@ -188,6 +188,8 @@ public:
     float getMeterValue(int index) override;
     /** Stores the state only; switching on does not reset. */
     void setPower(int on) override;
+    /** Offline, a new space response plays from the next block on, the same on every run. */
+    void setNonRealtime(bool nonRealtime) override;
 
     /** False when some inner model could not be made (its section then passes its input on). */
     bool allInnerModelsMade() const noexcept;

@@ -8,6 +8,7 @@ void PluginSetup::Engine::process(float* const*, const float* const*, int) {}
 void PluginSetup::Engine::prepare(float, int, int) {}
 void PluginSetup::Engine::setSidechainChannels(int) {}
 void PluginSetup::Engine::setTempo(double) {}
+void PluginSetup::Engine::setNonRealtime(bool) {}
 void PluginSetup::Engine::setPosition(double) {}
 int PluginSetup::Engine::getLatency(int)
 {
@@ -117,6 +118,14 @@ bool PluginSetup::setTempo(float bpm)
         return false;
     tempo = bpm;
     return true;
+}
+
+void PluginSetup::applyNonRealtime(bool offline)
+{
+    if (offline == nonRealtime)
+        return;
+    nonRealtime = offline;
+    getEngine().setNonRealtime(offline);
 }
 
 void PluginSetup::setSampleRate(float newSampleRate)

@@ -775,6 +775,38 @@ TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
     EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
 }
 
+TEST(TaviSillanProcessor, OfflineASpaceRowChangeTakesEffectAtTheNextBlockOnEveryRun)
+{
+    // Space soloed at full amount; the row changes after block 40. Offline, the new response starts
+    // crossfading in that very block, and two renders are the same to the bit.
+    constexpr int kBlocks = 200, kChangeAt = 40;
+    std::vector<float> renders[2];
+    for (std::vector<float>& render : renders)
+    {
+        Settings settings = soloOnly(Strip::kSpaceSection);
+        settings.emplace_back(Strip::kSpaceAmount, 10);
+        auto strip = makeStrip(settings);
+        ASSERT_TRUE(strip->spaceSection().finishLoading());
+        strip->setNonRealtime(true);
+        SampleBlock in[2], out[2];
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            if (b == kChangeAt)
+                strip->setParameter(Strip::kSpaceModel, 19, false);
+            for (int i = 0; i < kBlockSize; ++i)
+                in[0][i] = in[1][i] = std::sin(0.05f * static_cast<float>(b * kBlockSize + i));
+            strip->process(out, in, 0);
+            if (b == kChangeAt)
+            {
+                EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
+                EXPECT_EQ(strip->spaceSection().convolver().state(), ImpulseConvolver::kCrossfading);
+            }
+            render.insert(render.end(), out[0].data(), out[0].data() + kBlockSize);
+        }
+    }
+    EXPECT_EQ(renders[0], renders[1]);
+}
+
 struct SoloedSectionCase
 {
     const char* name;
