@@ -12,6 +12,7 @@ namespace
 {
 using PD = ParameterDescriptor;
 using A = TAPI550A;
+using model_render::Stereo;
 
 std::vector<DescriptorExpectation> sharedRows(bool inUnits)
 {
@@ -199,24 +200,40 @@ TEST(TAPI550A, ClipMeterReadsZeroUntilTheLevelPassesPointTwoAndOneFromPointFiveT
 
 TEST(TT_API550A, PassesItsPositionsToTheInnerModelUnchanged)
 {
-    struct Case
+    // Each case, after a context that makes the row audible (a band's gain for its frequency), must
+    // sound exactly like the inner model given the same positions, and differ from the context alone.
+    struct Setting
     {
         int index;
         float value, position;
     };
-    for (const Case& c : {Case{2, 5000, 0}, Case{2, 15000, 1}, Case{2, 20000, 1}, Case{12, 50, 0},
-                          Case{13, 6, 0.75f}, Case{0, -15, 0}})
+    struct Case
     {
+        Setting setting;
+        std::vector<Setting> context;
+    };
+    const Setting highGain{3, 6, 0.75f}, lowGain{13, 6, 0.75f}, mid1Gain{7, -6, 0.25f};
+    const Case cases[] = {{{2, 5000, 0}, {highGain}},  {{2, 15000, 1}, {highGain}},
+                          {{2, 20000, 1}, {highGain}}, {{12, 50, 0}, {lowGain}},
+                          {{13, 6, 0.75f}, {}},        {{0, -15, 0}, {}},
+                          {{6, 400, 0}, {mid1Gain}},   {{4, 0, 0}, {highGain}}};
+    const Stereo input = model_render::noise(0.3f, 8192, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("row " + std::to_string(c.setting.index) + " at " + std::to_string(c.setting.value));
         TT_API550A adapter;
-        EXPECT_NEAR(adapter.setParameter(c.index, c.value, false), c.position, 1e-6)
-            << c.index << " " << c.value;
-        auto reference = makeApi({{c.index, c.position}});
-        reference->setParameter(c.index, c.position, false);
-        const BiquadSection& a = adapter.innerModel().highBand();
-        const BiquadSection& b = reference->highBand();
-        EXPECT_EQ(a.b0, b.b0);
-        EXPECT_EQ(a.b1, b.b1);
-        EXPECT_EQ(a.a1, b.a1);
+        A reference, contextOnly;
+        for (const Setting& s : c.context)
+        {
+            EXPECT_NEAR(adapter.setParameter(s.index, s.value, false), s.position, 1e-6);
+            reference.setNormalisedParameter(s.index, s.position, false);
+            contextOnly.setNormalisedParameter(s.index, s.position, false);
+        }
+        EXPECT_NEAR(adapter.setParameter(c.setting.index, c.setting.value, false), c.setting.position, 1e-6);
+        reference.setNormalisedParameter(c.setting.index, c.setting.position, false);
+        const Stereo expected = model_render::renderBlocks(reference, input);
+        EXPECT_EQ(model_render::renderBlocks(adapter, input), expected);
+        EXPECT_NE(model_render::renderBlocks(contextOnly, input), expected) << "the case can fail";
     }
     TT_API550A adapter;
     EXPECT_NEAR(adapter.setParameter(2, 5000, true), 0.0f, 1e-6) << "noApply returns the position";
