@@ -77,6 +77,12 @@ public:
     float noiseGainTarget() const { return noiseGain.target(); }
     const MeterDetector& meter(int channel) const { return meters[channel]; }
     const HumOscillator& humOscillator(int partial) const { return humOscillators[partial]; }
+    const FirstOrderSection& preEmphasisSection() const { return preEmphasis[0]; }
+    const FirstOrderSection& deEmphasisSection() const { return deEmphasis[0]; }
+    const FirstOrderSection& bandwidthSection() const { return bandwidth[0]; }
+    const FirstOrderSection& lowCutSection() const { return lowCut[0]; }
+    const BiquadSection& headDipSection() const { return headDip[0]; }
+    const BiquadSection& noiseShapingSection() const { return noiseShaping[0]; }
 
 private:
     /** A block-rate random-step oscillator: a new value in [-1, 1) whenever its

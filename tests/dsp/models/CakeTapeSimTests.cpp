@@ -158,6 +158,39 @@ TEST(CakeTapeSim, AHumPartialRestartsOnceTheFirstTimeItsCosineExceedsTheLimitAft
         EXPECT_TRUE(restarted[k]) << k;
 }
 
+TEST(CakeTapeSim, TapeFiltersFollowTheSpeedAndTheBias)
+{
+    // By speed and bias: the bandwidth low-pass (prewarped: -3.01 dB at its frequency), the low-cut
+    // high-pass at a + f (a = 7 with bias, 0.5 a at speed 2; -3.01 dB there), the emphasis pair (inverse
+    // shelves reaching c' dB at Nyquist, c' = c - 9 with bias), the head dip at its centre and the +8 dB
+    // noise shaping at 96 Hz. At 96 kHz, so that even 22 kHz lies well below Nyquist. Within 0.01 dB.
+    struct Case
+    {
+        int speed, bias;
+        float lowpassHz, highpassHz, emphasisDb, dipDb, dipHz;
+    };
+    const Case cases[] = {{0, 0, 17500, 24, 17, -1.4f, 340}, {0, 1, 17500, 31, 8, -0.7f, 370},
+                          {1, 0, 9500, 19, 20, -1.4f, 340},  {1, 1, 9500, 26, 11, -0.7f, 370},
+                          {2, 0, 22000, 36, 16, -1.4f, 340}, {2, 1, 22000, 39.5f, 7, -0.7f, 370}};
+    const auto db = [](float magnitude) { return 20.0 * std::log10(static_cast<double>(magnitude)); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", bias " + std::to_string(c.bias));
+        auto model = makeTape({{T::kTapeSpeed, float(c.speed)}, {T::kBias, float(c.bias)}}, 2, 96000.0f);
+        EXPECT_NEAR(db(model->bandwidthSection().magnitudeAt(c.lowpassHz)), -3.0103, 0.01);
+        EXPECT_NEAR(db(model->lowCutSection().magnitudeAt(c.highpassHz)), -3.0103, 0.01);
+        EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(48000.0f)), c.emphasisDb, 0.01);
+        EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(1.0f)), 0.0, 0.01);
+        for (float hz : {100.0f, 2000.0f, 8000.0f, 20000.0f})
+            EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(hz)) +
+                            db(model->deEmphasisSection().magnitudeAt(hz)),
+                        0.0, 0.01)
+                << hz << " Hz";
+        EXPECT_NEAR(db(model->headDipSection().magnitudeAt(c.dipHz)), c.dipDb, 0.01);
+        EXPECT_NEAR(db(model->noiseShapingSection().magnitudeAt(96.0f)), 8.0, 0.01);
+    }
+}
+
 TEST(CakeTapeSim, RecordGainAboveOneRaisesThePlaybackGain)
 {
     const double reference = model_render::gainDbAt(*makeTape({{T::kRecLevel, -12}}), 1000.0f, 44100.0f);
