@@ -309,6 +309,107 @@ TEST_F(PresetActionsTest, AFailedStoreAndAFailedLoadAreReported)
     EXPECT_EQ(dialogs.alertTitles(), "Unsaved changes|Load error|Save error");
 }
 
+TEST_F(PresetActionsTest, TheInitialPresetNeverBecomesARegularPresetThatSaveOverwrites)
+{
+    // The natural route: export the unchanged Initial Preset and import the file again.
+    dialogs.files.push_back({scratchFolder().getChildFile("Initial Preset.vrp")});
+    actions->exportCurrentState();
+    ASSERT_EQ(dialogs.fileRequests.back().initialFileOrFolder.getFileName(), "Initial Preset.vrp");
+    dialogs.files.push_back({scratchFolder().getChildFile("Initial Preset.vrp")});
+    actions->importPresets();
+    EXPECT_EQ(indexNames(), "Initial Preset (imported)@0");
+
+    // A database that already holds a regular preset of that name, as older versions let in.
+    const int namesake = addPreset("Initial Preset", 0.25f);
+    ASSERT_TRUE(core->loadStateFromFile(core->getInitialStateFile(), {}).isEmpty());
+    core->setParameterNormalised(threshold, 0.9f, true);
+    core->setStateDirty(true, true);
+    dialogs.texts.push_back(std::nullopt);
+    actions->savePreset();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u) << "SAVE on the Initial Preset goes through SAVE AS";
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_NEAR(storedThreshold(0, namesake), 0.25f, 1e-4f);
+    EXPECT_FALSE(findItem(actions->createPresetMenu(false), "Initial Preset (imported)")->isTicked);
+}
+
+TEST_F(PresetActionsTest, AfterDeletingTheLoadedPresetSaveAsksInsteadOfOverwritingItsNamesake)
+{
+    const int first = addPreset("Lead", 0.2f);
+    const int loaded = addPreset("Lead", 0.3f);
+    ASSERT_TRUE(core->loadPreset(*presets, 0, loaded).isEmpty());
+    ASSERT_TRUE(choose(actions->createPresetMenu(false), "Delete"));
+    ASSERT_EQ(indexNames(), "Lead@0");
+
+    const auto menu = actions->createPresetMenu(false);
+    EXPECT_FALSE(findItem(menu, "Rename")->isEnabled) << "the namesake is not the current preset";
+    EXPECT_FALSE(findItem(menu, "Lead")->isTicked);
+
+    core->setParameterNormalised(threshold, 0.8f, true);
+    dialogs.texts.push_back(std::nullopt);
+    actions->savePreset();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].text, "Lead");
+    EXPECT_NEAR(storedThreshold(0, first), 0.2f, 1e-4f);
+}
+
+TEST_F(PresetActionsTest, TheInitialPresetHasNoIdAndExportingAllWithItsChangesAsksNothing)
+{
+    EXPECT_EQ(sourceName(), "Initial Preset");
+    EXPECT_TRUE(sourceId().isEmpty()) << "at start-up";
+    actions->saveInitialPreset();
+    EXPECT_TRUE(sourceId().isEmpty()) << "after saving it";
+
+    addPreset("Kept", 0.4f);
+    core->setStateDirty(true, true);
+    dialogs.alerts.clear();
+    dialogs.files.push_back({scratchFolder()});
+    actions->exportAllPresets();
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_TRUE(scratchFolder().getChildFile("Kept.vrp").existsAsFile());
+}
+
+TEST_F(PresetActionsTest, AnExportAllThatTheSaveBeforeItDropsIsReported)
+{
+    const int slot = addPreset("Edited", 0.2f);
+    ASSERT_TRUE(core->loadPreset(*presets, 0, slot).isEmpty());
+    ASSERT_TRUE(presets->deletePreset(0, slot)) << "deleted elsewhere: the id names no preset";
+    core->setStateDirty(true, true);
+
+    dialogs.buttons = {0};
+    dialogs.texts.push_back(std::nullopt); // cancel the name prompt of SAVE AS
+    actions->exportAllPresets();
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    ASSERT_EQ(dialogs.alertTitles(), "Export all presets|Export all presets");
+    EXPECT_EQ(dialogs.alerts[1].message, "The pending changes were not saved, so no preset was exported");
+}
+
+TEST_F(PresetActionsTest, TheNamePromptOffersAndAcceptsAtMostSixtyThreeCharacters)
+{
+    const auto longName = juce::String::repeatedString("x", 80);
+    core->setSourcePreset({}, longName, {});
+    dialogs.texts.push_back(longName + "y");
+    actions->savePresetAs();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].text, longName.substring(0, 63));
+    EXPECT_EQ(presets->getPresetName(0, 0), longName.substring(0, 63));
+}
+
+TEST_F(PresetActionsTest, AnImportFileAboveTheSizeBoundIsRefusedWithAMessage)
+{
+    const auto big = scratchFolder().getChildFile("big.vrp");
+    {
+        juce::FileOutputStream out(big);
+        ASSERT_TRUE(out.openedOk());
+        out.writeRepeatedByte(' ', (size_t)TavisPresetActions::kMaxPresetFileBytes + 1);
+    }
+    dialogs.files.push_back({big});
+    actions->importPresets();
+    EXPECT_EQ(presets->getNumPresets(0), 0);
+    ASSERT_EQ(dialogs.alertTitles(), "Import error");
+    EXPECT_TRUE(dialogs.alerts[0].message.contains("big.vrp: it is larger than 4 MB"))
+        << dialogs.alerts[0].message;
+}
+
 //==============================================================================
 TEST_F(PresetActionsTest, DeletingTheCurrentPresetKeepsItsNameDropsItsIdAndMarksTheStateChanged)
 {
