@@ -1,6 +1,7 @@
 #include "Tavis/app_Vantor/ProductFixture.h"
 #include "vj/gui/ScriptedDialogs.h"
 
+#include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPresetActions.h"
 #include "Tavis/TavisResources.h"
 #include "vj/core/PluginResources.h"
@@ -330,6 +331,17 @@ TEST_F(PresetActionsTest, TheInitialPresetNeverBecomesARegularPresetThatSaveOver
     EXPECT_TRUE(dialogs.alerts.empty());
     EXPECT_NEAR(storedThreshold(0, namesake), 0.25f, 1e-4f);
     EXPECT_FALSE(findItem(actions->createPresetMenu(false), "Initial Preset (imported)")->isTicked);
+}
+
+TEST_F(PresetActionsTest, TheBanksPanelRenamesAnIncomingInitialPresetToo)
+{
+    addPreset("Initial Preset", 0.25f);
+    juce::SystemClipboard::copyTextToClipboard(presets->bankToXml(0, false)->toString());
+    TavisToolbar::PresetManagerComponent browser(*core);
+    auto& user = *browser.getUserPresets();
+    browser.pasteBank(-1);
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
+    EXPECT_EQ(user.getPresetName(user.getNumBanks() - 1, 0), "Initial Preset (imported)");
 }
 
 TEST_F(PresetActionsTest, AfterDeletingTheLoadedPresetSaveAsksInsteadOfOverwritingItsNamesake)

@@ -86,6 +86,10 @@ public:
     virtual bool hitsFlagMarker(juce::Point<int> position, int rowWidth, int rowHeight);
     virtual void bankDisabledClicked(int) {}
     virtual void presetDisabledClicked(int, int) {}
+    /** The name under which a preset called name may be stored: the name itself unless the product
+        reserves it. The name prompt refuses a preset name that is not its own admissible name;
+        presets that come from the clipboard, files or the factory are stored under it. */
+    virtual juce::String admissiblePresetName(const juce::String& name) const { return name; }
 
     //==============================================================================
     // Menus; each item carries its action
@@ -191,6 +195,11 @@ private:
     void selectBankAndPreset_(int bank, int preset);
     void storeCurrentState_(int bank, int preset, const juce::String& name);
     bool isSlotUsed_(int bank, int preset) const;
+    /** The manager's imports, with every preset stored under its admissible name. */
+    bool importPresetXml_(bool insert, int bank, int index, std::unique_ptr<juce::XmlElement> element,
+                          const juce::String& nameHint);
+    bool importBankXml_(int position, std::unique_ptr<juce::XmlElement> element,
+                        const juce::String& nameHint);
 
     PluginCore& core;
     PresetManager* userPresets = nullptr;

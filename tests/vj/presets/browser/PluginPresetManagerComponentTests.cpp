@@ -17,6 +17,17 @@ juce::File productFolder(const juce::File& root)
     return root.getChildFile("Vireon").getChildFile("Tavi Vantor");
 }
 
+/** A browser of a product that keeps the name "Reserved" for itself. */
+class ReservingBrowser : public PluginPresetManagerComponent
+{
+public:
+    using PluginPresetManagerComponent::PluginPresetManagerComponent;
+    juce::String admissiblePresetName(const juce::String& name) const override
+    {
+        return name.trim() == "Reserved" ? "Reserved (renamed)" : name;
+    }
+};
+
 /** A core over fresh preset databases (the framework's fixed banks of 128 slots): a user database
     with three banks and, when asked, a factory database with two; the component in a window. */
 class PresetBrowserTest : public ::testing::Test
@@ -61,10 +72,10 @@ protected:
         runFor(10);
     }
 
-    void openComponent()
+    template <typename Browser = PluginPresetManagerComponent> void openComponent()
     {
         window.reset();
-        component = std::make_unique<PluginPresetManagerComponent>("presetManager", *core);
+        component = std::make_unique<Browser>("presetManager", *core);
         component->setSize(300, 300);
         window = std::make_unique<TestWindow>(*component, 300, 300);
     }
@@ -316,6 +327,47 @@ TEST_F(PresetBrowserTest, BanksAndPresetsGoToFilesAndComeBack)
     component->importBankFiles(-1);
     EXPECT_EQ(dialogs.alerts.back().title, "Invalid bank");
     EXPECT_EQ(presets->getNumBanks(), 4);
+}
+
+TEST_F(PresetBrowserTest, AReservedPresetNameIsRefusedWhenTypedAndRenamedOnEveryWayIn)
+{
+    openComponent<ReservingBrowser>();
+    storePreset(0, 0, "Reserved", 0.3f); // as an older version let it in
+    const auto presetText = presets->presetToXml(0, 0, false)->toString();
+    const auto presetFile = scratch().getChildFile("reserved.vrp");
+    presetFile.replaceWithText(presetText);
+    const auto bankFile = scratch().getChildFile("reserved.vrb");
+    bankFile.replaceWithText(presets->bankToXml(0, false)->toString());
+
+    juce::SystemClipboard::copyTextToClipboard(presetText);
+    component->pastePreset(1, 0);
+    EXPECT_EQ(presets->getPresetName(1, 0), "Reserved (renamed)") << "paste";
+
+    dialogs.files.push_back({presetFile});
+    component->importPresetFileInto(1, 1);
+    EXPECT_EQ(presets->getPresetName(1, 1), "Reserved (renamed)") << "import";
+
+    dialogs.files.push_back({bankFile});
+    component->importBankFiles(-1);
+    EXPECT_EQ(presets->getPresetName(presets->getNumBanks() - 1, 0), "Reserved (renamed)") << "bank file";
+
+    component->getBankListBox().selectRow(2);
+    component->getPresetListBox().filesDropped({presetFile.getFullPathName()}, 5, 2);
+    EXPECT_EQ(presets->getPresetName(2, 0), "Reserved (renamed)") << "dropped file";
+
+    juce::SystemClipboard::copyTextToClipboard(presets->bankToXml(0, false)->toString());
+    component->pasteBank(-1);
+    EXPECT_EQ(presets->getPresetName(presets->getNumBanks() - 1, 0), "Reserved (renamed)") << "pasted bank";
+
+    dialogs.alerts.clear();
+    dialogs.texts = {juce::String(" Reserved "), juce::String("Kept")};
+    component->renamePresetInteractively(1, 0);
+    ASSERT_EQ(dialogs.textRequests.size(), 2u);
+    EXPECT_EQ(dialogs.textRequests[1].text, " Reserved ") << "asked again with the refused text";
+    ASSERT_EQ(dialogs.alertTitles(), "Reserved name");
+    EXPECT_EQ(dialogs.alerts[0].message,
+              "\"Reserved\" is a reserved name and it cannot be used for a regular preset");
+    EXPECT_EQ(presets->getPresetName(1, 0), "Kept");
 }
 
 TEST_F(PresetBrowserTest, DroppedBankFilesLandInTheirOrderAndPresetFilesMakeANewBank)
