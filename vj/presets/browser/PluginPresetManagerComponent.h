@@ -3,6 +3,7 @@
 #include "vj/core/PluginCore.h"
 #include "vj/gui/ComponentContainer.h"
 #include "vj/gui/PresetDirtyIndicator.h"
+#include "vj/gui/PresetManagerView.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/browser/PresetListBoxModel.h"
 
@@ -30,6 +31,7 @@ class PresetListBox;
     The selected bank and the preset last selected in every bank survive closing and reopening in
     the core's transient properties. Message thread only. */
 class PluginPresetManagerComponent : public ComponentContainer,
+                                     public PresetManagerView,
                                      public PresetManager::Listener,
                                      public juce::Button::Listener,
                                      public ListBoxModelProxy::Delegate
@@ -58,9 +60,9 @@ public:
     juce::LookAndFeel* popupMenuLookAndFeel = nullptr;
     int popupMenuItemHeight = -1;
 
-    void selectPresetById(const juce::String& presetId);
-    void setLoadedPresetName(const juce::String& name);
-    void setDirtyIndicatorVisible(bool visible);
+    void selectPresetById(const juce::String& presetId) override;
+    void setLoadedPresetName(const juce::String& name) override;
+    void setDirtyIndicatorVisible(bool visible) override;
     void setShowPresetFlags();
     void setLoadsEmptyPresets(bool loads);
 
