@@ -1,6 +1,8 @@
 #include "Tavis/app_Vantor/ProductFixture.h"
+#include "vj/gui/AlertWindowDriver.h"
 #include "vj/gui/ScriptedDialogs.h"
 
+#include "Tavis/TavisAlertWindowLookAndFeel.h"
 #include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPresetActions.h"
 #include "Tavis/TavisResources.h"
@@ -342,6 +344,42 @@ TEST_F(PresetActionsTest, TheBanksPanelRenamesAnIncomingInitialPresetToo)
     browser.pasteBank(-1);
     EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
     EXPECT_EQ(user.getPresetName(user.getNumBanks() - 1, 0), "Initial Preset (imported)");
+}
+
+TEST_F(PresetActionsTest, TheRealNamePromptRefusesTheReservedNameAndTakesAtMostItsLimit)
+{
+    using Driver = vj::test::AlertWindowDriver;
+    vj::UserDialogs::setForTesting(nullptr); // the real windows, not the script
+    actions->setDialogParent(nullptr, &TavisAlertWindowLookAndFeel::getSharedInstance());
+    auto retype = [](juce::AlertWindow& window, const juce::String& text)
+    {
+        ASSERT_TRUE(Driver::focusField(window, "name"));
+        Driver::press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        Driver::type(window, text);
+    };
+
+    actions->savePreset(); // the Initial Preset is loaded: SAVE goes through SAVE AS
+    auto* prompt = Driver::waitForWindow();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->getName(), "New preset");
+    EXPECT_TRUE(prompt->getTextEditorContents("name").containsAnyOf("apm")) << "a time stamp is offered";
+    retype(*prompt, "Initial Preset");
+    Driver::press(*prompt, juce::KeyPress(juce::KeyPress::returnKey));
+
+    auto* refusal = Driver::waitForWindow(prompt);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Reserved name");
+    Driver::press(*refusal, juce::KeyPress(juce::KeyPress::escapeKey));
+
+    prompt = Driver::waitForWindow(refusal);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->getTextEditorContents("name"), "Initial Preset") << "asked again with the text";
+    retype(*prompt, juce::String::repeatedString("n", 70));
+    Driver::press(*prompt, juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_TRUE(vj::test::pumpUntil([&] { return presets->getNumPresets(0) == 1; }, 1000));
+    EXPECT_EQ(presets->getPresetName(0, 0), juce::String::repeatedString("n", 63));
+    Driver::closeAll();
+    vj::UserDialogs::setForTesting(&dialogs);
 }
 
 TEST_F(PresetActionsTest, AfterDeletingTheLoadedPresetSaveAsksInsteadOfOverwritingItsNamesake)

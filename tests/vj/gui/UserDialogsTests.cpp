@@ -1,6 +1,7 @@
 // The real alert windows of the editor's questions, messages and name prompts, answered with keys
 // and clicks sent through their own windows on the virtual display.
 
+#include "AlertWindowDriver.h"
 #include "WidgetTestSupport.h"
 
 #include "vj/gui/UserDialogs.h"
@@ -11,49 +12,11 @@ namespace
 {
 using vj::testing::runUntil;
 
-juce::AlertWindow* openAlertWindow()
-{
-    runUntil([] { return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent()); },
-             1000);
-    return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-}
-
-void pressKey(juce::AlertWindow& window, const juce::KeyPress& key)
-{
-    window.getPeer()->handleKeyPress(key);
-}
-
-void type(juce::AlertWindow& window, const juce::String& text)
-{
-    for (auto c : text)
-        pressKey(window, juce::KeyPress((int)c, {}, c));
-}
-
-/** A click on the window's button with that text, through the window's peer. */
-void clickButton(juce::AlertWindow& window, const juce::String& text)
-{
-    juce::Button* button = nullptr;
-    for (auto* child : window.getChildren())
-        if (auto* b = dynamic_cast<juce::Button*>(child); b != nullptr && b->getButtonText() == text)
-            button = b;
-    ASSERT_NE(button, nullptr) << "no button " << text;
-    const auto at = window.getLocalPoint(button, button->getLocalBounds().getCentre()).toFloat();
-    const auto time = juce::Time::currentTimeMillis();
-    const std::pair<int, int> pressThenRelease[] = {{juce::ModifierKeys::leftButtonModifier, 0}, {0, 20}};
-    for (const auto& [mods, offset] : pressThenRelease)
-        window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                                           juce::ModifierKeys(mods), juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time + offset);
-}
+using Driver = vj::test::AlertWindowDriver;
 
 struct UserDialogsTest : ::testing::Test
 {
-    ~UserDialogsTest() override
-    {
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState(0);
-        vj::testing::runFor(20);
-    }
+    ~UserDialogsTest() override { Driver::closeAll(); }
 };
 
 TEST_F(UserDialogsTest, AlertButtonsAnswerToTheirKeysAndClicks)
@@ -92,16 +55,16 @@ TEST_F(UserDialogsTest, AlertButtonsAnswerToTheirKeysAndClicks)
         std::optional<int> result;
         vj::UserDialogs::get().showAlert(alert, [&](int button) { result = button; });
 
-        auto* window = openAlertWindow();
+        auto* window = Driver::waitForWindow();
         ASSERT_NE(window, nullptr) << what;
         EXPECT_EQ(window->getName(), "Question");
         if (c.clicked.isNotEmpty())
-            clickButton(*window, c.clicked);
+            Driver::click(*window, c.clicked);
         else if (c.answer == closedWithoutAButton)
             window->exitModalState(0);
         else
-            pressKey(*window, juce::KeyPress(c.answer == returnKey ? juce::KeyPress::returnKey
-                                                                   : juce::KeyPress::escapeKey));
+            Driver::press(*window, juce::KeyPress(c.answer == returnKey ? juce::KeyPress::returnKey
+                                                                        : juce::KeyPress::escapeKey));
         EXPECT_TRUE(runUntil([&] { return result.has_value(); }, 1000)) << what;
         EXPECT_EQ(result.value_or(-1), c.expected) << what;
         EXPECT_TRUE(runUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 1000))
@@ -141,20 +104,18 @@ TEST_F(UserDialogsTest, TheNameFieldHoldsAtMostItsLimitTypedOrOffered)
                                            answer = text;
                                        });
 
-        auto* window = openAlertWindow();
+        auto* window = Driver::waitForWindow();
         ASSERT_NE(window, nullptr) << c.offered;
         auto* field = window->getTextEditor("name");
         ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(runUntil(
-            [&] { return field->hasKeyboardFocus(false) || (field->grabKeyboardFocus(), false); }, 3000))
-            << "the field takes the keys";
-        field->moveCaretToEnd(); // focus selects the whole text
-        type(*window, c.typed);
+        ASSERT_TRUE(Driver::focusField(*window, "name")) << "the field takes the keys";
+        Driver::type(*window, c.typed);
         if (c.maxLength > 0)
         {
             EXPECT_LE(field->getText().length(), c.maxLength) << c.offered;
         }
-        pressKey(*window, juce::KeyPress(c.accept ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        Driver::press(*window,
+                      juce::KeyPress(c.accept ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
         EXPECT_TRUE(runUntil([&] { return done; }, 1000)) << c.offered;
         EXPECT_EQ(answer, c.expected) << c.offered;
     }
@@ -175,9 +136,9 @@ TEST_F(UserDialogsTest, TheNamePromptsButtonsAnswerToClicks)
                                            done = true;
                                            answer = text;
                                        });
-        auto* window = openAlertWindow();
+        auto* window = Driver::waitForWindow();
         ASSERT_NE(window, nullptr);
-        clickButton(*window, button);
+        Driver::click(*window, button);
         EXPECT_TRUE(runUntil([&] { return done; }, 1000)) << button;
         EXPECT_EQ(answer, juce::String(button) == "OK" ? std::optional<juce::String>("Warm") : std::nullopt);
     }
