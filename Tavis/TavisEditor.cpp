@@ -52,13 +52,9 @@ TavisEditor::TavisEditor(TavisCore* coreToUse, const Options& optionsToUse)
         userScaleCarer->refresh();
     }
     scribbleLayer = std::make_unique<TavisScribbleLayer>(*this);
-    scribbleLayer->updateScribblesVisibility();
 }
 
-TavisEditor::~TavisEditor()
-{
-    scribbleLayer.reset();
-}
+TavisEditor::~TavisEditor() = default;
 
 void TavisEditor::startUpCompleted()
 {
