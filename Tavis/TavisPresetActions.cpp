@@ -7,6 +7,7 @@
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/presets/PresetFileReader.h"
 
 #include <algorithm>
 
@@ -50,25 +51,7 @@ juce::File withPresetExtension(const juce::File& file)
 std::optional<vj::PresetManager::PresetData> readPresetFile(vj::PresetManager& presets,
                                                             const juce::File& file, juce::String& why)
 {
-    // Read at most one byte past the bound, so a file that grows meanwhile is still refused.
-    juce::MemoryBlock bytes;
-    {
-        juce::FileInputStream in(file);
-        if (!in.openedOk())
-        {
-            why = file.existsAsFile() ? "it cannot be read" : "it does not exist";
-            return std::nullopt;
-        }
-        if (in.getTotalLength() > TavisPresetActions::kMaxPresetFileBytes ||
-            in.readIntoMemoryBlock(bytes, TavisPresetActions::kMaxPresetFileBytes + 1) >
-                TavisPresetActions::kMaxPresetFileBytes)
-        {
-            why = "it is larger than " +
-                  juce::String(TavisPresetActions::kMaxPresetFileBytes / (1024 * 1024)) + " MB";
-            return std::nullopt;
-        }
-    }
-    auto parsed = vj::GuardedXmlReader::parseUtf8(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    auto parsed = vj::PresetFileReader::read(file);
     if (!parsed)
     {
         why = parsed.error;

@@ -45,8 +45,6 @@ public:
 
     /** The longest preset name the name prompt offers and accepts. */
     static constexpr int kMaxPresetNameLength = 63;
-    /** The largest preset file an import reads. */
-    static constexpr juce::int64 kMaxPresetFileBytes = 4 * 1024 * 1024;
 
     /** The index entry of the slot the core's current preset id names; -1 when it is not in bank 0.
         Never found by name: presets that share a name are told apart by their ids. */

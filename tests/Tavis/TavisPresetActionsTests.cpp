@@ -9,6 +9,7 @@
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
 #include "vj/core/StateBlob.h"
+#include "vj/presets/PresetFileReader.h"
 
 namespace
 {
@@ -450,7 +451,7 @@ TEST_F(PresetActionsTest, AnImportFileAboveTheSizeBoundIsRefusedWithAMessage)
     {
         juce::FileOutputStream out(big);
         ASSERT_TRUE(out.openedOk());
-        out.writeRepeatedByte(' ', (size_t)TavisPresetActions::kMaxPresetFileBytes + 1);
+        out.writeRepeatedByte(' ', (size_t)vj::PresetFileReader::kMaxBytes + 1);
     }
     dialogs.files.push_back({big});
     actions->importPresets();

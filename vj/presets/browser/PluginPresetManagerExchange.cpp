@@ -4,6 +4,7 @@
 #include "vj/core/PreferencesSet.h"
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 
 namespace vj
@@ -39,9 +40,15 @@ std::unique_ptr<juce::XmlElement> parseText(const juce::String& text)
     return GuardedXmlReader::parse(text).element;
 }
 
-std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseBankFile(const juce::File& file)
 {
     return GuardedXmlReader::parseFile(file).element;
+}
+
+/** A preset file, read only up to the bound of preset files. */
+std::unique_ptr<juce::XmlElement> parsePresetFile(const juce::File& file)
+{
+    return PresetFileReader::read(file).element;
 }
 } // namespace
 
@@ -254,7 +261,7 @@ void PluginPresetManagerComponent::importPresetFileInto(int bank, int index)
                     [bank, index, file](PluginPresetManagerComponent& s)
                     {
                         const bool fixed = s.userPresets->hasFixedBankSize();
-                        auto element = parseFile(file);
+                        auto element = parsePresetFile(file);
                         if (element == nullptr || !s.importPresetXml_(!fixed, bank, index, std::move(element),
                                                                       file.getFileNameWithoutExtension()))
                             s.tell_("Invalid preset", "The file does not contain a valid preset "
@@ -281,7 +288,7 @@ void PluginPresetManagerComponent::importBankFiles(int position)
                    [position](PluginPresetManagerComponent& self, juce::Array<juce::File> files)
                    {
                        self.setLastDialogDirectory(files[0].getParentDirectory().getFullPathName());
-                       auto element = parseFile(withExtension(files[0], ".vrb"));
+                       auto element = parseBankFile(withExtension(files[0], ".vrb"));
                        if (element == nullptr || !self.importBankXml_(position, std::move(element), {}))
                            self.tell_("Invalid bank",
                                       "The file does not contain a valid bank for this product");
@@ -328,7 +335,7 @@ void PluginPresetManagerComponent::importPresetFilesIntoNewBank(juce::Array<juce
         {
             const auto file = withExtension(files[next], ".vrp");
             self->setLastDialogDirectory(file.getParentDirectory().getFullPathName());
-            auto element = parseFile(file);
+            auto element = parsePresetFile(file);
             const bool fixed = self->userPresets->hasFixedBankSize();
             if (element != nullptr && self->importPresetXml_(!fixed, bank, slot, std::move(element),
                                                              file.getFileNameWithoutExtension()))
@@ -361,7 +368,7 @@ void PluginPresetManagerComponent::importBankFilesAt(juce::Array<juce::File> fil
     juce::StringArray refused;
     for (const auto& file : files)
     {
-        auto element = parseFile(file);
+        auto element = parseBankFile(file);
         if (element != nullptr && importBankXml_(position, std::move(element), {}))
         {
             if (position >= 0)
@@ -390,7 +397,7 @@ void PluginPresetManagerComponent::importPresetFilesAt(juce::Array<juce::File> f
             this,
             [bank, target, file](PluginPresetManagerComponent& self)
             {
-                auto element = parseFile(file);
+                auto element = parsePresetFile(file);
                 if (element == nullptr || !self.importPresetXml_(false, bank, target, std::move(element),
                                                                  file.getFileNameWithoutExtension()))
                     self.tell_("Invalid preset",
@@ -406,7 +413,7 @@ void PluginPresetManagerComponent::importPresetFilesAt(juce::Array<juce::File> f
     juce::StringArray refused;
     for (const auto& file : files)
     {
-        auto element = parseFile(file);
+        auto element = parsePresetFile(file);
         if (element != nullptr &&
             importPresetXml_(true, bank, target, std::move(element), file.getFileNameWithoutExtension()))
             ++target;

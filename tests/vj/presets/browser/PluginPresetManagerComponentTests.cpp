@@ -4,6 +4,7 @@
 #include "vj/core/PluginResources.h"
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/Folders.h"
+#include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/BankListBox.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 #include "vj/presets/browser/PresetListBox.h"
@@ -483,6 +484,13 @@ TEST_F(PresetBrowserTest, PresetFilesDroppedOnTheListGoIntoTheSlotUnderThePointe
     EXPECT_EQ(presets->getPresetName(0, 0), "Used") << "No keeps the preset";
     EXPECT_TRUE(drop({file.getFullPathName()}, 0));
     EXPECT_EQ(presets->getPresetName(0, 0), "Incoming");
+
+    const auto huge = scratch().getChildFile("huge.vrp");
+    huge.replaceWithText(presets->presetToXml(1, 0, false)->toString() +
+                         juce::String::repeatedString(" ", (int)PresetFileReader::kMaxBytes));
+    EXPECT_TRUE(drop({huge.getFullPathName()}, 4));
+    EXPECT_EQ(dialogs.alertTitles(), "Overwrite preset|Overwrite preset|Invalid preset") << "too large";
+    EXPECT_TRUE(presets->isPresetEmpty(0, 4));
 
     EXPECT_FALSE(drop({file.getFullPathName(), other.getFullPathName()}, 3)) << "one file per fixed slot";
     EXPECT_FALSE(drop({scratch().getChildFile("bank.vrb").getFullPathName()}, 3));
