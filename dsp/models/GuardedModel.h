@@ -11,8 +11,9 @@
     into subnormal numbers; and a block the model spoils with a non-finite output resets the model
     and comes out silent, so the state never stays poisoned.
 
-    The guard sits at the one door out of the library rather than in every model: the models stay as
-    they are (embedded models are fed by their guarded owner), and the rule is written and tested once. */
+    The guard sits where the library hands models out (createLibraryModel) rather than in every model:
+    the models stay as they are, a model's own create serves owners that embed it (and feed it from
+    their guarded path), and the rule is written and tested once. */
 class GuardedModel : public TEffect
 {
 public:
