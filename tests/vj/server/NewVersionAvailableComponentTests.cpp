@@ -207,19 +207,21 @@ TEST_P(NewVersionDialogChoices, AreStoredWhenTheDialogClosesAndReadBackByTheChec
     auto* dialog = show(reply);
     ASSERT_NE(dialog, nullptr);
 
+    const auto closed = [] { return findNewVersionWindow() == nullptr; };
     const auto before = juce::Time::currentTimeMillis();
     if (c.byKey)
     {
-        pressKeyThroughDisplay(*dialog, c.choice == Choice::yes ? returnKeysym : escapeKeysym);
+        pressKeyThroughDisplay(*dialog, c.choice == Choice::yes ? returnKeysym : escapeKeysym, closed, 10000);
     }
     else
     {
         const char* ids[] = {"yesButton", "notNowButton", "skipVersionButton"};
         clickThroughPeer(*dialog->findChildWithID(ids[static_cast<int>(c.choice)]));
     }
+    ASSERT_TRUE(pumpUntil(closed, 10000)) << "the dialog stays open";
+    // Taken once the dialog is closed: a key sent through the display takes effect only while the
+    // message loop runs.
     const auto after = juce::Time::currentTimeMillis();
-
-    ASSERT_TRUE(pumpUntil([] { return findNewVersionWindow() == nullptr; }, 2000)) << "the dialog stays open";
 
     const juce::int64 day = 86400000;
     const auto stored = storedValue(reply);
