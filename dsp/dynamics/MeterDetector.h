@@ -44,6 +44,8 @@ public:
 
     /** What one silent block does. */
     void decayBlock() noexcept;
+    /** decayBlock on each of four meters at once, as processFourBlocks. */
+    static void decayFourBlocks(MeterDetector* const* meters) noexcept;
     /** Jumps the release forward by the given time and sets the smoothed
         level to the envelope. */
     void decayFor(int milliseconds) noexcept;

@@ -140,20 +140,30 @@ void TPublicEffect::setExtraInputCount(int count)
 
 void TPublicEffect::applyPendingChanges() noexcept
 {
-    const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
-    if (power != kNoPendingPower)
-        model->setPower(power);
-    const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
-    if (tempo != kNoPendingTempo)
-        model->setTempo(tempo);
+    // Each slot is read before it is exchanged: the exchange is a locked write, and almost every
+    // block finds nothing pending.
+    if (pendingPower.load(std::memory_order_relaxed) != kNoPendingPower)
+    {
+        const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
+        if (power != kNoPendingPower)
+            model->setPower(power);
+    }
+    if (pendingTempo.load(std::memory_order_relaxed) != kNoPendingTempo)
+    {
+        const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
+        if (tempo != kNoPendingTempo)
+            model->setTempo(tempo);
+    }
 
-    if (!anyPendingValue.exchange(false, std::memory_order_acquire))
+    if (!anyPendingValue.load(std::memory_order_relaxed) ||
+        !anyPendingValue.exchange(false, std::memory_order_acquire))
         return;
 
     for (int i = 0; i < parameterCount; ++i)
     {
         PendingValue& slot = pendingValues[static_cast<std::size_t>(i)];
-        if (slot.dirty.exchange(false, std::memory_order_acquire))
+        if (slot.dirty.load(std::memory_order_relaxed) &&
+            slot.dirty.exchange(false, std::memory_order_acquire))
             model->setParameter(i, slot.value.load(std::memory_order_relaxed), false);
     }
 }

@@ -448,7 +448,7 @@ float TTdbx160::getMeterValue(int index)
     switch (index)
     {
     case kGainReductionMeter:
-        return 20.0f * std::log10(reductionMeter);
+        return reductionDb(reductionMeter);
     case kKeyPeakMeter:
         if (keyPeak > 0.0f)
         {

@@ -7,6 +7,7 @@
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
 
+#include <cmath>
 #include <memory>
 
 /** One VCA compressor: a log-domain level detector on a key signal, a static
@@ -74,6 +75,9 @@ public:
     void setLfSens(float dB);
 
     bool isLedOn() const { return ledOn; }
+    /** The gain-reduction meter as a gain (1 is no reduction); reductionDb converts it. */
+    float reductionGain() const { return reductionMeter; }
+    static float reductionDb(float gain) { return 20.0f * std::log10(gain); }
     /** Whether the detector, gain, meter and key-filter states are all finite. */
     bool hasFiniteState() const;
 
