@@ -1,6 +1,7 @@
 #include "dsp/dynamics/MeterDetector.h"
 
 #include "dsp/maths/Decibels.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <cmath>
 
@@ -100,6 +101,20 @@ float MeterDetector::processBlock(const float* samples) noexcept
 }
 
 void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float* const* samples) noexcept
+{
+    if (instruction_set::usesAvx2())
+        processFourBlocksAvx2_(meters, samples);
+    else
+        processFourBlocksBody_(meters, samples);
+}
+
+VANTOR_AVX2_FORM void MeterDetector::processFourBlocksAvx2_(MeterDetector* const* meters,
+                                                            const float* const* samples) noexcept
+{
+    processFourBlocksBody_(meters, samples);
+}
+
+void MeterDetector::processFourBlocksBody_(MeterDetector* const* meters, const float* const* samples) noexcept
 {
     auto lanes = [meters](auto value) { return gatherLanes(meters, value); };
     const __m128 g = lanes([](const MeterDetector& m)

@@ -4,6 +4,7 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,6 +416,19 @@ void TTdbx160::applyGain_(SampleBlock* outputs, SampleBlock* inputs)
 }
 
 void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    if (instruction_set::usesAvx2())
+        processAvx2_(outputs, inputs, extraInputs);
+    else
+        processBody_(outputs, inputs, extraInputs);
+}
+
+VANTOR_AVX2_FORM void TTdbx160::processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    processBody_(outputs, inputs, extraInputs);
+}
+
+void TTdbx160::processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
 {
     loadKey_(inputs, extraInputs);
     BlockRun run(*this);

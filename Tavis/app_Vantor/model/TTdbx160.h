@@ -6,6 +6,7 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <cmath>
 #include <memory>
@@ -93,6 +94,8 @@ private:
     void loadKey_(SampleBlock* inputs, int extraInputs);
     /** Multiplies each channel by the gain that BlockRun left in the key block. */
     void applyGain_(SampleBlock* outputs, SampleBlock* inputs);
+    void processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    VANTOR_AVX2_FORM void processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
 
     int numChannels = 2;
     float sampleRate = 44100.0f;
