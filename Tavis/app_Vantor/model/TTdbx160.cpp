@@ -440,6 +440,27 @@ void TTdbx160::processPair(TTdbx160& first, SampleBlock* firstOutputs, SampleBlo
                            int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
                            SampleBlock* secondInputs, int secondExtraInputs)
 {
+    if (instruction_set::usesAvx2())
+        processPairAvx2_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                         secondInputs, secondExtraInputs);
+    else
+        processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                         secondInputs, secondExtraInputs);
+}
+
+VANTOR_AVX2_FORM void TTdbx160::processPairAvx2_(TTdbx160& first, SampleBlock* firstOutputs,
+                                                 SampleBlock* firstInputs, int firstExtraInputs,
+                                                 TTdbx160& second, SampleBlock* secondOutputs,
+                                                 SampleBlock* secondInputs, int secondExtraInputs)
+{
+    processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs, secondInputs,
+                     secondExtraInputs);
+}
+
+void TTdbx160::processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                                int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                                SampleBlock* secondInputs, int secondExtraInputs)
+{
     first.loadKey_(firstInputs, firstExtraInputs);
     second.loadKey_(secondInputs, secondExtraInputs);
     BlockRun a(first);

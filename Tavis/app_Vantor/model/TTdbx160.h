@@ -96,6 +96,13 @@ private:
     void applyGain_(SampleBlock* outputs, SampleBlock* inputs);
     void processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     VANTOR_AVX2_FORM void processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    static void processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                                 int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                                 SampleBlock* secondInputs, int secondExtraInputs);
+    VANTOR_AVX2_FORM static void processPairAvx2_(TTdbx160& first, SampleBlock* firstOutputs,
+                                                  SampleBlock* firstInputs, int firstExtraInputs,
+                                                  TTdbx160& second, SampleBlock* secondOutputs,
+                                                  SampleBlock* secondInputs, int secondExtraInputs);
 
     int numChannels = 2;
     float sampleRate = 44100.0f;
