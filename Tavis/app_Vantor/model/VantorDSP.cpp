@@ -342,8 +342,8 @@ void VantorDSP::recoverFromNonFiniteState_(SampleBlock* outputs)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
 
-    // States that never reach the output: the meters and the cores' detectors, meters and key
-    // filters. The cores the mode leaves idle do not change.
+    // States that never reach the output: the level meters and the active cores' own states (the
+    // cores the mode leaves idle do not change).
     const bool midSide = isMidSideActive_();
     for (auto* core : {midSide ? &coreMid : &coreStereo, midSide ? &coreSide : nullptr})
         if (core != nullptr && !core->hasFiniteState())

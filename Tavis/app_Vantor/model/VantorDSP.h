@@ -132,9 +132,6 @@ private:
     void publishMeters_();
     float levelMeterDb_(int meter) const;
 
-    MeterDetector& inputMeter_(int channel) { return channel == 0 ? inputMeterA : inputMeterB; }
-    MeterDetector& outputMeter_(int channel) { return channel == 0 ? outputMeterA : outputMeterB; }
-
     int numChannels = 2;
     float sampleRate = 44100.0f;
     bool midSideMode = false;
