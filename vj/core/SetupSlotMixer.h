@@ -147,6 +147,9 @@ public:
 private:
     void processPiece(float* const* channels, int offset, int numSamples, int numIn, int numOut,
                       const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept;
+    /** processPiece for every slot that sounds, each through buffers of its own. */
+    void processThroughSlots(float* const* channels, int offset, int numSamples, int numIn, int numOut,
+                             const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept;
     void prepareSlot(Slot& slot, const float* const* input, int numSamples, float sampleRate) noexcept;
     void retire(Slot& slot) noexcept;
     void queueForDeletion(PluginSetup* setup) noexcept;
