@@ -292,6 +292,8 @@ bool PresetManager::clearBank(int bank, bool notify)
     if (record == nullptr)
         return false;
 
+    juce::int64 bankId = 0;
+    bankAt_(bank, &bankId);
     std::vector<std::pair<int, Slot>> slots; // from the last slot to the first
     for (int index = (int)record->presetIds.size() - 1; index >= 0; --index)
     {
@@ -307,6 +309,8 @@ bool PresetManager::clearBank(int bank, bool notify)
     const bool cleared = change_("clear the bank",
                                  [&]
                                  {
+                                     if (!claimBankRow_(bankId, bank, true))
+                                         return false;
                                      for (const auto& [index, slot] : slots)
                                      {
                                          const bool ok = presetsPerBank > 0
@@ -336,22 +340,27 @@ bool PresetManager::deleteBank(int bank)
     if (record == nullptr)
         return false;
 
-    std::vector<Slot> filled;
+    std::vector<Slot> slots;
     for (int index = 0; index < (int)record->presetIds.size(); ++index)
-        if (const auto slot = slotAt_(bank, index); slot && slot->record->contentId != 0)
-            filled.push_back(*slot);
+        if (const auto slot = slotAt_(bank, index))
+            slots.push_back(*slot);
 
+    // Only the rows the cache shows are deleted, each with its content, and only when the bank
+    // holds no other: a preset another process added meanwhile fails the change instead of going.
     const bool deleted =
         change_("delete the bank",
                 [&]
                 {
-                    if (!claimBankRow_(bankId, bank))
+                    if (!claimBankRow_(bankId, bank, true))
                         return false;
-                    for (const auto& slot : filled)
-                        if (!claimSlotRow_(slot) || !deleteContentRow(slot.record->contentId))
+                    for (const auto& slot : slots)
+                    {
+                        if (!claimSlotRow_(slot) ||
+                            (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
+                            !deletePresetRow(slot.presetId))
                             return false;
-                    return runRowStatement_("DELETE FROM presets WHERE bankid = ?1", {bankId}) &&
-                           deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
+                    }
+                    return deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
                 });
     if (!deleted)
         return false;
@@ -404,7 +413,10 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     const bool inserted = change_("insert the preset",
                                   [&]
                                   {
-                                      if (!claimBankRow_(bankId, bank) ||
+                                      // The index counts the slots the cache shows: when another
+                                      // process added or removed one, the bank is not what the
+                                      // caller saw and the row would land elsewhere.
+                                      if (!claimBankRow_(bankId, bank, true) ||
                                           !shiftPresetIndices(true, bankId, index, true, -1, false))
                                           return false;
 

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include <numeric>
+
 using namespace vj;
 using namespace vj::test;
 
@@ -130,8 +132,8 @@ TEST_F(PresetDatabase, StoredBankPositionsAreMadeDenseAndWrittenBack)
 
 TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEveryRow)
 {
-    // Each case: preset rows (id, index as SQL, name), then the names the bank's slots read, with
-    // "-" for a slot no row was placed in.
+    // Each case: preset rows (id, index as SQL, name), then the names the bank's slots read: every
+    // row, in the order of the stored indices and then of the ids, so none is hidden.
     struct Case
     {
         const char* name;
@@ -139,13 +141,11 @@ TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEvery
         std::vector<std::string> slots;
     };
     const Case cases[] = {
-        {"a later row for an index replaces the earlier one",
-         "(1, 0, 'a'), (2, 0, 'b'), (3, 1, 'c')",
-         {"b", "c", "-"}},
-        {"an index beyond the bank", "(1, 0, 'a'), (2, 7, 'b')", {"a", "-"}},
-        {"a negative index", "(1, -1, 'a'), (2, 0, 'b')", {"b", "-"}},
-        {"the largest index", "(1, 0, 'a'), (2, 9223372036854775807, 'b')", {"a", "-"}},
-        {"indices stored as text", "(1, 'one', 'a'), (2, 'two', 'b')", {"b", "-"}},
+        {"two rows for an index", "(1, 0, 'a'), (2, 0, 'b'), (3, 1, 'c')", {"a", "b", "c"}},
+        {"an index beyond the bank", "(1, 0, 'a'), (2, 7, 'b')", {"a", "b"}},
+        {"a negative index", "(1, -1, 'a'), (2, 0, 'b')", {"a", "b"}},
+        {"the largest index", "(1, 0, 'a'), (2, 9223372036854775807, 'b')", {"a", "b"}},
+        {"indices stored as text", "(1, 'one', 'a'), (2, 'two', 'b')", {"a", "b"}},
     };
 
     for (const auto& c : cases)
@@ -170,6 +170,11 @@ TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEvery
             manager.close(false);
         }
         EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets"), (juce::int64)c.slots.size()) << c.name;
+
+        // The writable opening wrote the indices back dense.
+        std::vector<juce::int64> dense(c.slots.size());
+        std::iota(dense.begin(), dense.end(), 0);
+        EXPECT_EQ(queryInts(file, "SELECT presetindex FROM presets ORDER BY presetindex"), dense) << c.name;
     }
 }
 
