@@ -81,8 +81,8 @@ bool PresetManager::createDatabase(const juce::File& file)
 bool PresetManager::isIntactDatabase(const juce::File& file)
 {
     sqlite3* db = nullptr;
-    bool intact = sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-                  SQLITE_OK;
+    bool intact =
+        sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (intact)
     {
         _ScopedStatement check(db, "PRAGMA integrity_check");
@@ -146,8 +146,8 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
         // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
         // written to find out, so another process's transaction cannot make the opening fail.
         if (sqlite3_db_readonly(connection, "main") != 0)
-            return fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable",
-                         false);
+            return fail_(
+                "The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
     }
 
     if (!upgradeSchema_())
@@ -194,7 +194,8 @@ bool PresetManager::hasLastingIds_()
 {
     for (const auto& table : kTables)
     {
-        _ScopedStatement statement(connection, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        _ScopedStatement statement(connection,
+                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
         statement.bindText(1, table.name);
         if (!statement.step() || !statement.getText(0).containsIgnoreCase("AUTOINCREMENT"))
             return false;
@@ -534,8 +535,8 @@ bool PresetManager::claimSlotRow_(const Slot& slot)
 {
     // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
     // a row another process overwrote, renamed or flagged since.
-    _ScopedStatement statement(connection,
-                               "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
+    _ScopedStatement statement(
+        connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
     if (!statement.bindInt64(1, slot.presetId))
         return false;
 
@@ -548,8 +549,8 @@ bool PresetManager::claimSlotRow_(const Slot& slot)
     const auto contentId = statement.isNull(2) ? 0 : juce::jmax((juce::int64)0, statement.getInt64(2));
     const bool same = statement.getInt64(0) == slot.bankId && statement.getInt64(1) == slot.index &&
                       contentId == slot.record->contentId &&
-                      (contentId == 0 ||
-                       (statement.getText(3) == slot.record->name && statement.getInt(4) == slot.record->flag));
+                      (contentId == 0 || (statement.getText(3) == slot.record->name &&
+                                          statement.getInt(4) == slot.record->flag));
     claimFailed = claimFailed || !same;
     return same;
 }
@@ -561,9 +562,10 @@ bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAll
         return false;
     const auto& record = found->second;
 
-    _ScopedStatement statement(connection, "SELECT bankindex, name, created_with_version_code, allow_condition, "
-                                           "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
-                                           "WHERE bankid = ?1");
+    _ScopedStatement statement(connection,
+                               "SELECT bankindex, name, created_with_version_code, allow_condition, "
+                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
+                               "WHERE bankid = ?1");
     if (!statement.bindInt64(1, bankId))
         return false;
 
