@@ -41,6 +41,7 @@ public:
     {
         std::istringstream in(log.loadFileAsString().toStdString());
         std::string text;
+        const auto first = changes.size();
         LoggedChange* open = nullptr;
         while (std::getline(in, text))
         {
@@ -65,6 +66,7 @@ public:
                 if (!open->succeeded)
                 {
                     ++failures;
+                    reasons[juce::String(reason).trim().toStdString()]++;
                     EXPECT_FALSE(juce::String(reason).trim().isEmpty())
                         << "a failure without reason: " << text;
                 }
@@ -77,8 +79,8 @@ public:
                 exports.push_back({content, name, flag});
             }
         }
-        for (const auto& change : changes)
-            uncertainChanges += change.uncertain() ? 1 : 0;
+        for (auto i = first; i < changes.size(); ++i)
+            uncertainChanges += changes[i].uncertain() ? 1 : 0;
     }
 
     int successes() const
@@ -214,6 +216,14 @@ private:
 
     void collect_()
     {
+        added.clear();
+        removed.clear();
+        failedContents.clear();
+        presetNames.clear();
+        presetFlags.clear();
+        bankRoots.clear();
+        removedBanks.clear();
+        bankEdges.clear();
         for (const auto& change : changes)
         {
             const auto& w = change.words;
@@ -388,6 +398,10 @@ private:
     std::vector<std::tuple<std::string, std::string, std::string>> exports;
     int failures = 0, uncertainChanges = 0;
 
+public:
+    std::map<std::string, int> reasons;
+
+private:
     std::map<std::string, Added> added;
     std::map<std::string, bool> removed; // content, whether a reported change removed it
     std::set<std::string> failedContents;
@@ -440,9 +454,47 @@ TEST_F(PresetProcesses, ConcurrentRandomChangesAgreeWithTheirLogsAndTheFile)
             replay.read(logOf(w));
         std::cout << run.workers << " workers: " << replay.successes() << " changes stored, "
                   << replay.getFailures() << " refused\n";
+        for (const auto& [reason, count] : replay.reasons)
+            std::cout << "  " << count << " x " << reason << "\n";
         EXPECT_EQ(replay.getUncertain(), 0);
         EXPECT_GT(replay.successes(), 100 * run.workers) << "too few changes got through to test anything";
         replay.checkFile(file);
         LogReplay::checkManagerSeesEverything(file);
     }
+}
+
+TEST_F(PresetProcesses, WorkersKilledDuringWritesLeaveAnIntactFileWithEveryReportedChange)
+{
+    createDatabase();
+    std::mt19937 random(7);
+    LogReplay replay;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<std::pair<int, std::unique_ptr<juce::ChildProcess>>> children;
+        for (int w = 0; w < 3; ++w)
+        {
+            const int worker = round * 10 + w;
+            children.emplace_back(worker, startWorker(worker, 100u + (unsigned)worker, 1000000));
+        }
+        for (auto& [worker, child] : children)
+        {
+            juce::Thread::sleep(std::uniform_int_distribution<int>(100, 400)(random));
+            EXPECT_TRUE(child->isRunning()) << "worker " << worker << " ended before it was killed";
+            child->kill();
+            ASSERT_TRUE(child->waitForProcessToFinish(10000));
+            replay.read(logOf(worker));
+        }
+
+        // The next process to open the file rolls back what a killed one left half written.
+        PresetManager reopened(kProduct, 0, file);
+        ASSERT_TRUE(reopened.open(true)) << reopened.getLastError();
+        reopened.close(false);
+
+        replay.checkFile(file);
+        LogReplay::checkManagerSeesEverything(file);
+    }
+    std::cout << replay.successes() << " changes stored, " << replay.getFailures() << " refused, "
+              << replay.getUncertain() << " cut short\n";
+    EXPECT_GT(replay.successes(), 100);
 }
