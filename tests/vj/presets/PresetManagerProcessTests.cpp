@@ -362,12 +362,6 @@ private:
         EXPECT_EQ(rootOf_(bank), rootOf_(found->second.bank)) << content << " is in another bank";
     }
 
-    static std::string queryText(const juce::File& file, const std::string& sql)
-    {
-        const auto rows = queryRows(file, sql);
-        return rows.empty() ? std::string() : rows.front()[0];
-    }
-
     static std::vector<std::vector<std::string>> queryRows(const juce::File& file, const std::string& sql)
     {
         std::vector<std::vector<std::string>> rows;
