@@ -371,6 +371,8 @@ TEST_P(FailedChange, LeavesDatabaseAndCacheAsTheyWere)
 
     EXPECT_FALSE(GetParam().change(manager));
     EXPECT_FALSE(manager.getLastError().isEmpty());
+    // SQLite's own reason stays in the text, also when the commit failed and was rolled back.
+    EXPECT_TRUE(manager.getLastError().contains(" (")) << manager.getLastError();
     EXPECT_TRUE(snapshot(manager) == before);
     EXPECT_TRUE(listener.calls.empty());
     EXPECT_TRUE(messages.deliver().empty());
