@@ -288,12 +288,11 @@ bool PresetManager::moveBank(int from, int to)
 bool PresetManager::clearBank(int bank, bool notify)
 {
     const juce::ScopedWriteLock sl(lock);
-    const auto* record = canChange_() ? bankAt_(bank) : nullptr;
+    juce::int64 bankId = 0;
+    const auto* record = canChange_() ? bankAt_(bank, &bankId) : nullptr;
     if (record == nullptr)
         return false;
 
-    juce::int64 bankId = 0;
-    bankAt_(bank, &bankId);
     std::vector<std::pair<int, Slot>> slots; // from the last slot to the first
     for (int index = (int)record->presetIds.size() - 1; index >= 0; --index)
     {
@@ -305,7 +304,8 @@ bool PresetManager::clearBank(int bank, bool notify)
     if (slots.empty())
         return false;
 
-    // One transaction for the whole bank, so a failure leaves every slot as it was.
+    // One transaction for the whole bank, so a failure leaves every slot as it was; a bank that
+    // holds a slot the cache has not seen is not what the caller saw, and fails the change.
     const bool cleared = change_("clear the bank",
                                  [&]
                                  {

@@ -19,10 +19,7 @@ bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
-} // namespace
 
-namespace
-{
 // Ids are AUTOINCREMENT, so a deleted bank, slot or content never lends its id to a new one: a row
 // named by another process's out-of-date cache is either the row it saw or gone.
 const char* const kBanksTable =
