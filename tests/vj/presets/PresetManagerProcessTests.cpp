@@ -162,7 +162,7 @@ public:
             if (!certain)
                 continue;
             bool gone = false;
-            for (auto name = root; !name.empty(); name = nextOf_(bankEdges, name))
+            for (const auto& name : reached_(bankEdges, root))
                 gone = gone || finalBanks.count(name) != 0 || removedBanks.count(name) != 0;
             EXPECT_TRUE(gone) << root << ": a reported new bank is neither in the file nor deleted";
         }
@@ -290,39 +290,39 @@ private:
         }
     }
 
-    static std::string nextOf_(const Edges& edges, const std::string& from)
+    /** Every value reached from `start` through changes that may have happened. A killed worker's
+        last change may share its start with a reported one, so the values form a tree. */
+    static std::set<std::string> reached_(const Edges& edges, const std::string& start)
     {
-        const auto found = edges.find(from);
-        return found == edges.end() || found->second.empty() ? std::string() : found->second.front().first;
+        std::set<std::string> seen{start};
+        std::vector<std::string> open{start};
+        while (!open.empty())
+        {
+            const auto at = open.back();
+            open.pop_back();
+            if (const auto found = edges.find(at); found != edges.end())
+                for (const auto& edge : found->second)
+                    if (seen.insert(edge.first).second)
+                        open.push_back(edge.first);
+        }
+        return seen;
     }
 
-    /** True when `value` is `start` or reached from it, and every stored change after it was
-        uncertain (it may not have happened). */
     static bool onChain_(const Edges& edges, const std::string& start, const std::string& value)
     {
-        std::set<std::string> seen;
-        for (auto at = start; !at.empty() && seen.insert(at).second; at = nextOf_(edges, at))
-            if (at == value)
-                return true;
-        return false;
+        return reached_(edges, start).count(value) != 0;
     }
 
+    /** True when `value` is reached from `start` and no reported change moved on from it. */
     static bool endsAt_(const Edges& edges, const std::string& start, const std::string& value)
     {
-        std::set<std::string> seen;
-        for (auto at = start; !at.empty() && seen.insert(at).second; at = nextOf_(edges, at))
-        {
-            if (at != value)
-                continue;
-            const auto found = edges.find(at);
-            if (found == edges.end())
-                return true;
+        if (!onChain_(edges, start, value))
+            return false;
+        if (const auto found = edges.find(value); found != edges.end())
             for (const auto& edge : found->second)
                 if (edge.second)
                     return false;
-            return true;
-        }
-        return false;
+        return true;
     }
 
     std::string rootOf_(const std::string& bankName) const
