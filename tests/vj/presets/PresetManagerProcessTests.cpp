@@ -91,6 +91,7 @@ public:
         return n;
     }
     int getFailures() const { return failures; }
+    const std::map<std::string, int>& getReasons() const { return reasons; }
     int getUncertain() const { return uncertainChanges; }
 
     void checkFile(const juce::File& file)
@@ -392,10 +393,7 @@ private:
     std::vector<std::tuple<std::string, std::string, std::string>> exports;
     int failures = 0, uncertainChanges = 0;
 
-public:
-    std::map<std::string, int> reasons;
-
-private:
+    std::map<std::string, int> reasons; // of the refused changes, with their counts
     std::map<std::string, Added> added;
     std::map<std::string, bool> removed; // content, whether a reported change removed it
     std::set<std::string> failedContents;
@@ -448,7 +446,7 @@ TEST_F(PresetProcesses, ConcurrentRandomChangesAgreeWithTheirLogsAndTheFile)
             replay.read(logOf(w));
         std::cout << run.workers << " workers: " << replay.successes() << " changes stored, "
                   << replay.getFailures() << " refused\n";
-        for (const auto& [reason, count] : replay.reasons)
+        for (const auto& [reason, count] : replay.getReasons())
             std::cout << "  " << count << " x " << reason << "\n";
         EXPECT_EQ(replay.getUncertain(), 0);
         EXPECT_GT(replay.successes(), 100 * run.workers) << "too few changes got through to test anything";
