@@ -1,9 +1,9 @@
+#include "SmallStack.h"
+
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/core/base/SingleLineXmlWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace
 {
@@ -21,32 +21,6 @@ int depthOf(const juce::XmlElement& element)
     for (auto* child : element.getChildIterator())
         deepest = std::max(deepest, depthOf(*child));
     return deepest + 1;
-}
-
-/** Runs the function on a thread with a small stack, so that a parser that
-    recursed once per level of a deep text would overflow it, and waits a
-    bounded time for it. */
-bool runOnSmallStack(std::function<void()> function)
-{
-    struct Runner : juce::Thread
-    {
-        explicit Runner(std::function<void()> f) : juce::Thread("small stack", 512 * 1024), body(std::move(f))
-        {
-        }
-        void run() override
-        {
-            body();
-            done.signal();
-        }
-        std::function<void()> body;
-        juce::WaitableEvent done;
-    };
-
-    Runner runner(std::move(function));
-    runner.startThread();
-    const bool finished = runner.done.wait(20000);
-    runner.stopThread(1000);
-    return finished;
 }
 
 struct HostileShape
