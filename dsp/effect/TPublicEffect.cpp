@@ -162,15 +162,13 @@ void TPublicEffect::applyPendingChanges() noexcept
     if (int nonRealtime; takePending(pendingNonRealtime, kNoPendingNonRealtime, nonRealtime))
         model->setNonRealtime(nonRealtime == 1);
 
-    if (!anyPendingValue.load(std::memory_order_relaxed) ||
-        !anyPendingValue.exchange(false, std::memory_order_acquire))
+    if (bool any; !takePending(anyPendingValue, false, any))
         return;
 
     for (int i = 0; i < parameterCount; ++i)
     {
         PendingValue& slot = pendingValues[static_cast<std::size_t>(i)];
-        if (slot.dirty.load(std::memory_order_relaxed) &&
-            slot.dirty.exchange(false, std::memory_order_acquire))
+        if (bool dirty; takePending(slot.dirty, false, dirty))
             model->setParameter(i, slot.value.load(std::memory_order_relaxed), false);
     }
 }
