@@ -180,20 +180,7 @@ void TPublicEffect::runModel_(int mainInputs, int extraInputs) noexcept
         in[c] += denormalNoiseBlock;
 
     applyPendingChanges();
-    SampleBlock* out = blocks->outputs();
-    model->process(out, in, extraInputs);
-
-    // A model whose state turned non-finite would never recover: start it afresh, and let
-    // the block it spoilt be silent.
-    bool finite = true;
-    for (int o = 0; o < numOutputs; ++o)
-        finite &= blockIsFinite(out[o].data());
-    if (!finite)
-    {
-        model->reset();
-        for (int o = 0; o < numOutputs; ++o)
-            out[o].fill(SampleBlock::kFillZeros);
-    }
+    model->processResettingOnNonFinite(blocks->outputs(), in, extraInputs, numOutputs);
 }
 
 void TPublicEffect::process(float* const* outputs, const float* const* inputs, int numSamples) noexcept
