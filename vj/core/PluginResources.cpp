@@ -159,14 +159,8 @@ void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const 
         // A journal left beside an empty or missing database belongs to no copy of it:
         // SQLite would roll it back into the fresh copy.
         userFile.getSiblingFile(userFile.getFileName() + "-journal").deleteFile();
-
-        // JUCE's copy does not report every failed write (a full disk): only a copy of the full
-        // size that opens as an intact database replaces the user file.
-        juce::TemporaryFile copy(userFile);
-        if (factoryFile.existsAsFile() && factoryFile.copyFileTo(copy.getFile()) &&
-            copy.getFile().getSize() == factoryFile.getSize() &&
-            PresetManager::isIntactDatabase(copy.getFile()))
-            copy.overwriteTargetFileWithTemporary();
+        // Only a full copy that opens as an intact database replaces the user file.
+        copyFileAtomically(factoryFile, userFile, PresetManager::isIntactDatabase);
     }
     if (!userFile.existsAsFile() || userFile.getSize() == 0)
     {
