@@ -134,18 +134,12 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
         if (!hasColumn(connection, table, key))
             return fail_("The preset database has no table " + juce::String(table).quoted(), false);
 
-    if (writable)
-    {
-        if (databaseFile.existsAsFile() && !databaseFile.hasWriteAccess())
-            return fail_(
-                "The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
-
-        // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
-        // written to find out, so another process's transaction cannot make the opening fail.
-        if (sqlite3_db_readonly(connection, "main") != 0)
-            return fail_(
-                "The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
-    }
+    // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
+    // written to find out, so another process's transaction cannot make the opening fail.
+    if (writable && ((databaseFile.existsAsFile() && !databaseFile.hasWriteAccess()) ||
+                     sqlite3_db_readonly(connection, "main") != 0))
+        return fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable",
+                     false);
 
     if (!upgradeSchema_())
         return false;
