@@ -27,7 +27,7 @@ TEST(MeterCalibration, StoredFormIsAMillionPlusMillidecibels)
 
 TEST(MeterCalibration, StoredValuesAtTheIntLimitsDecodeWithoutOverflow)
 {
-    EXPECT_FLOAT_EQ(decodeMeterCalibration(std::numeric_limits<int>::min()), -3147483.648f);
+    EXPECT_FLOAT_EQ(decodeMeterCalibration(std::numeric_limits<int>::min()), -2148483.648f);
     EXPECT_FLOAT_EQ(decodeMeterCalibration(std::numeric_limits<int>::max()), 2146483.647f);
 }
 } // namespace
