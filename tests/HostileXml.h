@@ -1,40 +1,16 @@
 #pragma once
 
-// XML texts that crash, hang or exhaust JUCE's own reader and writer, and a runner that reads
-// them on a small stack within a time limit: shared by the tests of every reader of outside XML.
+// XML texts that crash, hang or exhaust JUCE's own reader and writer, shared by the tests of every
+// reader of outside XML, which read them with runOnSmallStack.
+
+#include "SmallStack.h"
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <vector>
 
 namespace vj::test
 {
-
-/** Runs the function on a thread with a small stack, so that a parser that recursed once per
-    level of a deep text would overflow it, and waits a bounded time for it. */
-inline bool runOnSmallStack(std::function<void()> function)
-{
-    struct Runner : juce::Thread
-    {
-        explicit Runner(std::function<void()> f) : juce::Thread("small stack", 512 * 1024), body(std::move(f))
-        {
-        }
-        void run() override
-        {
-            body();
-            done.signal();
-        }
-        std::function<void()> body;
-        juce::WaitableEvent done;
-    };
-
-    Runner runner(std::move(function));
-    runner.startThread();
-    const bool finished = runner.done.wait(20000);
-    runner.stopThread(1000);
-    return finished;
-}
 
 struct HostileShape
 {

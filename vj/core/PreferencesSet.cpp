@@ -1,5 +1,7 @@
 #include "vj/core/PreferencesSet.h"
 
+#include "vj/core/base/GuardedJsonReader.h"
+
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -156,7 +158,7 @@ void PreferencesSet::load()
 
     for (const auto& [id, key] : keys)
         if (file->containsKey(key))
-            if (auto value = fitLoadedValue(juce::JSON::fromString(file->getValue(key)), values[id]))
+            if (auto value = fitLoadedValue(GuardedJsonReader::parseValue(file->getValue(key)), values[id]))
                 values[id] = *value;
 }
 

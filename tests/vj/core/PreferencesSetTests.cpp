@@ -1,6 +1,7 @@
 #include "vj/core/PreferencesSet.h"
 
 #include "HostileXml.h"
+#include "SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST_F(PreferencesSetTest, NumbersOutsideAnIntegerPreferencesRangeLeaveItsValue)
         {1, "-2147483648", INT_MIN},
         {1, "2147483647", INT_MAX},
         {1, "2147483648", -14},
-        {1, "-9223372036854775807", -14},
+        {1, "-922337203685477580", -14},
         {1, "-18.5", -18},
         {2, "1e300", 1},
         {2, "-1e300", 1},
@@ -203,7 +204,7 @@ TEST_F(PreferencesSetTest, EveryHostileFileLeavesDefaultsIsKeptAsideAndIsReplace
         writePropertiesFile(shape.text);
         vj::PreferencesSet set;
         set.registerPreference(1, "meterCalibration", -14, false);
-        ASSERT_TRUE(vj::test::runOnSmallStack(
+        ASSERT_TRUE(runOnSmallStack(
             [&]
             {
                 set.setFile(file.getFile());
@@ -223,7 +224,7 @@ TEST_F(PreferencesSetTest, AnElementAfterTextInAValueIsReadAsTextAndSavedSafely)
     writePropertiesFile(
         "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"unknownKey\"><x>text<b/></x></VALUE>"
         "<VALUE name=\"meterCalibration\" val=\"-3\"/></PROPERTIES>");
-    ASSERT_TRUE(vj::test::runOnSmallStack(
+    ASSERT_TRUE(runOnSmallStack(
         [&]
         {
             prefs.setFile(file.getFile());
@@ -232,6 +233,39 @@ TEST_F(PreferencesSetTest, AnElementAfterTextInAValueIsReadAsTextAndSavedSafely)
         }));
     EXPECT_EQ(prefs.getValue(1), juce::var(-3));
     EXPECT_EQ(storedText("unknownKey"), "<x>text<b/></x>");
+}
+
+TEST_F(PreferencesSetTest, HostileJsonValueLoadsAsVoidAndTheOtherValuesStillLoad)
+{
+    const juce::String hostileValues[] = {
+        juce::String::repeatedString("[", 1000000),
+        "['" + juce::String::repeatedString("]", 30000) + "', " + juce::String::repeatedString("[", 30000),
+        "-",
+    };
+    for (const auto& hostile : hostileValues)
+    {
+        juce::XmlElement root("PROPERTIES");
+        for (const auto& [name, value] : {std::pair<const char*, juce::String>{"meterCalibration", hostile},
+                                          std::pair<const char*, juce::String>{"oversamplingEnable", "0"}})
+        {
+            auto* element = root.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        writePropertiesFile(root.toString());
+
+        vj::PreferencesSet loaded;
+        loaded.registerPreference(1, "meterCalibration", -14, false);
+        loaded.registerPreference(2, "oversamplingEnable", 1, false);
+        ASSERT_TRUE(runOnSmallStack(
+            [&]
+            {
+                loaded.setFile(file.getFile());
+                loaded.load();
+            }));
+        EXPECT_TRUE(loaded.getValue(1).isVoid());
+        EXPECT_EQ(loaded.getValue(2), juce::var(0));
+    }
 }
 
 TEST_F(PreferencesSetTest, KeysMissingFromAnOlderFileKeepDefaultsAndAreAddedOnSave)

@@ -27,7 +27,7 @@ protected:
     bool isDueOnSmallStack()
     {
         bool due = false;
-        EXPECT_TRUE(vj::test::runOnSmallStack(
+        EXPECT_TRUE(runOnSmallStack(
             [&] { due = VersionCheckRecord::isDue(*VersionCheckRecord::open(file), offer("2.0"), nowMs); }));
         return due;
     }

@@ -18,8 +18,6 @@ int depthOf(const juce::XmlElement& element)
     return deepest + 1;
 }
 
-using vj::test::runOnSmallStack;
-
 TEST(GuardedXmlReader, RefusesEveryHostileShapeWithinABoundedStackAndTime)
 {
     for (const auto& shape : vj::test::hostileXmlShapes())

@@ -9,8 +9,6 @@ namespace
 {
 
 using vj::SettingsFile;
-using vj::test::runOnSmallStack;
-
 class SettingsFileTest : public ::testing::Test
 {
 protected:
