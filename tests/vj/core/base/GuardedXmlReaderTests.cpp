@@ -48,7 +48,9 @@ TEST(GuardedXmlReader, ParsesWhatTheWriterProducesAsJuceDoes)
                              singleLine.toString()})
     {
         GuardedXmlReader::Result result;
-        ASSERT_TRUE(runOnSmallStack([&] { result = GuardedXmlReader::parse(text); }));
+        // JUCE's parser recurses through the deepest text the guard accepts: a stack that holds it
+        // even with AddressSanitizer's larger frames.
+        ASSERT_TRUE(runOnSmallStack([&] { result = GuardedXmlReader::parse(text); }, 20000, 512 * 1024));
         ASSERT_NE(result.element, nullptr) << result.error;
         EXPECT_TRUE(result.element->isEquivalentTo(&root, false));
         EXPECT_EQ(depthOf(*result.element), GuardedXmlReader::kMaxNestingDepth);
