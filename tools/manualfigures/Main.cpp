@@ -225,6 +225,8 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
     { return "(" + juce::String(px, 3) + ", " + juce::String(py, 3) + ")"; };
     const auto text = [](const juce::String& t, int pointSize)
     { return "\"\\s" + juce::String(pointSize) + t + "\\s0\""; };
+    // Tick values with the text's minus sign, not a hyphen.
+    const auto tick = [](float db) { return juce::String((int)db).replace("-", "\\-"); };
 
     juce::String pic;
     for (int panel = 0; panel < 3; ++panel)
@@ -239,10 +241,10 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
         for (float db = kLowestDb; db <= kHighestDb; db += 10.0f)
         {
             pic << "line from " << point(x(panel, db), 0) << " to " << point(x(panel, db), 0.05) << "\n";
-            pic << text(juce::String((int)db), 7) << " at " << point(x(panel, db), -0.1) << "\n";
+            pic << text(tick(db), 7) << " at " << point(x(panel, db), -0.1) << "\n";
             pic << "line from " << point(left, y(db)) << " to " << point(left + 0.05, y(db)) << "\n";
             if (db > kLowestDb)
-                pic << text(juce::String((int)db), 7) << " rjust at " << point(left - 0.03, y(db)) << "\n";
+                pic << text(tick(db), 7) << " rjust at " << point(left - 0.03, y(db)) << "\n";
         }
         pic << "line dotted 0.02 from " << point(left, 0) << " to " << point(x(panel, kHighestDb), size)
             << "\n";
