@@ -62,8 +62,6 @@ NeumannW495b::NeumannW495b()
 {
     inputGain.setDb(0.0f);
     outputLevel.setDb(0.0f);
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     prepare(44100.0f, 2, 2);
     reset();
 }
@@ -78,36 +76,23 @@ const ParameterDescriptor* NeumannW495b::parameterTable()
     return kParameters;
 }
 
+auto NeumannW495b::sections_() noexcept
+{
+    return std::tie(inputRolloff, low, mid, high, highpass, highpassFirst, lowpass, lowpassFirst,
+                    harmonicLowpass, harmonicHighpass);
+}
+
 void NeumannW495b::reset()
 {
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        inputRolloff[c].reset();
-        low[c].reset();
-        mid[c].reset();
-        high[c].reset();
-        highpass[c].reset();
-        highpassFirst[c].reset();
-        lowpass[c].reset();
-        lowpassFirst[c].reset();
-        harmonicLowpass[c].reset();
-        harmonicHighpass[c].reset();
-        oversamplers[c].reset();
-    }
+    resetChannelSections(sections_());
+    harmonicsPath.reset();
 }
 
 void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&low[c], &mid[c], &high[c], &highpass[c], &lowpass[c]})
-            s->setSampleRate(sampleRate);
-        for (FirstOrderSection* s :
-             {&inputRolloff[c], &highpassFirst[c], &lowpassFirst[c], &harmonicHighpass[c]})
-            s->sampleRate = sampleRate;
-    }
+    setChannelSectionRates(sections_(), sampleRate);
     designFixed_();
     designHarmonicLowpass_();
     designLow_();
@@ -120,7 +105,7 @@ void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
 const ParameterDescriptor* NeumannW495b::getInfo(TEffectInfo& info)
 {
     return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 3 : 0);
+                         harmonicsPath.latencySamples());
 }
 
 float NeumannW495b::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -179,7 +164,7 @@ float NeumannW495b::setParameter(int index, float value, bool noApply)
         outputLevel.setDb(value);
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        harmonicsPath.setFactorFromRow(value);
         designHarmonicLowpass_();
         break;
     default:
@@ -197,8 +182,9 @@ void NeumannW495b::designFixed_()
 
 void NeumannW495b::designHarmonicLowpass_()
 {
-    harmonicLowpass[0].setSampleRate(oversampling ? 2.0f * sampleRate : sampleRate);
-    harmonicLowpass[0].designLowpass(oversampling ? 8500.0f : 5000.0f, 1.42f);
+    const bool oversampled = harmonicsPath.factor() > 1;
+    harmonicLowpass[0].setSampleRate(oversampled ? 2.0f * sampleRate : sampleRate);
+    harmonicLowpass[0].designLowpass(oversampled ? 8500.0f : 5000.0f, 1.42f);
     copyToSecondChannel_();
 }
 
@@ -308,19 +294,7 @@ void NeumannW495b::designLowpass_()
 
 void NeumannW495b::copyToSecondChannel_()
 {
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        inputRolloff[c].copySettings(inputRolloff[0]);
-        low[c].copySettings(low[0]);
-        mid[c].copySettings(mid[0]);
-        high[c].copySettings(high[0]);
-        highpass[c].copySettings(highpass[0]);
-        highpassFirst[c].copySettings(highpassFirst[0]);
-        lowpass[c].copySettings(lowpass[0]);
-        lowpassFirst[c].copySettings(lowpassFirst[0]);
-        harmonicLowpass[c].copySettings(harmonicLowpass[0]);
-        harmonicHighpass[c].copySettings(harmonicHighpass[0]);
-    }
+    copyFirstChannelDesigns(sections_());
 }
 
 void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
@@ -330,13 +304,7 @@ void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
 
     if (enabled == 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-                oversamplers[ch].restoreTail(outputs[ch], inputs[ch]);
-            else
-                blockCopy(outputs[ch], inputs[ch]);
-        }
+        harmonicsPath.passThrough(outputs, inputs, numChannels);
         return;
     }
 
@@ -349,19 +317,21 @@ void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
         high[ch].processBlock(out);
         out *= kInputTrim * c;
 
-        SampleBlock harmonics = out;
-        if (oversampling)
+        SampleBlock harmonics;
+        if (harmonicsPath.factor() > 1)
         {
-            oversamplers[ch].upsample(oversampled, harmonics);
-            harmonicLowpass[ch].processBlock(oversampled);
-            harmonicLowpass[ch].processBlock(oversampled + kBlockSize);
-            for (float& x : oversampled)
-                x *= x;
-            oversamplers[ch].downsample(harmonics, oversampled);
-            oversamplers[ch].alignLatency(out);
+            harmonicsPath.processChannelSide(ch, out, harmonics,
+                                             [this, ch](float* samples, int count)
+                                             {
+                                                 harmonicLowpass[ch].processBlock(samples);
+                                                 harmonicLowpass[ch].processBlock(samples + kBlockSize);
+                                                 for (int i = 0; i < count; ++i)
+                                                     samples[i] *= samples[i];
+                                             });
         }
         else
         {
+            harmonics = out;
             harmonicLowpass[ch].processBlock(harmonics);
             harmonics *= harmonics;
         }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/filters/FirstOrderSection.h"
-#include "dsp/resampling/Oversampler.h"
 #include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 
 #include <memory>
@@ -69,6 +70,7 @@ private:
     void designFixed_();
     void designHarmonicLowpass_();
     void copyToSecondChannel_();
+    auto sections_() noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -81,21 +83,19 @@ private:
     int lowGain = 5;
     int highpassPosition = 0;
     int lowpassPosition = 0;
-    bool oversampling = false;
     SmoothedGain inputGain;
     SmoothedGain outputLevel;
     RealtimeCorrectedDesigner designer;
 
-    FirstOrderSection inputRolloff[kMaxChannels];
-    BiquadSection low[kMaxChannels];
-    BiquadSection mid[kMaxChannels];
-    BiquadSection high[kMaxChannels];
-    BiquadSection highpass[kMaxChannels];
-    FirstOrderSection highpassFirst[kMaxChannels];
-    BiquadSection lowpass[kMaxChannels];
-    FirstOrderSection lowpassFirst[kMaxChannels];
-    BiquadSection harmonicLowpass[kMaxChannels];
-    FirstOrderSection harmonicHighpass[kMaxChannels];
-    Oversampler oversamplers[kMaxChannels];
-    alignas(16) float oversampled[2 * kBlockSize] = {};
+    ChannelSections<FirstOrderSection, kMaxChannels> inputRolloff;
+    ChannelSections<BiquadSection, kMaxChannels> low;
+    ChannelSections<BiquadSection, kMaxChannels> mid;
+    ChannelSections<BiquadSection, kMaxChannels> high;
+    ChannelSections<BiquadSection, kMaxChannels> highpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> highpassFirst;
+    ChannelSections<BiquadSection, kMaxChannels> lowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> lowpassFirst;
+    ChannelSections<BiquadSection, kMaxChannels> harmonicLowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> harmonicHighpass;
+    OversampledPath<kMaxChannels, 2> harmonicsPath;
 };
