@@ -320,14 +320,14 @@ void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
         SampleBlock harmonics;
         if (harmonicsPath.factor() > 1)
         {
-            harmonicsPath.processChannelSide(ch, out, harmonics,
-                                             [this, ch](float* samples, int count)
-                                             {
-                                                 harmonicLowpass[ch].processBlock(samples);
-                                                 harmonicLowpass[ch].processBlock(samples + kBlockSize);
-                                                 for (int i = 0; i < count; ++i)
-                                                     samples[i] *= samples[i];
-                                             });
+            const auto squares = [this, ch](float* samples, int count)
+            {
+                harmonicLowpass[ch].processBlock(samples);
+                harmonicLowpass[ch].processBlock(samples + kBlockSize);
+                for (int i = 0; i < count; ++i)
+                    samples[i] *= samples[i];
+            };
+            harmonicsPath.processChannelSide(ch, out, harmonics, squares);
         }
         else
         {

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/saturation/Clipper.h"
-#include "dsp/filters/FirstOrderSection.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/resampling/Oversampler.h"
 #include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/BandCue.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/saturation/Clipper.h"
 
 #include <memory>
 
@@ -48,16 +50,6 @@ public:
         kCue,
         kOversampling,
         kParameterCount
-    };
-
-    // "Cue" selections
-    enum Cue
-    {
-        kCueOff = 0,
-        kCueLow = 1,
-        kCueMid2 = 2,
-        kCueMid1 = 3,
-        kCueHigh = 4,
     };
 
     TAPI550A();
@@ -101,6 +93,7 @@ private:
     void designHarmonicLowpass_() noexcept;
     void designAllBands_() noexcept;
     void copyToSecondChannel_() noexcept;
+    auto sections_() noexcept;
     void harmonics_(SampleBlock& out, int channel) noexcept;
 
     float sampleRate = 44100.0f;
@@ -122,20 +115,18 @@ private:
     bool highPeak = false;
     bool lowPeak = false;
     bool bandpassOn = false;
-    int cue = kCueOff;
-    bool oversampling = false;
+    BandCue cue;
     RealtimeCorrectedDesigner designer;
 
-    BiquadSection low[kMaxChannels];
-    BiquadSection mid1[kMaxChannels];
-    BiquadSection mid2[kMaxChannels];
-    BiquadSection high[kMaxChannels];
-    BiquadSection bandpassLow[kMaxChannels];
-    BiquadSection bandpassHigh[kMaxChannels];
-    BiquadSection harmonicLowpass[kMaxChannels];
-    FirstOrderSection dcBlocker[kMaxChannels];
-    Oversampler oversamplers[kMaxChannels];
+    ChannelSections<BiquadSection, kMaxChannels> low;
+    ChannelSections<BiquadSection, kMaxChannels> mid1;
+    ChannelSections<BiquadSection, kMaxChannels> mid2;
+    ChannelSections<BiquadSection, kMaxChannels> high;
+    ChannelSections<BiquadSection, kMaxChannels> bandpassLow;
+    ChannelSections<BiquadSection, kMaxChannels> bandpassHigh;
+    ChannelSections<BiquadSection, kMaxChannels> harmonicLowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> dcBlocker;
+    OversampledPath<kMaxChannels, 2> harmonicsPath;
     Clipper clipper;
     float harmonicMeter = 0.0f;
-    alignas(16) float oversampled[2 * kBlockSize] = {};
 };
