@@ -80,7 +80,7 @@ float dbToGain(float db)
 }
 } // namespace
 
-EQPultecDSP::EQPultecDSP()
+EQPultecDSP::EQPultecDSP() : TableModel(kParameters, kParameterCount)
 {
     for (SmoothedGain* g : {&inputLevel, &outputLevel, &midLevel, &passiveLevel})
         g->setDb(0.0f);
@@ -180,23 +180,13 @@ void EQPultecDSP::prepare(float newSampleRate, int numInputs, int)
     designFilters_();
 }
 
-const ParameterDescriptor* EQPultecDSP::getInfo(TEffectInfo& info)
+int EQPultecDSP::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         saturationPath.latencySamples());
+    return saturationPath.latencySamples();
 }
 
-float EQPultecDSP::setNormalisedParameter(int index, float normalised, bool noApply)
+float EQPultecDSP::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float EQPultecDSP::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kFiltersOn:

@@ -2,13 +2,13 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/ChannelSections.h"
 #include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 #include "dsp/models/ResponseCurveCache.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 #include "dsp/saturation/SaturationStage.h"
 
@@ -27,7 +27,7 @@
     travel per block, redesigning those sections on the audio thread; the
     display curve shows where they are heading. The only library model that
     draws its response. */
-class EQPultecDSP : public TEffect
+class EQPultecDSP : public TableModel
 {
 public:
     static constexpr int kTypeId = 419;
@@ -73,9 +73,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     /** Kinds 3 (frequency to position), 5 (position to frequency) and 6 (the
         response in dB at count positions, count at most 1024). */
     int getDisplayData(int kind, float* buffer, int count) override;
@@ -95,6 +92,8 @@ public:
     int curveComputations() const { return curveComputationCount; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     // The glides of rows 14, 15, 17, 18, 19.
     enum Glide
     {

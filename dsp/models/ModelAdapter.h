@@ -1,16 +1,14 @@
 #pragma once
 
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/effect/TEffect.h"
-#include "dsp/models/ModelInfo.h"
+#include "dsp/models/TableModel.h"
 
 #include <algorithm>
 
-/** A model offered through rows of its own: the adapter owns the inner model, reports its own table,
-    clamps and normalises each row by it and hands the row to applyRow, which drives the inner model.
-    The inner model answers reset, prepare, processing and the meters; switched off, the adapter passes
-    its input through. */
-template <typename Inner> class ModelAdapter : public TEffect
+/** A model offered through rows of its own: the adapter owns the inner model, and its applyRow drives the
+    inner model from its own rows. The inner model answers reset, prepare, processing and the meters;
+    switched off, the adapter passes its input through. */
+template <typename Inner> class ModelAdapter : public TableModel
 {
 public:
     void reset() override { inner.reset(); }
@@ -18,21 +16,6 @@ public:
     {
         numChannels = std::clamp(numInputs, 1, 2);
         inner.prepare(sampleRate, numInputs, numOutputs);
-    }
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override
-    {
-        return fillModelInfo(info, rows, rowCount, classCode, false, 0);
-    }
-    float setNormalisedParameter(int index, float normalised, bool noApply) override
-    {
-        return setNormalisedByTable(rows, rowCount, index, normalised, noApply);
-    }
-    float setParameter(int index, float value, bool noApply) override
-    {
-        const float position = normaliseByTable(rows, rowCount, index, value);
-        if (noApply || !isKnownIndex(rowCount, index))
-            return position;
-        return applyRow(index, value, position);
     }
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override
     {
@@ -50,21 +33,14 @@ public:
 
 protected:
     ModelAdapter(const ParameterDescriptor* rows, int rowCount,
-                 int32_t classCode = model_class::kDefaultClass) noexcept
-        : rows(rows), rowCount(rowCount), classCode(classCode)
+                 int32_t classCode = model_class::kDefaultClass)
+        : TableModel(rows, rowCount, classCode)
     {
     }
-
-    /** Drives the inner model from own row index, with the row's clamped value and its normalised
-        position; returns what setParameter returns. */
-    virtual float applyRow(int index, float value, float position) = 0;
 
     Inner inner;
 
 private:
-    const ParameterDescriptor* rows;
-    int rowCount;
-    int32_t classCode;
     int numChannels = 2;
 };
 

@@ -58,7 +58,7 @@ int selector(float value)
 }
 } // namespace
 
-NeumannW495b::NeumannW495b()
+NeumannW495b::NeumannW495b() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setDb(0.0f);
     outputLevel.setDb(0.0f);
@@ -102,23 +102,13 @@ void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
     designLowpass_();
 }
 
-const ParameterDescriptor* NeumannW495b::getInfo(TEffectInfo& info)
+int NeumannW495b::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         harmonicsPath.latencySamples());
+    return harmonicsPath.latencySamples();
 }
 
-float NeumannW495b::setNormalisedParameter(int index, float normalised, bool noApply)
+float NeumannW495b::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float NeumannW495b::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kHighFreq:

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/ChannelSections.h"
 #include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@
     Every band is the analog transfer function of the resistor and capacitor
     values its switch positions select, turned digital by the bilinear
     transform (the low band plainly, the others response-corrected). */
-class NeumannW495b : public TEffect
+class NeumannW495b : public TableModel
 {
 public:
     static constexpr int kTypeId = 405;
@@ -47,9 +47,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
 
@@ -62,6 +59,8 @@ public:
     const FirstOrderSection& lowpassFirstOrder() const { return lowpassFirst[0]; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void designLow_();
     void designMid_();
     void designHigh_();

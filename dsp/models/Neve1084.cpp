@@ -66,7 +66,7 @@ float f(double x)
 }
 } // namespace
 
-Neve1084::Neve1084()
+Neve1084::Neve1084() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setValue(1.0f);
     inputGain.setScale(1.0f);
@@ -125,23 +125,13 @@ void Neve1084::prepare(float newSampleRate, int numInputs, int)
     designHarmonicLowpass_();
 }
 
-const ParameterDescriptor* Neve1084::getInfo(TEffectInfo& info)
+int Neve1084::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         preamplifierPath.latencySamples() + outputPath.latencySamples());
+    return preamplifierPath.latencySamples() + outputPath.latencySamples();
 }
 
-float Neve1084::setNormalisedParameter(int index, float normalised, bool noApply)
+float Neve1084::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Neve1084::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kGain:

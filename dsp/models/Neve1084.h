@@ -2,13 +2,13 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/BandCue.h"
 #include "dsp/models/ChannelSections.h"
 #include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -24,7 +24,7 @@
     two low-band knobs glide by 0.001 of their travel per block, so the
     third-order low band is redesigned on the audio thread while they move.
     All controls are positions 0..1. */
-class Neve1084 : public TEffect
+class Neve1084 : public TableModel
 {
 public:
     static constexpr int kTypeId = 408;
@@ -65,9 +65,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
 
@@ -83,6 +80,8 @@ public:
     const SmoothedGain& inputGainRecord() const { return inputGain; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     struct MidBand
     {
         float frequency = 0.5f;

@@ -66,7 +66,7 @@ float dbToGain(float db)
 }
 } // namespace
 
-TAPI550A::TAPI550A()
+TAPI550A::TAPI550A() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setDb(0.0f);
     outputLevel.setDb(0.0f);
@@ -135,23 +135,13 @@ void TAPI550A::prepare(float newSampleRate, int numInputs, int)
     designHarmonicLowpass_();
 }
 
-const ParameterDescriptor* TAPI550A::getInfo(TEffectInfo& info)
+int TAPI550A::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         harmonicsPath.latencySamples());
+    return harmonicsPath.latencySamples();
 }
 
-float TAPI550A::setNormalisedParameter(int index, float normalised, bool noApply)
+float TAPI550A::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TAPI550A::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kGain:

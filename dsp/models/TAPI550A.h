@@ -2,13 +2,13 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/BandCue.h"
 #include "dsp/models/ChannelSections.h"
 #include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -22,7 +22,7 @@
     Frequencies and gains are positions 0..1 mapped through the unit's
     stepped laws; the low gain glides by 0.001 of its travel per block, so
     the low band is redesigned on the audio thread while it moves. */
-class TAPI550A : public TEffect
+class TAPI550A : public TableModel
 {
 public:
     static constexpr int kTypeId = 410;
@@ -66,9 +66,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     /** The clip meter for any index: (min(1, 3 max(0, m - 0.2)))^2 of the harmonic level m. */
     float getMeterValue(int index) override;
@@ -83,6 +80,8 @@ public:
     float harmonicLevel() const { return harmonicMeter; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     void designPeak_(BiquadSection& section, float frequencyHz, float gainPosition,
                      bool cueSelected) noexcept;
     void designHigh_() noexcept;

@@ -39,12 +39,11 @@ void TTDynamicsLA3A::reset()
     inner.reset();
 }
 
-const ParameterDescriptor* TTDynamicsLA3A::getInfo(TEffectInfo& info)
+int TTDynamicsLA3A::reportedLatency()
 {
     TEffectInfo innerInfo;
     inner.getInfo(innerInfo);
-    return fillModelInfo(info, kParameters.data(), kParameterCount, model_class::kDefaultClass, false,
-                         innerInfo.latencySamples);
+    return innerInfo.latencySamples;
 }
 
 float TTDynamicsLA3A::applyRow(int index, float value, float)

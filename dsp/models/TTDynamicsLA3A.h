@@ -19,9 +19,9 @@ public:
     static const ParameterDescriptor* parameterTable();
 
     void reset() override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
 
 private:
     float applyRow(int index, float value, float position) override;
+    int reportedLatency() override;
 };

@@ -208,7 +208,7 @@ float Urei1176::Record::readSaturationDb() noexcept
 
 // ---- Model ----
 
-Urei1176::Urei1176()
+Urei1176::Urei1176() : TableModel(kParameters, kParameterCount)
 {
     // Every gain starts from its row's default, so the dry path and the side controls are defined before
     // any parameter call.
@@ -249,23 +249,13 @@ void Urei1176::prepare(float newSampleRate, int numInputs, int)
     meters.setSampleRate(rate);
 }
 
-const ParameterDescriptor* Urei1176::getInfo(TEffectInfo& info)
+int Urei1176::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling.latencySamples());
+    return oversampling.latencySamples();
 }
 
-float Urei1176::setNormalisedParameter(int index, float normalised, bool noApply)
+float Urei1176::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Urei1176::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     Record& main = records.main();
     Record& mid = records.mid();
     Record& side = records.side();
