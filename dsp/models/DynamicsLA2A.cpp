@@ -259,18 +259,10 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
 
 float DynamicsLA2A::getMeterValue(int index)
 {
-    const bool ms = channels.runsMidSide();
+    if (isShared(index))
+        return readShared(index, channels, meters);
     switch (index)
     {
-    case kGainReductionMeter:
-    case kSideGainReductionMeter:
-        return channels.readGainReductionDb(index == kSideGainReductionMeter);
-    case kInputMeter:
-    case kSideInputMeter:
-    case kOutputMeter:
-    case kSideOutputMeter:
-        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
-                              channels.numChannels);
     case kHarmonicsMeter:
         return channels.mid().readHarmonicsDb();
     case kSideHarmonicsMeter:

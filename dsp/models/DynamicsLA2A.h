@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/InputOutputMeters.h"
 #include "dsp/models/MidSideRecords.h"
 #include "dsp/models/OptoChannel.h"
@@ -14,7 +15,7 @@
     compress or limit, a peaking filter in the key, a harmonics stage in front of the cell, a time-constant
     modifier, left/right or mid/side operation with separate side controls and solos, external keys, input
     level, parallel mix, output level and optional 2x or 4x oversampling. */
-class DynamicsLA2A : public TableModel
+class DynamicsLA2A : public TableModel, public CompressorMeters
 {
 public:
     static constexpr int kTypeId = 413;
@@ -43,18 +44,9 @@ public:
         kParameterCount
     };
 
-    /** Meter indices of getMeterValue. */
-    enum Meter
-    {
-        kGainReductionMeter = 0,
-        kSideGainReductionMeter,
-        kInputMeter,
-        kSideInputMeter,
-        kOutputMeter,
-        kSideOutputMeter,
-        kHarmonicsMeter,
-        kSideHarmonicsMeter
-    };
+    /** The harmonics meters of the main and side strips. */
+    static constexpr Meter kHarmonicsMeter = kStageMeter;
+    static constexpr Meter kSideHarmonicsMeter = kSideStageMeter;
 
     DynamicsLA2A();
     static std::unique_ptr<TEffect> create();

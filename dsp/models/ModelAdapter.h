@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/SampleBlock.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/TableModel.h"
 
 #include <algorithm>
@@ -54,11 +55,7 @@ public:
     {
         return kind == 3 ? this->inner.getMeterValue(index) : 0.0f;
     }
-    float getCombinedMeterValue() override
-    {
-        const float first = this->inner.getMeterValue(Inner::kGainReductionMeter);
-        return std::min(first, this->inner.getMeterValue(Inner::kSideGainReductionMeter));
-    }
+    float getCombinedMeterValue() override { return CompressorMeters::deeperGainReduction(this->inner); }
 
 protected:
     using ModelAdapter<Inner>::ModelAdapter;

@@ -474,22 +474,14 @@ bool Urei1176::isFinite_(const SampleBlock* outputs) const noexcept
 
 float Urei1176::getMeterValue(int index)
 {
-    const bool ms = records.runsMidSide();
+    if (isShared(index))
+        return readShared(index, records, meters);
     switch (index)
     {
-    case kGainReductionMeter:
-    case kSideGainReductionMeter:
-        return records.readGainReductionDb(index == kSideGainReductionMeter);
-    case kInputMeter:
-    case kSideInputMeter:
-    case kOutputMeter:
-    case kSideOutputMeter:
-        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
-                              records.numChannels);
     case kSaturationMeter:
         return records.mainStrip().readSaturationDb();
     case kSideSaturationMeter:
-        return ms ? records.side().readSaturationDb() : 0.0f;
+        return records.runsMidSide() ? records.side().readSaturationDb() : 0.0f;
     default:
         return 0.0f;
     }
@@ -497,8 +489,7 @@ float Urei1176::getMeterValue(int index)
 
 float Urei1176::getCombinedMeterValue()
 {
-    const float first = getMeterValue(kGainReductionMeter);
-    return std::min(first, getMeterValue(kSideGainReductionMeter));
+    return deeperGainReduction(*this);
 }
 
 void Urei1176::setPower(int on)

@@ -3,6 +3,7 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/InputOutputMeters.h"
 #include "dsp/models/MidSideRecords.h"
 #include "dsp/models/OversampledPath.h"
@@ -16,7 +17,7 @@
     output control into a revision-voiced saturation stage, a low shelf in the detector key, left/right or
     mid/side operation with separate side controls and solos, external keys, a parallel mix, master levels
     and optional 2x or 4x oversampling. */
-class Urei1176 : public TableModel
+class Urei1176 : public TableModel, public CompressorMeters
 {
 public:
     static constexpr int kTypeId = 406;
@@ -49,18 +50,9 @@ public:
         kParameterCount
     };
 
-    /** Meter indices of getMeterValue. */
-    enum Meter
-    {
-        kGainReductionMeter = 0,
-        kSideGainReductionMeter,
-        kInputMeter,
-        kSideInputMeter,
-        kOutputMeter,
-        kSideOutputMeter,
-        kSaturationMeter,
-        kSideSaturationMeter
-    };
+    /** The saturation meters of the main and side strips. */
+    static constexpr Meter kSaturationMeter = kStageMeter;
+    static constexpr Meter kSideSaturationMeter = kSideStageMeter;
 
     Urei1176();
     static std::unique_ptr<TEffect> create();
