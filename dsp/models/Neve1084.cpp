@@ -64,6 +64,17 @@ float f(double x)
 {
     return static_cast<float>(x);
 }
+
+// A harmonic stage at the host rate: the block clipped, plus kHarmonicAmount times the square of its
+// low-passed copy.
+void clipWithHarmonics(SampleBlock& out, Clipper& clipper, BiquadSection& lowpass) noexcept
+{
+    clipper.process(out);
+    SampleBlock h;
+    lowpass.process(h, out);
+    h *= h;
+    out += h * kHarmonicAmount;
+}
 } // namespace
 
 Neve1084::Neve1084() : TableModel(kParameters, kParameterCount)
@@ -426,11 +437,7 @@ void Neve1084::preamplifier_(SampleBlock& out, int channel) noexcept
     }
     else
     {
-        preamplifierClipper.process(out);
-        SampleBlock h;
-        lowpassSection.process(h, out);
-        h *= h;
-        out += h * kHarmonicAmount;
+        clipWithHarmonics(out, preamplifierClipper, lowpassSection);
     }
     dcBlockers[0][channel].processBlock(out);
 }
@@ -454,11 +461,7 @@ void Neve1084::outputStage_(SampleBlock& out, int channel) noexcept
     }
     else
     {
-        outputClipper.process(out);
-        SampleBlock h;
-        lowpassSection.process(h, out);
-        h *= h;
-        out += h * kHarmonicAmount;
+        clipWithHarmonics(out, outputClipper, lowpassSection);
     }
 }
 
