@@ -1,8 +1,8 @@
 #include "dsp/models/ConsoleTapeSection.h"
 
-ConsoleTapeSection::ConsoleTapeSection(const ParameterDescriptor* parameters, int parameterCount,
-                                       int firstInnerRow, bool consoleSection)
-    : ModelAdapter(parameters, parameterCount, model_class::kTapeConsoleModulationClass),
+ConsoleTapeSection::ConsoleTapeSection(int firstInnerRow, int rowCount, bool consoleSection)
+    : ModelAdapter(ConsoleTape::parameterTable() + firstInnerRow, rowCount,
+                   model_class::kTapeConsoleModulationClass),
       firstInnerRow(firstInnerRow)
 {
     inner.setParameter(ConsoleTape::kConsolePower, consoleSection ? 1.0f : 0.0f, false);
