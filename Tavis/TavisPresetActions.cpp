@@ -349,21 +349,13 @@ bool TavisPresetActions::storeAsNewPreset_(int bank, const juce::String& name)
                                        " is full: delete a preset or overwrite one to save " + quoted(name));
         return false;
     }
-    if (!presets.hasFixedBankSize() && !presets.insertEmptyPreset(bank, slot))
-    {
+    // One change: the new slot is never left behind empty, and a failure names its reason.
+    const bool stored = presets.hasFixedBankSize() ? core.storeStateInPreset(presets, bank, slot, name)
+                                                   : core.storeStateInNewPreset(presets, bank, slot, name);
+    if (!stored)
         showMessage_("Save error",
                      "Unable to save the preset " + quoted(name) + ": " + reasonOfLastFailure_());
-        return false;
-    }
-    if (!core.storeStateInPreset(presets, bank, slot, name))
-    {
-        const auto reason = reasonOfLastFailure_();
-        if (!presets.hasFixedBankSize())
-            presets.deletePreset(bank, slot);
-        showMessage_("Save error", "Unable to save the preset " + quoted(name) + ": " + reason);
-        return false;
-    }
-    return true;
+    return stored;
 }
 
 void TavisPresetActions::savePreset(std::function<void(bool)> done)

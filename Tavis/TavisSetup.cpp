@@ -26,6 +26,11 @@ void TavisSetup::setTempo(double bpm)
     publicEffect->setTempo((float)bpm);
 }
 
+void TavisSetup::setNonRealtime(bool nonRealtime)
+{
+    publicEffect->setNonRealtime(nonRealtime);
+}
+
 int TavisSetup::getLatency(int blockSize)
 {
     return publicEffect->getLatency(blockSize);

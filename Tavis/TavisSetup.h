@@ -33,6 +33,7 @@ public:
     void prepare(float sampleRate, int numInputChannels, int numOutputChannels) override;
     void setSidechainChannels(int numChannels) override;
     void setTempo(double bpm) override;
+    void setNonRealtime(bool nonRealtime) override;
     int getLatency(int blockSize) override;
     /** The power switch (engine index 10000) answers 1 when on and 0 when off; other indices go to the
         effect. */

@@ -14,9 +14,10 @@ configure() {
     cmake -S "$root" -B "$root/$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON "$@"
 }
 
-# Every test, the host tests included, which load the plug-ins built in the same tree.
+# Every test, the host tests included, which load the plug-ins built in the same tree, and one short
+# smoke run of each benchmark.
 run_all_tests() {
-    configure build-tests
+    configure build-tests -DVANTOR_BUILD_BENCH=ON
     cmake --build "$root/build-tests"
     xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
     xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
@@ -38,7 +39,7 @@ run_address_sanitizer_tests() {
 run_fuzz_targets() {
     local build="$root/build-asan"
     local seconds="${VANTOR_FUZZ_SECONDS:-30}"
-    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz"
+    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz server_reply_fuzz"
     local pids=() failed=0
     mkdir -p "$build/fuzz-artifacts"
     for target in $targets; do

@@ -56,6 +56,11 @@ public:
     float crosstalk() const { return crosstalkGain; }
     const BiquadSectionD& summingLowpass() const { return summingLowpasses[0]; }
     const MeterDetector& meter(int channel) const { return meters[channel]; }
+    const FirstOrderSection& emphasisSection() const { return emphasis[0]; }
+    const FirstOrderSection& deEmphasisSection() const { return deEmphasis[0]; }
+    const BiquadSection& toneSection() const { return tone[0]; }
+    const Clipper& channelClipper() const { return channelClippers[0]; }
+    const Clipper& outputCurve() const { return outputClipper; }
 
 private:
     float applyRow(int index, float value, float normalised) override;
