@@ -1,7 +1,6 @@
 #include "dsp/models/DynamicsLA2A.h"
 
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "dsp/models/TAPI550A.h"
 
 #include "dsp/filters/FilterDesigns.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "dsp/models/TT1084.h"
 
-#include "dsp/models/ModelInfo.h"
-
 namespace
 {
 using PD = ParameterDescriptor;

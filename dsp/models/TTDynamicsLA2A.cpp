@@ -2,7 +2,6 @@
 
 #include "dsp/maths/Decibels.h"
 #include "dsp/models/DynamicsLA2A.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "dsp/models/TTDynamicsLA3A.h"
 
-#include "dsp/models/ModelInfo.h"
-
 #include <algorithm>
 #include <array>
 
