@@ -39,10 +39,11 @@ run_address_sanitizer_tests() {
 run_fuzz_targets() {
     local build="$root/build-asan"
     local seconds="${VANTOR_FUZZ_SECONDS:-30}"
-    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz server_reply_fuzz"
+    local targets=(state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz
+        server_reply_fuzz properties_file_fuzz scribble_state_fuzz)
     local pids=() failed=0
     mkdir -p "$build/fuzz-artifacts"
-    for target in $targets; do
+    for target in "${targets[@]}"; do
         mkdir -p "$build/fuzz-corpus/$target"
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$build/tests/fuzz/$target" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -51,7 +52,7 @@ run_fuzz_targets() {
         pids+=($!)
     done
     for i in "${!pids[@]}"; do
-        local target=$(echo $targets | cut -d' ' -f$((i + 1)))
+        local target="${targets[$i]}"
         if wait "${pids[$i]}"; then
             echo "fuzz target $target: no fault in ${seconds} s"
         else

@@ -267,6 +267,7 @@ public:
                          const juce::String& nameHint);
     bool importBankXml(int position, std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint);
 
+    /** Takes the first "preset" child off the bank element, deleting the children before it. */
     static std::unique_ptr<juce::XmlElement> takeNextPresetChild(juce::XmlElement& bankElement);
 
     //==============================================================================
