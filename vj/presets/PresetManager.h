@@ -263,9 +263,13 @@ public:
     std::optional<BankData> parseBankXml(std::unique_ptr<juce::XmlElement> element,
                                          const juce::String& nameHint);
 
+    /** The name an incoming preset is stored under, for a product that reserves names; none keeps it. */
+    using PresetNameRule = std::function<juce::String(const juce::String&)>;
+
     bool importPresetXml(bool insert, int bank, int index, std::unique_ptr<juce::XmlElement> element,
-                         const juce::String& nameHint);
-    bool importBankXml(int position, std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint);
+                         const juce::String& nameHint, const PresetNameRule& admissibleName = {});
+    bool importBankXml(int position, std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint,
+                       const PresetNameRule& admissibleName = {});
 
     /** Takes the first "preset" child off the bank element, deleting the children before it. */
     static std::unique_ptr<juce::XmlElement> takeNextPresetChild(juce::XmlElement& bankElement);

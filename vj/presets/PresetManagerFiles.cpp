@@ -311,14 +311,19 @@ std::unique_ptr<juce::XmlElement> PresetManager::takeNextPresetChild(juce::XmlEl
 }
 
 bool PresetManager::importPresetXml(bool insert, int bank, int index,
-                                    std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint)
+                                    std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint,
+                                    const PresetNameRule& admissibleName)
 {
-    const auto data = parsePresetXml(std::move(element), nameHint);
-    return data && storePresetData(insert, bank, index, *data);
+    auto data = parsePresetXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    if (admissibleName)
+        data->name = admissibleName(data->name);
+    return storePresetData(insert, bank, index, *data);
 }
 
 bool PresetManager::importBankXml(int position, std::unique_ptr<juce::XmlElement> element,
-                                  const juce::String& nameHint)
+                                  const juce::String& nameHint, const PresetNameRule& admissibleName)
 {
     {
         const juce::ScopedReadLock sl(lock);
@@ -326,8 +331,13 @@ bool PresetManager::importBankXml(int position, std::unique_ptr<juce::XmlElement
             return false;
     }
 
-    const auto data = parseBankXml(std::move(element), nameHint);
-    return data && insertBankData(position, *data);
+    auto data = parseBankXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    if (admissibleName)
+        for (auto& entry : data->presets)
+            entry.second.name = admissibleName(entry.second.name);
+    return insertBankData(position, *data);
 }
 
 //==============================================================================
