@@ -40,6 +40,7 @@ public:
     float setParameter(const vj::ParameterRef& ref, int engineIndex, float value) override;
     void decayMeters(int elapsedMs) override;
 
+    /** The new note's id, or -1 when the setup already holds Scribble::kMaxCount notes. */
     int addScribble(const juce::String& text, juce::Point<int> position, float height);
     bool removeScribble(int id);
     /** The setters require an existing id; each answers whether it stored a different value. */
@@ -57,7 +58,8 @@ public:
 protected:
     /** Element "setup" holding the "scribbles". */
     std::unique_ptr<juce::XmlElement> createScribblesXml() const;
-    /** Replaces every scribble by those of the element's "scribbles" child; the next id never falls. */
+    /** Replaces every scribble by those of the element's "scribbles" child, up to Scribble::kMaxCount
+        of them; the next id never falls. */
     void loadScribblesXml(const juce::XmlElement& element);
 
     std::unique_ptr<vj::Effect> effectInstance;

@@ -1,6 +1,25 @@
 #include "dsp/effect/TEffect.h"
 
+#include "dsp/blocks/BlockOperations.h"
+#include "dsp/blocks/SampleBlock.h"
+
 void TEffect::prepare(float, int, int) {}
+
+void TEffect::processResettingOnNonFinite(SampleBlock* outputs, SampleBlock* inputs, int extraInputs,
+                                          int numOutputs)
+{
+    process(outputs, inputs, extraInputs);
+
+    bool finite = true;
+    for (int o = 0; o < numOutputs; ++o)
+        finite &= blockIsFinite(outputs[o].data());
+    if (!finite)
+    {
+        reset();
+        for (int o = 0; o < numOutputs; ++o)
+            outputs[o].fill(SampleBlock::kFillZeros);
+    }
+}
 
 const ParameterDescriptor* TEffect::getInfo(TEffectInfo&)
 {

@@ -61,6 +61,11 @@ public:
     /** Processes one block of 32 samples. inputs holds the main channels,
         then extraInputs side-chain channels; outputs one block per output. */
     virtual void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) = 0;
+    /** process, for owners that guard the model: a block it spoils with a non-finite value in one of
+        its first numOutputs outputs resets the model and comes out silent, so its state never stays
+        poisoned. */
+    void processResettingOnNonFinite(SampleBlock* outputs, SampleBlock* inputs, int extraInputs,
+                                     int numOutputs);
     virtual void getTransferCurve(int curve, int skip, float* points);
     virtual float getMeterValue(int index);
     virtual float getMeterValueOfKind(int kind, int section, int channel);

@@ -19,6 +19,16 @@ void copyFiniteSamples(float* dst, const float* src, int count) noexcept
     for (int i = 0; i < count; ++i)
         dst[i] = std::isfinite(src[i]) ? src[i] : 0.0f;
 }
+
+/** Takes the value waiting in a slot, if any. The slot is read before it is exchanged: the exchange is
+    a locked write, and almost every block finds nothing pending. */
+template <typename T> bool takePending(std::atomic<T>& slot, T none, T& value) noexcept
+{
+    if (slot.load(std::memory_order_relaxed) == none)
+        return false;
+    value = slot.exchange(none, std::memory_order_acquire);
+    return value != none;
+}
 } // namespace
 
 TPublicEffect::TPublicEffect(std::unique_ptr<TEffect> wrapped) : model(std::move(wrapped))
@@ -145,23 +155,20 @@ void TPublicEffect::setExtraInputCount(int count)
 
 void TPublicEffect::applyPendingChanges() noexcept
 {
-    const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
-    if (power != kNoPendingPower)
+    if (int power; takePending(pendingPower, kNoPendingPower, power))
         model->setPower(power);
-    const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
-    if (tempo != kNoPendingTempo)
+    if (float tempo; takePending(pendingTempo, kNoPendingTempo, tempo))
         model->setTempo(tempo);
-    const int nonRealtime = pendingNonRealtime.exchange(kNoPendingNonRealtime, std::memory_order_acquire);
-    if (nonRealtime != kNoPendingNonRealtime)
+    if (int nonRealtime; takePending(pendingNonRealtime, kNoPendingNonRealtime, nonRealtime))
         model->setNonRealtime(nonRealtime == 1);
 
-    if (!anyPendingValue.exchange(false, std::memory_order_acquire))
+    if (bool any; !takePending(anyPendingValue, false, any))
         return;
 
     for (int i = 0; i < parameterCount; ++i)
     {
         PendingValue& slot = pendingValues[static_cast<std::size_t>(i)];
-        if (slot.dirty.exchange(false, std::memory_order_acquire))
+        if (bool dirty; takePending(slot.dirty, false, dirty))
             model->setParameter(i, slot.value.load(std::memory_order_relaxed), false);
     }
 }
@@ -173,20 +180,7 @@ void TPublicEffect::runModel_(int mainInputs, int extraInputs) noexcept
         in[c] += denormalNoiseBlock;
 
     applyPendingChanges();
-    SampleBlock* out = blocks->outputs();
-    model->process(out, in, extraInputs);
-
-    // A model whose state turned non-finite would never recover: start it afresh, and let
-    // the block it spoilt be silent.
-    bool finite = true;
-    for (int o = 0; o < numOutputs; ++o)
-        finite &= blockIsFinite(out[o].data());
-    if (!finite)
-    {
-        model->reset();
-        for (int o = 0; o < numOutputs; ++o)
-            out[o].fill(SampleBlock::kFillZeros);
-    }
+    model->processResettingOnNonFinite(blocks->outputs(), in, extraInputs, numOutputs);
 }
 
 void TPublicEffect::process(float* const* outputs, const float* const* inputs, int numSamples) noexcept

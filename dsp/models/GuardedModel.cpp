@@ -1,7 +1,5 @@
 #include "dsp/models/GuardedModel.h"
 
-#include "dsp/blocks/BlockOperations.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -60,17 +58,7 @@ void GuardedModel::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
         if (c < numInputs)
             in += denormalNoiseBlock;
     }
-    model_->process(outputs, guardedInputs, extras);
-
-    bool finite = true;
-    for (int o = 0; o < numOutputs; ++o)
-        finite &= blockIsFinite(outputs[o].data());
-    if (!finite)
-    {
-        model_->reset();
-        for (int o = 0; o < numOutputs; ++o)
-            outputs[o].fill(SampleBlock::kFillZeros);
-    }
+    model_->processResettingOnNonFinite(outputs, guardedInputs, extras, numOutputs);
 }
 
 void GuardedModel::getTransferCurve(int curve, int skip, float* points)

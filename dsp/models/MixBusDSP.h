@@ -4,10 +4,10 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/delays/DelayItem.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/DoubleSections.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -21,7 +21,7 @@
     Built to be embedded: the constructor prepares at rate 1; the owner
     prepares at the real rate before use. Switched off or unpowered it passes
     its input through. */
-class MixBusDSP : public TEffect
+class MixBusDSP : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -48,9 +48,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     void decayMeters(int elapsedMilliseconds) override;
@@ -66,6 +63,7 @@ public:
     const Clipper& outputCurve() const { return outputClipper; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     void rebuild_();
 
     float sampleRate = 1.0f;

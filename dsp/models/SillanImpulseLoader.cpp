@@ -72,7 +72,8 @@ bool SillanImpulseLoader::finish(double timeoutSeconds)
     for (;;)
     {
         // Wrapping counters: the difference is what is still outstanding.
-        const bool handled = static_cast<std::int32_t>(handled_ - target) >= 0;
+        const bool handled =
+            static_cast<std::int32_t>(handled_.load(std::memory_order_relaxed) - target) >= 0;
         if (handled && outcome_ != Outcome::deferred)
             return outcome_ == Outcome::built;
         if (handled && blocksProcessed_.load(std::memory_order_acquire) == deferredAtBlock_)
@@ -87,7 +88,7 @@ bool SillanImpulseLoader::finish(double timeoutSeconds)
 bool SillanImpulseLoader::hasOutstandingWish() const noexcept
 {
     const std::uint32_t posted = posted_.load(std::memory_order_acquire);
-    return static_cast<std::int32_t>(handledCount_.load(std::memory_order_acquire) - posted) < 0 ||
+    return static_cast<std::int32_t>(handled_.load(std::memory_order_acquire) - posted) < 0 ||
            deferring_.load();
 }
 
@@ -155,11 +156,10 @@ void SillanImpulseLoader::run_()
             sem_post(&wake_);
         {
             std::lock_guard<std::mutex> lock(handledMutex_);
-            handled_ = seen;
+            handled_.store(seen, std::memory_order_release);
             outcome_ = outcome;
             deferredAtBlock_ = blocks;
         }
-        handledCount_.store(seen, std::memory_order_release);
         handledChanged_.notify_all();
     }
 }

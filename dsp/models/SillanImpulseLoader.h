@@ -125,10 +125,10 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint32_t> blocksProcessed_{0};
     std::atomic<bool> deferring_{false};
-    std::atomic<std::uint32_t> handledCount_{0}; // handled_, readable without the lock
 
-    // What the worker made of the newest wish it handled (guarded by handledMutex_).
-    std::uint32_t handled_ = 0;
+    // What the worker made of the newest wish it handled, written under handledMutex_; the count of
+    // wishes handled may also be read without it.
+    std::atomic<std::uint32_t> handled_{0};
     Outcome outcome_ = Outcome::built;
     std::uint32_t deferredAtBlock_ = 0;
 

@@ -15,11 +15,14 @@
     Threads. Everything runs on the strip's processing thread except
     loadRow, setReverbTimeFactor and finishLoading, which block until the
     response is built and so belong to construction, tests and other non-audio
-    callers (and to an offline render, see setNonRealtime). requestRow and requestReverbTimeFactor are the
-   audio-thread forms (for the strip's setParameter): they only post the wish to the section's loader thread,
-   which decodes, trims and loads the response; the convolver then crossfades to it over 0.3 s. prepare posts
-   a rebuild when the rate or the channel count changes, since the built engines keep theirs. Nothing here
-   allocates or frees on the processing thread, and it takes no lock there while rendering in real time.
+    callers (and to an offline render, see setNonRealtime). requestRow and
+    requestReverbTimeFactor are the audio-thread forms (for the strip's
+    setParameter): they only post the wish to the section's loader thread,
+    which decodes, trims and loads the response; the convolver then crossfades
+    to it over 0.3 s. prepare posts a rebuild when the rate or the channel
+    count changes, since the built engines keep theirs. Nothing here allocates
+    or frees on the processing thread, and it takes no lock there while
+    rendering in real time.
 
     For the strip: setParameter calls requestRow / requestReverbTimeFactor;
     its construction (after prepare) and its TEffect::prepare when the host

@@ -171,7 +171,8 @@ void PluginSetup::markDismissed()
 
 void PluginSetup::process(float* const* outputs, const float* const* inputs, int numSamples)
 {
-    if (channelsDirty.exchange(false))
+    // Read before the exchange, a locked write that almost every block would make for nothing.
+    if (channelsDirty.load(std::memory_order_relaxed) && channelsDirty.exchange(false))
         updateSidechainChannels();
     getEngine().process(outputs, inputs, numSamples);
     samplesProcessed.store(samplesProcessed.load(std::memory_order_relaxed) + numSamples,

@@ -33,7 +33,7 @@ public:
     public:
         virtual ~Engine() = default;
 
-        /** Audio thread; no locks, no allocation. */
+        /** Audio thread; no locks, no allocation. The outputs may be the inputs' own channels. */
         virtual void process(float* const* outputs, const float* const* inputs, int numSamples);
         /** Called when the sample rate or layout changed; not while process() runs. */
         virtual void prepare(float sampleRate, int numInputChannels, int numOutputChannels);

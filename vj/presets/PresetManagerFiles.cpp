@@ -275,11 +275,15 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
         return std::nullopt;
 
     // A file must not make the import write billions of rows: indices are bounded by the bank size,
-    // or in variable size by a fixed limit.
+    // or in variable size by a fixed limit. A bank holds no more presets than it has slots, so the
+    // preset children after that many are not read at all.
     const int limit = presetsPerBank > 0 ? presetsPerBank : kMaxSlotsPerVariableBank;
 
-    while (auto child = takeNextPresetChild(*element))
+    for (int taken = 0; taken < limit; ++taken)
     {
+        auto child = takeNextPresetChild(*element);
+        if (child == nullptr)
+            break;
         if (!child->hasAttribute(kIndex))
             continue;
 
@@ -295,26 +299,31 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
 
 std::unique_ptr<juce::XmlElement> PresetManager::takeNextPresetChild(juce::XmlElement& bankElement)
 {
-    for (auto* child : bankElement.getChildIterator())
+    // Children are taken off the front and other ones deleted, so a bank is read in one pass.
+    while (auto* first = bankElement.getFirstChildElement())
     {
+        bankElement.removeChildElement(first, false);
+        std::unique_ptr<juce::XmlElement> child(first);
         if (isTag(*child, PresetXml::preset))
-        {
-            bankElement.removeChildElement(child, false);
-            return std::unique_ptr<juce::XmlElement>(child);
-        }
+            return child;
     }
     return nullptr;
 }
 
 bool PresetManager::importPresetXml(bool insert, int bank, int index,
-                                    std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint)
+                                    std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint,
+                                    const PresetNameRule& admissibleName)
 {
-    const auto data = parsePresetXml(std::move(element), nameHint);
-    return data && storePresetData(insert, bank, index, *data);
+    auto data = parsePresetXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    if (admissibleName)
+        data->name = admissibleName(data->name);
+    return storePresetData(insert, bank, index, *data);
 }
 
 bool PresetManager::importBankXml(int position, std::unique_ptr<juce::XmlElement> element,
-                                  const juce::String& nameHint)
+                                  const juce::String& nameHint, const PresetNameRule& admissibleName)
 {
     {
         const juce::ScopedReadLock sl(lock);
@@ -322,8 +331,13 @@ bool PresetManager::importBankXml(int position, std::unique_ptr<juce::XmlElement
             return false;
     }
 
-    const auto data = parseBankXml(std::move(element), nameHint);
-    return data && insertBankData(position, *data);
+    auto data = parseBankXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    if (admissibleName)
+        for (auto& entry : data->presets)
+            entry.second.name = admissibleName(entry.second.name);
+    return insertBankData(position, *data);
 }
 
 //==============================================================================

@@ -131,12 +131,15 @@ bool copyFileIfAbsent(const juce::File& source, const juce::File& target)
     return copyFileAtomically(source, target);
 }
 
-bool copyFileAtomically(const juce::File& source, const juce::File& target)
+bool copyFileAtomically(const juce::File& source, const juce::File& target,
+                        const std::function<bool(const juce::File& copy)>& accept)
 {
     if (!source.existsAsFile())
         return false;
     juce::TemporaryFile temporary(target);
-    return source.copyFileTo(temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    const auto& copy = temporary.getFile();
+    return source.copyFileTo(copy) && copy.getSize() == source.getSize() && (!accept || accept(copy)) &&
+           temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File getHomeFolder()

@@ -49,8 +49,11 @@ bool migrateFile(const juce::File& source, const juce::File& target, bool delete
 bool copyFileIfAbsent(const juce::File& source, const juce::File& target);
 
 /** Copies the source into a temporary file beside the target and renames it
-    over the target, so the target is never seen half-written. */
-bool copyFileAtomically(const juce::File& source, const juce::File& target);
+    over the target, so the target is never seen half-written. JUCE's copy
+    does not report every failed write (a full disk), so only a copy of the
+    source's full size that `accept` (when given) takes replaces the target. */
+bool copyFileAtomically(const juce::File& source, const juce::File& target,
+                        const std::function<bool(const juce::File& copy)>& accept = {});
 
 juce::File getHomeFolder();
 juce::File getDesktopFolder();

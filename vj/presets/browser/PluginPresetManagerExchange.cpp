@@ -115,26 +115,17 @@ bool PluginPresetManagerComponent::importPresetXml_(bool insert, int bank, int i
                                                     std::unique_ptr<juce::XmlElement> element,
                                                     const juce::String& nameHint)
 {
-    if (element == nullptr)
-        return false;
-    auto data = userPresets->parsePresetXml(std::move(element), nameHint);
-    if (!data)
-        return false;
-    data->name = admissiblePresetName(data->name);
-    return userPresets->storePresetData(insert, bank, index, *data);
+    return element != nullptr && userPresets->importPresetXml(
+                                     insert, bank, index, std::move(element), nameHint,
+                                     [this](const juce::String& name) { return admissiblePresetName(name); });
 }
 
 bool PluginPresetManagerComponent::importBankXml_(int position, std::unique_ptr<juce::XmlElement> element,
                                                   const juce::String& nameHint)
 {
-    if (element == nullptr)
-        return false;
-    auto data = userPresets->parseBankXml(std::move(element), nameHint);
-    if (!data)
-        return false;
-    for (auto& entry : data->presets)
-        entry.second.name = admissiblePresetName(entry.second.name);
-    return userPresets->insertBankData(position, *data);
+    return element != nullptr && userPresets->importBankXml(position, std::move(element), nameHint,
+                                                            [this](const juce::String& name)
+                                                            { return admissiblePresetName(name); });
 }
 
 //==============================================================================

@@ -127,6 +127,28 @@ TEST_F(FoldersTest, AtomicCopyReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(dir().getNumberOfChildFiles(juce::File::findFiles), 2);
 }
 
+TEST_F(FoldersTest, AtomicCopyTheCallerRefusesLeavesTheTargetAsItWas)
+{
+    const auto src = dir().getChildFile("src");
+    const auto dst = dir().getChildFile("dst");
+    src.replaceWithText("new");
+    dst.replaceWithText("old content");
+
+    juce::String seen;
+    EXPECT_FALSE(vj::copyFileAtomically(src, dst,
+                                        [&](const juce::File& copy)
+                                        {
+                                            seen = copy.loadFileAsString();
+                                            return false;
+                                        }));
+    EXPECT_EQ(seen, "new");
+    EXPECT_EQ(dst.loadFileAsString(), "old content");
+    EXPECT_EQ(dir().getNumberOfChildFiles(juce::File::findFiles), 2);
+
+    EXPECT_TRUE(vj::copyFileAtomically(src, dst, [](const juce::File&) { return true; }));
+    EXPECT_EQ(dst.loadFileAsString(), "new");
+}
+
 TEST(UserLanguage, IsATwoOrThreeLetterCode)
 {
     const auto language = vj::getUserLanguage();
