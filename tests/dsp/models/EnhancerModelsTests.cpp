@@ -170,7 +170,10 @@ TEST(Dolby361, ProcessesTheSameSwitchedOffAsOn)
     const Stereo input = model_render::noise(0.5f, 8192, 2);
     Dolby361 on, off;
     for (Dolby361* model : {&on, &off})
+    {
         model->setParameter(Dolby361::kCompression, 80, false);
+        model->prepare(44100.0f, 2, 2);
+    }
     off.setPower(0);
     const Stereo processed = model_render::renderBlocks(on, input);
     EXPECT_NE(processed, input);
