@@ -210,7 +210,9 @@ TEST_P(NewVersionDialogChoices, AreStoredWhenTheDialogClosesAndReadBackByTheChec
     const auto before = juce::Time::currentTimeMillis();
     if (c.byKey)
     {
-        pressKeyThroughDisplay(*dialog, c.choice == Choice::yes ? returnKeysym : escapeKeysym, closed, 10000);
+        ASSERT_TRUE(pressKeyThroughDisplay(*dialog, c.choice == Choice::yes ? returnKeysym : escapeKeysym,
+                                           closed, 10000))
+            << "the dialog stays open";
     }
     else
     {

@@ -37,10 +37,8 @@ namespace
 class DisplayWaker
 {
 public:
-    DisplayWaker(Display* d, juce::Component& window)
-        : display(d), topLevel(window.getTopLevelComponent()),
-          handle(static_cast<::Window>(
-              reinterpret_cast<juce::pointer_sized_uint>(window.getPeer()->getNativeHandle()))),
+    DisplayWaker(Display* d, juce::Component& inWindow, ::Window window)
+        : display(d), topLevel(inWindow.getTopLevelComponent()), handle(window),
           atom(XInternAtom(display, "VANTOR_TEST_WAKE", False))
     {
     }
@@ -99,7 +97,7 @@ bool pressKeyThroughDisplay(juce::Component& inWindow, unsigned long keysym,
 
     const auto window =
         static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-    DisplayWaker waker(display, inWindow);
+    DisplayWaker waker(display, inWindow, window);
 
     for (const auto type : {KeyPress, KeyRelease})
     {
