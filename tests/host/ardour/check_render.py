@@ -3,7 +3,7 @@
 
 Checks two renders of IN.wav through the plug-in in a host: both as long as the input with as many
 channels and every sample finite; with the power off the output is the input delayed by the
-plug-in's latency; with the default settings the output is the input compressed: at least 3 dB
+plug-in's latency from the first sample to the last; with the default settings the output is the input compressed: at least 3 dB
 quieter and of the input's shape, at the same delay."""
 import math
 import struct
@@ -47,6 +47,10 @@ compressed = [renders["compressed"][1][n * channels] for n in range(frames)]
 delay = next((lag for lag in range(0, 129) if all(abs(bypassed[n] - x[n - lag]) < 1e-6 for n in window)), None)
 if delay is None:
     fail("with the power off the output is not the input delayed by up to 128 samples")
+# From the first sample on: a latency that changes during the render shifts the output there.
+moved = next((n for n in range(frames) if abs(bypassed[n] - (x[n - delay] if n >= delay else 0.0)) > 1e-6), None)
+if moved is not None:
+    fail("with the power off the output leaves the input delayed by %d samples at sample %d" % (delay, moved))
 
 a = [x[n - delay] for n in window]
 b = [compressed[n] for n in window]
