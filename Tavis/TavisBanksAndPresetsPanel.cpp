@@ -1,6 +1,7 @@
 #include "Tavis/TavisBanksAndPresetsPanel.h"
 
 #include "Tavis/TavisAlertWindowLookAndFeel.h"
+#include "Tavis/TavisCore.h"
 #include "Tavis/TavisFonts.h"
 #include "Tavis/TavisPalette.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
@@ -126,6 +127,11 @@ void TavisToolbar::PresetManagerComponent::paintPresetRow(juce::Graphics& g, int
 {
     g.setFont(rowFont);
     vj::PluginPresetManagerComponent::paintPresetRow(g, bank, preset, width, height - 1, selected, enabled);
+}
+
+juce::String TavisToolbar::PresetManagerComponent::admissiblePresetName(const juce::String& name) const
+{
+    return TavisCore::admissiblePresetName(name);
 }
 
 TavisToolbar::BanksAndPresetsPanel::BanksAndPresetsPanel(vj::PluginCore& core) : component(core)

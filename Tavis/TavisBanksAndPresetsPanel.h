@@ -7,7 +7,8 @@
 
 /** The family's styling of the framework's preset browser: bank and preset lists side by side under
     their labels, rows 24 high on black, the family palette, flat scroll bars, and trash-can buttons;
-    the flag markers, the loaded-preset label and the dirty dot are off. */
+    the flag markers, the loaded-preset label and the dirty dot are off. The start state's name is
+    kept for itself, as in the toolbar. */
 class TavisToolbar::PresetManagerComponent : public vj::PluginPresetManagerComponent,
                                              public juce::DragAndDropContainer
 {
@@ -20,6 +21,7 @@ public:
                       int row) override;
     void paintPresetRow(juce::Graphics& g, int bank, int preset, int width, int height, bool selected,
                         bool enabled) override;
+    juce::String admissiblePresetName(const juce::String& name) const override;
 
 private:
     juce::Font rowFont;

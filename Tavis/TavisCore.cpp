@@ -22,12 +22,17 @@ TavisCore::TavisCore(const Settings& settings) : vj::PluginCore(settings)
     getSetup()->setSourcePresetName({});
 
     if (initialStateFile.existsAsFile() && initialStateFile.getSize() > 0)
-        loadStateFromFile(initialStateFile, "0");
+        loadStateFromFile(initialStateFile, {});
 
     storeStateInOtherSlot();
 }
 
 TavisCore::~TavisCore() = default;
+
+juce::String TavisCore::admissiblePresetName(const juce::String& name)
+{
+    return name.trim() == kInitialPresetName ? juce::String(kInitialPresetName) + " (imported)" : name;
+}
 
 juce::String TavisCore::getVersionText(bool withBuildTag) const
 {
@@ -84,7 +89,7 @@ juce::Result TavisCore::writeStateFile(const juce::File& file, int presetId)
         return juce::Result::fail("\"" + path + "\" already exists and cannot be replaced");
 
     setStateDirty(false, true);
-    setSourcePreset({}, kInitialPresetName, juce::String(presetId));
+    setSourcePreset({}, kInitialPresetName, presetId > 0 ? juce::String(presetId) : juce::String());
     resetUndoHistory(kInitialPresetName);
     return juce::Result::ok();
 }

@@ -19,6 +19,10 @@ class TavisCore : public vj::PluginCore
 public:
     static constexpr const char* kInitialPresetName = "Initial Preset";
 
+    /** The name under which a preset of that name may join the user's presets: the start state's
+        name (exact case, surrounding spaces ignored) is reserved, so such a preset is renamed. */
+    static juce::String admissiblePresetName(const juce::String& name);
+
     /** A host parameter of the family: the host id is "ta" followed by the parameter name. */
     class Automation : public vj::PluginAutomation
     {
@@ -48,7 +52,8 @@ public:
     juce::String getWrapperTypeName() const;
 
     /** Writes the setup-only state to the file through a temporary file, so a failed write keeps the
-        old file. On success the state counts as saved under "Initial Preset". */
+        old file. On success the state counts as saved under "Initial Preset", with the database id
+        presetId; 0 (the start state's own) records an empty id. */
     juce::Result writeStateFile(const juce::File& file, int presetId);
     const juce::File& getDefaultStateFile() const noexcept { return defaultStateFile; }
     const juce::File& getInitialStateFile() const noexcept { return initialStateFile; }

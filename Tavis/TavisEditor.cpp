@@ -3,6 +3,7 @@
 #include "Tavis/TavisDocumentWindowLookAndFeel.h"
 #include "Tavis/TavisPalette.h"
 #include "Tavis/TavisResources.h"
+#include "Tavis/TavisScribbleLayer.h"
 
 TavisEditor::Options TavisEditor::Options::withPresetButtonWidth(int width) const
 {
@@ -50,9 +51,15 @@ TavisEditor::TavisEditor(TavisCore* coreToUse, const Options& optionsToUse)
             *preferences, TavisResources::kUserScalePercent, [this] { applyUserScale_(); });
         userScaleCarer->refresh();
     }
+    scribbleLayer = std::make_unique<TavisScribbleLayer>(*this);
 }
 
 TavisEditor::~TavisEditor() = default;
+
+void TavisEditor::startUpCompleted()
+{
+    scribbleLayer->rebuildScribbles();
+}
 
 juce::Rectangle<int> TavisEditor::getContentArea() const
 {

@@ -9,12 +9,15 @@
 
 #include <memory>
 
+class TavisScribbleLayer;
+
 /**
     The editor content every product of the family derives its editor from. It ties the content to the
     family core, keeps the options the toolbar reads, and applies the user zoom ("userScalePercent",
     50 to 200) as a scale transform on the whole content, so every child keeps its logical coordinates
-    and the host window follows the scaled bounds. It draws nothing and creates no controls.
-    Message thread only.
+    and the host window follows the scaled bounds. It hosts the scribble notes of every product: the
+    layer is made empty with the editor and filled once the derived editor is complete, so the notes
+    lie on top of its controls. It draws nothing and creates no controls. Message thread only.
 */
 class TavisEditor : public juce::Component, public vj::PluginSimpleEditorContent
 {
@@ -48,6 +51,10 @@ public:
     virtual vj::box::Box& getScribbleBox() = 0;
 
     TavisCore& getTavisCore() const noexcept { return *core; }
+    TavisScribbleLayer& getScribbleLayer() noexcept { return *scribbleLayer; }
+
+    /** Builds the scribble notes; a derived editor that overrides it calls it first. */
+    void startUpCompleted() override;
     const Options& getOptions() const noexcept { return options; }
 
     /** The zoom of a stored "userScalePercent" value: 0.5 to 2.0; anything not a number reads as 0. */
@@ -59,6 +66,7 @@ private:
     TavisCore* const core;
     const Options options;
     std::unique_ptr<vj::PreferencesSet::LambdaPreferenceCarer> userScaleCarer;
+    std::unique_ptr<TavisScribbleLayer> scribbleLayer;
 
     JUCE_DECLARE_NON_COPYABLE(TavisEditor)
 };

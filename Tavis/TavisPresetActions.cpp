@@ -7,6 +7,7 @@
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/presets/PresetFileReader.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ juce::File withPresetExtension(const juce::File& file)
 std::optional<vj::PresetManager::PresetData> readPresetFile(vj::PresetManager& presets,
                                                             const juce::File& file, juce::String& why)
 {
-    auto parsed = vj::GuardedXmlReader::parseFile(file);
+    auto parsed = vj::PresetFileReader::read(file);
     if (!parsed)
     {
         why = parsed.error;
@@ -62,6 +63,7 @@ std::optional<vj::PresetManager::PresetData> readPresetFile(vj::PresetManager& p
         why = "it is not a preset of " + presets.getProductName();
         return std::nullopt;
     }
+    data->name = TavisCore::admissiblePresetName(data->name);
     const auto state = vj::StateBlob::read(data->content.getData(), data->content.getSize(), false);
     if (state.content != vj::StateBlob::Content::xml)
     {
@@ -127,16 +129,12 @@ bool TavisPresetActions::findCurrentPresetById_(int& bank, int& slot) const
 
 int TavisPresetActions::findCurrentEntry() const
 {
-    const auto* setup = core.getSetup();
-    if (setup == nullptr)
-        return -1;
-
     int bank = -1, slot = -1;
     if (findCurrentPresetById_(bank, slot) && bank == 0)
         for (size_t i = 0; i < presetNameIndex.size(); ++i)
-            if (presetNameIndex[i].slot == slot && presetNameIndex[i].name == setup->getSourcePresetName())
+            if (presetNameIndex[i].slot == slot)
                 return (int)i;
-    return findIndexEntryByName_(setup->getSourcePresetName());
+    return -1;
 }
 
 //==============================================================================
@@ -177,8 +175,8 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
     vj::UserDialogs::TextRequest request;
     request.title = rename ? "Rename preset" : "New preset";
     request.message = rename ? "Enter a new name for the preset" : "Enter the name for the new preset";
-    request.text = initialName;
-    request.maxLength = 63;
+    request.text = initialName.substring(0, kMaxPresetNameLength);
+    request.maxLength = kMaxPresetNameLength;
     request.associatedComponent = dialogParent.getComponent();
     request.lookAndFeel = alertLookAndFeel;
 
@@ -188,14 +186,17 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
                 [rename, done = std::move(done)](TavisPresetActions& self, std::optional<juce::String> text)
                 {
                     if (!text)
+                    {
+                        done({});
                         return;
-                    const auto name = text->trim();
+                    }
+                    const auto name = text->substring(0, kMaxPresetNameLength).trim();
                     if (name.isEmpty())
                     {
                         self.askPresetName_(rename, *text, done);
                         return;
                     }
-                    if (name == kInitialPreset)
+                    if (TavisCore::admissiblePresetName(name) != name)
                     {
                         self.showMessage_("Reserved name",
                                           quoted(name) + " is a reserved name and it cannot be used "
@@ -283,7 +284,9 @@ void TavisPresetActions::loadAdjacentPreset(bool next)
         const int count = (int)presetNameIndex.size();
         if (count == 0)
             return;
-        const int current = findCurrentEntry();
+        int current = findCurrentEntry();
+        if (current < 0)
+            current = findIndexEntryByName_(core.getSetup()->getSourcePresetName());
         const int chosen = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
         loadPresetAt(0, presetNameIndex[(size_t)chosen].slot);
         return;
@@ -317,12 +320,13 @@ void TavisPresetActions::loadAdjacentPreset(bool next)
 //==============================================================================
 // Saving
 
-void TavisPresetActions::storeInto_(int bank, int slot, juce::String name)
+bool TavisPresetActions::storeInto_(int bank, int slot, juce::String name)
 {
     // By value: the store rebuilds the index, where callers' names may live.
-    if (!core.storeStateInPreset(presets, bank, slot, name))
-        showMessage_("Save error",
-                     "Unable to save the preset " + quoted(name) + ": " + reasonOfLastFailure_());
+    if (core.storeStateInPreset(presets, bank, slot, name))
+        return true;
+    showMessage_("Save error", "Unable to save the preset " + quoted(name) + ": " + reasonOfLastFailure_());
+    return false;
 }
 
 int TavisPresetActions::slotForNewPreset_(int bank) const
@@ -336,20 +340,20 @@ int TavisPresetActions::slotForNewPreset_(int bank) const
     return -1;
 }
 
-void TavisPresetActions::storeAsNewPreset_(int bank, const juce::String& name)
+bool TavisPresetActions::storeAsNewPreset_(int bank, const juce::String& name)
 {
     const int slot = slotForNewPreset_(bank);
     if (slot < 0)
     {
         showMessage_("Save error", "The bank " + quoted(presets.getBankName(bank)) +
                                        " is full: delete a preset or overwrite one to save " + quoted(name));
-        return;
+        return false;
     }
     if (!presets.hasFixedBankSize() && !presets.insertEmptyPreset(bank, slot))
     {
         showMessage_("Save error",
                      "Unable to save the preset " + quoted(name) + ": " + reasonOfLastFailure_());
-        return;
+        return false;
     }
     if (!core.storeStateInPreset(presets, bank, slot, name))
     {
@@ -357,41 +361,35 @@ void TavisPresetActions::storeAsNewPreset_(int bank, const juce::String& name)
         if (!presets.hasFixedBankSize())
             presets.deletePreset(bank, slot);
         showMessage_("Save error", "Unable to save the preset " + quoted(name) + ": " + reason);
+        return false;
     }
+    return true;
 }
 
-void TavisPresetActions::savePreset(std::function<void()> done)
+void TavisPresetActions::savePreset(std::function<void(bool)> done)
 {
-    const auto* setup = core.getSetup();
-    if (setup == nullptr)
-        return;
-
+    // Only the preset the state came from, found by its id, is overwritten: the Initial Preset, a
+    // deleted preset and a state from elsewhere have none, and go through SAVE AS.
     int bank = -1, slot = -1;
-    if (useBanks)
+    if (findCurrentPresetById_(bank, slot) && (useBanks || bank == 0))
     {
-        if (findCurrentPresetById_(bank, slot))
-        {
-            storeInto_(bank, slot, setup->getSourcePresetName());
-            if (done)
-                done();
-            return;
-        }
-    }
-    else if (const int entry = findCurrentEntry(); entry >= 0)
-    {
-        storeInto_(0, presetNameIndex[(size_t)entry].slot, presetNameIndex[(size_t)entry].name);
+        const bool saved = storeInto_(bank, slot, presets.getPresetName(bank, slot));
         if (done)
-            done();
+            done(saved);
         return;
     }
     savePresetAs(std::move(done));
 }
 
-void TavisPresetActions::savePresetAs(std::function<void()> done)
+void TavisPresetActions::savePresetAs(std::function<void(bool)> done)
 {
     const auto* setup = core.getSetup();
     if (setup == nullptr)
+    {
+        if (done)
+            done(false);
         return;
+    }
 
     auto proposed = setup->getSourcePresetName();
     if (proposed.isEmpty() || proposed == kInitialPreset)
@@ -401,40 +399,44 @@ void TavisPresetActions::savePresetAs(std::function<void()> done)
                    guarded(this,
                            [done = std::move(done)](TavisPresetActions& self, const juce::String& name)
                            {
+                               auto finish = [done](bool saved)
+                               {
+                                   if (done)
+                                       done(saved);
+                               };
+                               if (name.isEmpty())
+                               {
+                                   finish(false);
+                                   return;
+                               }
                                int bank = 0, slot = -1;
                                if (self.useBanks)
                                {
                                    if (!self.findCurrentPresetById_(bank, slot))
                                        bank = 0;
-                                   self.storeAsNewPreset_(bank, name);
+                                   finish(self.storeAsNewPreset_(bank, name));
+                                   return;
                                }
-                               else if (const int entry = self.findIndexEntryByName_(name); entry < 0)
+                               const int entry = self.findIndexEntryByName_(name);
+                               if (entry < 0)
                                {
-                                   self.storeAsNewPreset_(0, name);
+                                   finish(self.storeAsNewPreset_(0, name));
+                                   return;
                                }
-                               else
+                               const int target = self.presetNameIndex[(size_t)entry].slot;
+                               if (!preferenceIsOn(vj::PreferencesSet::kConfirmOverwritingPreset, true))
                                {
-                                   const int target = self.presetNameIndex[(size_t)entry].slot;
-                                   if (preferenceIsOn(vj::PreferencesSet::kConfirmOverwritingPreset, true))
-                                   {
-                                       self.askConfirmation_(
-                                           "Overwriting preset",
-                                           "You are overwriting " + quoted(name) +
-                                               ", its previous content will be lost. Continue?",
-                                           "Yes", "No",
-                                           guarded(&self,
-                                                   [target, name, done](TavisPresetActions& s)
-                                                   {
-                                                       s.storeInto_(0, target, name);
-                                                       if (done)
-                                                           done();
-                                                   }));
-                                       return;
-                                   }
-                                   self.storeInto_(0, target, name);
+                                   finish(self.storeInto_(0, target, name));
+                                   return;
                                }
-                               if (done)
-                                   done();
+                               vj::UserDialogs::confirm(
+                                   "Overwriting preset",
+                                   "You are overwriting " + quoted(name) +
+                                       ", its previous content will be lost. Continue?",
+                                   "Yes", "No", self.dialogParent.getComponent(), self.alertLookAndFeel,
+                                   guarded(&self,
+                                           [target, name, finish](TavisPresetActions& s, bool overwrite)
+                                           { finish(overwrite && s.storeInto_(0, target, name)); }));
                            }));
 }
 
@@ -447,6 +449,8 @@ void TavisPresetActions::renamePreset(int slot, std::function<void(const juce::S
                    guarded(this,
                            [slot, done = std::move(done)](TavisPresetActions& self, const juce::String& name)
                            {
+                               if (name.isEmpty())
+                                   return;
                                if (!self.presets.renamePreset(0, slot, name))
                                {
                                    self.showMessage_("Rename error", "Unable to rename the preset: " +
@@ -640,9 +644,23 @@ void TavisPresetActions::exportAllPresets()
     const auto* setup = core.getSetup();
     if (setup != nullptr && setup->getSourcePresetId().isNotEmpty() && core.isStateDirty())
     {
-        askConfirmation_(
-            "Export all presets", "Pending changes must be saved. Proceed?", "Yes, save then export",
-            "Cancel", guarded(this, [choose](TavisPresetActions& self) mutable { self.savePreset(choose); }));
+        askConfirmation_("Export all presets", "Pending changes must be saved. Proceed?",
+                         "Yes, save then export", "Cancel",
+                         guarded(this,
+                                 [choose](TavisPresetActions& self)
+                                 {
+                                     self.savePreset(
+                                         guarded(&self,
+                                                 [choose](TavisPresetActions& s, bool saved) mutable
+                                                 {
+                                                     if (saved)
+                                                         choose();
+                                                     else
+                                                         s.showMessage_("Export all presets",
+                                                                        "The pending changes were not saved, "
+                                                                        "so no preset was exported");
+                                                 }));
+                                 }));
         return;
     }
     choose();

@@ -15,8 +15,10 @@
     as XML text through the clipboard.
 
     In flat mode (the product's) the toolbar works on bank 0 and lists its presets by name; presets
-    that share a name each keep their own entry. In banks mode it works on every bank and finds the
-    current preset by its id.
+    that share a name each keep their own entry. In both modes the current preset is the one its id
+    names: SAVE overwrites only that preset and goes through SAVE AS when there is none (the Initial
+    Preset, a deleted preset). "Initial Preset" is never the name of a regular preset: the name
+    prompt refuses it and an imported preset of that name is renamed.
 
     Every question, message and file choice goes through vj::UserDialogs and completes later; a
     completion that arrives after these actions were destroyed does nothing. Failed loads, stores
@@ -41,16 +43,20 @@ public:
     /** Bank 0's non-empty slots by name (JUCE's case-sensitive order), then by slot. */
     const std::vector<IndexEntry>& getPresetNameIndex() const noexcept { return presetNameIndex; }
 
-    /** The index entry of the core's current preset: the slot its id names, else the first entry of
-        its name; -1 when it is not in bank 0. */
+    /** The longest preset name the name prompt offers and accepts. */
+    static constexpr int kMaxPresetNameLength = 63;
+
+    /** The index entry of the slot the core's current preset id names; -1 when it is not in bank 0.
+        Never found by name: presets that share a name are told apart by their ids. */
     int findCurrentEntry() const;
 
     void loadPresetAt(int bank, int slot);
     void loadInitialPreset();
     void saveInitialPreset();
     void restoreInitialPreset();
-    void savePreset(std::function<void()> done = {});
-    void savePresetAs(std::function<void()> done = {});
+    /** done hears whether the state was stored. */
+    void savePreset(std::function<void(bool)> done = {});
+    void savePresetAs(std::function<void(bool)> done = {});
     void renamePreset(int slot, std::function<void(const juce::String&)> done);
     void deletePreset(int slot, std::function<void(bool)> done);
     void loadAdjacentPreset(bool next);
@@ -85,10 +91,11 @@ private:
     int findIndexEntryByName_(const juce::String& name) const;
     bool findCurrentPresetById_(int& bank, int& slot) const;
     void confirmLosingChanges_(const juce::String& message, std::function<void()> proceed);
+    /** done gets the accepted name, or an empty text when the prompt was cancelled. */
     void askPresetName_(bool rename, const juce::String& initialName,
                         std::function<void(const juce::String&)> done);
-    void storeInto_(int bank, int slot, juce::String name);
-    void storeAsNewPreset_(int bank, const juce::String& name);
+    bool storeInto_(int bank, int slot, juce::String name);
+    bool storeAsNewPreset_(int bank, const juce::String& name);
     /** The slot a new preset goes to: the end of a variable bank, the first empty slot of a fixed
         one; -1 when a fixed bank is full. */
     int slotForNewPreset_(int bank) const;

@@ -7,7 +7,14 @@ Ticker::Ticker(int tickIntervalMs) : tickInterval(tickIntervalMs) {}
 
 Ticker::~Ticker()
 {
-    stopTimer();
+    stopTicks_();
+}
+
+void Ticker::useClock(Clock* newClock)
+{
+    stopTicks_();
+    clock = newClock;
+    updateTimer_();
 }
 
 void Ticker::addListener(Listener* listener)
@@ -23,6 +30,11 @@ void Ticker::removeListener(Listener* listener)
 }
 
 void Ticker::timerCallback()
+{
+    tick_();
+}
+
+void Ticker::tick_()
 {
     for (auto& [listener, entry] : listeners)
     {
@@ -42,12 +54,24 @@ void Ticker::updateTimer_()
     {
         if (item.second.period > 0)
         {
-            if (!isTimerRunning())
+            if (isTicking())
+                return;
+            if (clock != nullptr)
+                clock->start(tickInterval, [this] { tick_(); });
+            else
                 startTimer(tickInterval);
             return;
         }
     }
-    stopTimer();
+    stopTicks_();
+}
+
+void Ticker::stopTicks_()
+{
+    if (clock != nullptr)
+        clock->stop();
+    else
+        stopTimer();
 }
 
 Ticker& sharedTicker()

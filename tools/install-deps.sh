@@ -14,6 +14,7 @@ packages=(
     xvfb xauth libx11-dev
     clang libclang-rt-14-dev
     groff
+    poppler-utils
     ardour sox
 )
 

@@ -38,7 +38,7 @@ run_address_sanitizer_tests() {
 run_fuzz_targets() {
     local build="$root/build-asan"
     local seconds="${VANTOR_FUZZ_SECONDS:-30}"
-    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz"
+    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz server_reply_fuzz"
     local pids=() failed=0
     mkdir -p "$build/fuzz-artifacts"
     for target in $targets; do

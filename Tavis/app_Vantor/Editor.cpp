@@ -163,9 +163,6 @@ Editor::Editor(Core* coreToUse)
     master.panelListener->onBusesLayoutChanged = [this](vj::PluginCore&) { updatePanelVisibility_(); };
     core.addListener(master.panelListener.get());
 
-    scribbleLayer = std::make_unique<TavisScribbleLayer>(*this);
-    scribbleLayer->rebuildScribbles();
-
     setWantsKeyboardFocus(true);
     jaxo::sharedTicker().addListener(this);
 }
@@ -197,6 +194,7 @@ TavisEditor::PreferencesWindow* Editor::getPreferencesWindow()
 
 void Editor::startUpCompleted()
 {
+    TavisEditor::startUpCompleted();
     auto* resources = dynamic_cast<TavisResources*>(vj::PluginResources::getInstance());
     if (resources == nullptr)
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Tavis/TavisEditor.h"
-#include "Tavis/TavisScribbleLayer.h"
 #include "Tavis/TavisToolbar.h"
 #include "jaxo/Ticker.h"
 #include "jaxo/WithLambdaPaint.h"
@@ -148,7 +147,8 @@ public:
     juce::Rectangle<int> getContentArea() const override;
     PreferencesWindow* getPreferencesWindow() override;
     vj::box::Box& getScribbleBox() override;
-    /** The first editor of the process starts the check for a newer version. */
+    /** Builds the notes as every family editor does; the first editor of the process then starts the
+        check for a newer version. */
     void startUpCompleted() override;
 
     /** One meter update from the current setup. */
@@ -157,7 +157,6 @@ public:
     /** The place the toolbar takes: a plain component of the editor's width, 40 high. */
     juce::Component& getToolbarPlace() noexcept { return toolbarPlace; }
     TavisToolbar& getToolbar() noexcept { return *toolbar; }
-    TavisScribbleLayer& getScribbleLayer() noexcept { return *scribbleLayer; }
     const Strip& getStrip(Panel panel, bool side) const { return strips[(size_t)panel * 2 + (side ? 1 : 0)]; }
     const MasterSection& getMasterSection() const noexcept { return master; }
     const PreferencesRows& getPreferencesRows() const noexcept { return preferences; }
@@ -207,7 +206,6 @@ private:
     int width = 0;
     bool showsStripRoles = false;
     std::unique_ptr<TavisToolbar> toolbar;
-    std::unique_ptr<TavisScribbleLayer> scribbleLayer;
 
     JUCE_DECLARE_NON_COPYABLE(Editor)
 };

@@ -1,8 +1,9 @@
-# Typesets the manual: cmake -D GROFF=... -D SOURCE=... -D OUTPUT=... -D VERSION=... -D DATE_EPOCH=...
-#   -P RenderManual.cmake
+# Typesets the manual: cmake -D GROFF=... -D SOURCE=... -D FIGURES=... -D OUTPUT=... -D VERSION=...
+#   -D DATE_EPOCH=... -P RenderManual.cmake
+# FIGURES is the folder of the figures drawn at build time; the source includes them from there.
 # Any message of groff fails the build, so that a faulty source never ships a damaged page. The
 # PDF is written next to OUTPUT and renamed into place, so a failed run leaves no partial file.
-foreach(variable GROFF SOURCE OUTPUT VERSION DATE_EPOCH)
+foreach(variable GROFF SOURCE FIGURES OUTPUT VERSION DATE_EPOCH)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "RenderManual.cmake needs -D ${variable}=...")
     endif()
@@ -14,7 +15,7 @@ set(partial "${OUTPUT}.partial")
 
 set(ENV{SOURCE_DATE_EPOCH} "${DATE_EPOCH}")
 execute_process(
-    COMMAND "${GROFF}" -t -ms -Tpdf -ww -dpaper=a4 -P-pa4 "-dversion=${VERSION}" "${SOURCE}"
+    COMMAND "${GROFF}" -s -p -t -ms -Tpdf -ww -dpaper=a4 -P-pa4 -I "${FIGURES}" "-dversion=${VERSION}" "${SOURCE}"
     OUTPUT_FILE "${partial}"
     ERROR_VARIABLE messages
     RESULT_VARIABLE result)

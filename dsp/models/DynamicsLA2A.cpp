@@ -1,9 +1,7 @@
 #include "dsp/models/DynamicsLA2A.h"
 
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
-#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +31,6 @@ const ParameterDescriptor kParameters[DynamicsLA2A::kParameterCount] = {
     {PD::kStepped, 0.0f, 2.0f, 0, "Oversampling", nullptr},
     {PD::kLinear, -1.0f, 1.0f, 0, "Time Constant modifier", nullptr},
 };
-
-constexpr int kMid = 1;
-constexpr int kSide = 2;
 } // namespace
 
 float DynamicsLA2A::gainLaw(float normalised)
@@ -45,8 +40,6 @@ float DynamicsLA2A::gainLaw(float normalised)
 
 DynamicsLA2A::DynamicsLA2A()
 {
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     // Every gain starts from a defined value: unity channel gains and the row defaults of the levels (the
     // output level at 0 dB, so that a new model is not silent).
     for (OptoChannel& c : channels)
@@ -58,8 +51,7 @@ DynamicsLA2A::DynamicsLA2A()
         setParameter(index, value, false);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setMode(0);
+    meters.setMode(0);
 }
 
 std::unique_ptr<TEffect> DynamicsLA2A::create()
@@ -74,28 +66,22 @@ const ParameterDescriptor* DynamicsLA2A::parameterTable()
 
 void DynamicsLA2A::reset()
 {
-    for (OptoChannel& c : channels)
-        c.reset();
-    for (auto& o : oversamplers)
-        o.reset();
+    channels.reset();
+    oversampling.reset();
 }
 
 void DynamicsLA2A::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
-    numChannels = std::clamp(numInputs, 1, 2);
-    const float rate = sampleRate * static_cast<float>(factor);
-    channels[0].prepare(rate, numChannels);
-    channels[kMid].prepare(rate, 1);
-    channels[kSide].prepare(rate, 1);
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setSampleRate(rate);
+    const float rate = sampleRate * static_cast<float>(oversampling.factor());
+    channels.prepare(rate, numInputs);
+    meters.setSampleRate(rate);
 }
 
 const ParameterDescriptor* DynamicsLA2A::getInfo(TEffectInfo& info)
 {
-    const int latency = factor == 4 ? 4 : (factor == 2 ? 3 : 0);
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, latency);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
+                         oversampling.latencySamples());
 }
 
 float DynamicsLA2A::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -112,25 +98,25 @@ float DynamicsLA2A::setParameter(int index, float value, bool noApply)
     switch (index)
     {
     case kGain:
-        channels[0].setOutputGain(gainLaw(normalised));
-        channels[kMid].setOutputGain(gainLaw(normalised));
+        channels.main().setOutputGain(gainLaw(normalised));
+        channels.mid().setOutputGain(gainLaw(normalised));
         break;
     case kSideGain:
-        channels[kSide].setOutputGain(gainLaw(normalised));
+        channels.side().setOutputGain(gainLaw(normalised));
         break;
     case kPeakReduction:
-        channels[0].setPeakReduction(normalised);
-        channels[kMid].setPeakReduction(normalised);
+        channels.main().setPeakReduction(normalised);
+        channels.mid().setPeakReduction(normalised);
         break;
     case kSidePeakReduction:
-        channels[kSide].setPeakReduction(normalised);
+        channels.side().setPeakReduction(normalised);
         break;
     case kCompLimit:
-        channels[0].setCompLimit(static_cast<int>(value));
-        channels[kMid].setCompLimit(static_cast<int>(value));
+        channels.main().setCompLimit(static_cast<int>(value));
+        channels.mid().setCompLimit(static_cast<int>(value));
         break;
     case kSideCompLimit:
-        channels[kSide].setCompLimit(static_cast<int>(value));
+        channels.side().setCompLimit(static_cast<int>(value));
         break;
     case kModel:
         for (OptoChannel& c : channels)
@@ -140,7 +126,7 @@ float DynamicsLA2A::setParameter(int index, float value, bool noApply)
         inputLevel.setImmediate(decibelsToGain(value));
         break;
     case kMidSideMode:
-        midSide = value > 0.5f;
+        channels.midSide = value > 0.5f;
         break;
     case kSidechain:
         for (OptoChannel& c : channels)
@@ -153,33 +139,29 @@ float DynamicsLA2A::setParameter(int index, float value, bool noApply)
         outputLevel.setImmediate(decibelsToGain(value));
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCalibration(value);
+        meters.setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCeiling(value);
+        meters.setCeiling(value);
         break;
     case kHarmonics:
     {
         const float drive = normalised < 0.001f ? 0.02f : decibelsToGain(value);
-        channels[kMid].setHarmonicsDrive(drive);
-        channels[kSide].setHarmonicsDrive(drive);
+        channels.mid().setHarmonicsDrive(drive);
+        channels.side().setHarmonicsDrive(drive);
         break;
     }
     case kMidSolo:
-        midSolo = value > 0.5f;
+        channels.midSolo = value > 0.5f;
         updateSolos_();
         break;
     case kSideSolo:
-        sideSolo = value > 0.5f;
+        channels.sideSolo = value > 0.5f;
         updateSolos_();
         break;
     case kOversampling:
-        factor = value > 1.5f ? 4 : (value > 0.5f ? 2 : 1);
-        for (auto& o : oversamplers)
-            o.setFactor(factor == 4 ? 4 : 2);
-        prepare(sampleRate, numChannels, numChannels);
+        oversampling.setFactorFromRow(value);
+        prepare(sampleRate, channels.numChannels, channels.numChannels);
         break;
     case kTimeConstantModifier:
         for (OptoChannel& c : channels)
@@ -193,47 +175,37 @@ float DynamicsLA2A::setParameter(int index, float value, bool noApply)
 
 void DynamicsLA2A::updateSolos_() noexcept
 {
-    channels[kMid].setSoloFactor(midSolo || !sideSolo ? 1.0f : 0.0f);
-    channels[kSide].setSoloFactor(sideSolo || !midSolo ? 1.0f : 0.0f);
+    channels.mid().setSoloFactor(channels.midSoloFactor());
+    channels.side().setSoloFactor(channels.sideSoloFactor());
 }
 
 void DynamicsLA2A::corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept
 {
     // inputs: the channels, then the keys
+    const int numChannels = channels.numChannels;
     SampleBlock work[kMaxInputs];
     work[0] = inputs[0];
-    channels[kMid].applyHarmonics(work[0]);
+    channels.mid().applyHarmonics(work[0]);
     if (numChannels > 1)
     {
         work[1] = inputs[1];
-        channels[kSide].applyHarmonics(work[1]);
+        channels.side().applyHarmonics(work[1]);
     }
 
-    if (midSide && numChannels == 2)
+    if (channels.runsMidSide())
     {
         SampleBlock mid, side;
-        for (int n = 0; n < kBlockSize; ++n)
-        {
-            mid[n] = (work[0][n] + work[1][n]) * 0.5f;
-            side[n] = (work[0][n] - work[1][n]) * 2.0f;
-        }
-        inputMeters[0].processBlock(mid);
-        inputMeters[1].processBlock(side);
-        SampleBlock midKey = mid, sideKey = side;
-        if (extraInputs == 1)
-            midKey = sideKey = inputs[2];
-        else if (extraInputs >= 2)
-            for (int n = 0; n < kBlockSize; ++n)
-            {
-                midKey[n] = (inputs[2][n] + inputs[3][n]) * 0.5f;
-                sideKey[n] = (inputs[2][n] - inputs[3][n]) * 2.0f;
-            }
+        splitMidSide(work[0], work[1], mid, side, 2.0f);
+        meters.input[0].processBlock(mid);
+        meters.input[1].processBlock(side);
+        SampleBlock midKey, sideKey;
+        midSideKeys(inputs + 2, extraInputs, mid, side, midKey, sideKey, 2.0f);
         SampleBlock wetMid, wetSide;
-        channels[kMid].process(&wetMid, &mid, midKey, midKey);
-        channels[kSide].process(&wetSide, &side, sideKey, sideKey);
+        channels.mid().process(&wetMid, &mid, midKey, midKey);
+        channels.side().process(&wetSide, &side, sideKey, sideKey);
         blockScale(wetSide, 0.25f);
-        outputMeters[0].processBlock(wetMid);
-        outputMeters[1].processBlock(wetSide);
+        meters.output[0].processBlock(wetMid);
+        meters.output[1].processBlock(wetSide);
         outputs[0] = wetMid + wetSide;
         outputs[1] = wetMid - wetSide;
         return;
@@ -241,14 +213,13 @@ void DynamicsLA2A::corePass_(SampleBlock* outputs, SampleBlock* inputs, int extr
 
     for (int i = 0; i < extraInputs; ++i)
         work[numChannels + i] = inputs[numChannels + i];
-    inputMeters[0].processBlock(work[0]);
+    meters.input[0].processBlock(work[0]);
     if (numChannels > 1)
-        inputMeters[1].processBlock(work[1]);
-    const SampleBlock& key1 = extraInputs == 0 ? work[0] : work[numChannels];
-    const SampleBlock& key2 = extraInputs == 0 ? work[1] : work[extraInputs + 1];
-    channels[0].process(outputs, work, key1, key2);
+        meters.input[1].processBlock(work[1]);
+    channels.main().process(outputs, work, channels.leftRightKey(work, extraInputs, 0),
+                            channels.leftRightKey(work, extraInputs, 1));
     for (int c = 0; c < numChannels; ++c)
-        outputMeters[c].processBlock(outputs[c]);
+        meters.output[c].processBlock(outputs[c]);
 }
 
 void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
@@ -256,18 +227,12 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
     const float in = inputLevel.smoothTowards();
     const float out = outputLevel.smoothTowards();
     const float p = parallel.smoothTowards();
+    const int numChannels = channels.numChannels;
 
     if (enabled == 0)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            inputMeters[c].decayBlock();
-            outputMeters[c].decayBlock();
-            if (factor > 1)
-                oversamplers[c].restoreTail(outputs[c], inputs[c]);
-            else
-                blockCopy(outputs[c], inputs[c]);
-        }
+        meters.decayBlock(numChannels);
+        oversampling.passThrough(outputs, inputs, numChannels);
         return;
     }
 
@@ -278,16 +243,10 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
         blockScaleInto(bank[i], inputs[i], in);
 
     SampleBlock wet[2];
-    if (factor == 1)
-        corePass_(wet, bank, extras);
-    else
-    {
-        runOversampledSlices(oversamplers, upsampled, oversampledOut, factor, bank, count, wet, numChannels,
-                             [&](SampleBlock* sliceOut, SampleBlock* sliceIn)
-                             { corePass_(sliceOut, sliceIn, extras); });
-        for (int c = 0; c < numChannels; ++c)
-            oversamplers[c].alignLatency(bank[c]);
-    }
+    oversampling.run(wet, bank, count, numChannels,
+                     [&](SampleBlock* coreOut, SampleBlock* coreIn) { corePass_(coreOut, coreIn, extras); });
+    for (int c = 0; c < numChannels; ++c)
+        oversampling.alignLatency(c, bank[c]);
 
     double sum = 0.0;
     for (int c = 0; c < numChannels; ++c)
@@ -296,14 +255,13 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
             outputs[c][n] = (1.0f - p) * out * bank[c][n] + p * out * wet[c][n];
         sum += blockSumOfSquares(outputs[c]);
     }
-    const bool finite = std::isfinite(sum) && channels[0].isFinite() && channels[kMid].isFinite() &&
-                        channels[kSide].isFinite();
+    const bool finite = std::isfinite(sum) && channels.main().isFinite() && channels.mid().isFinite() &&
+                        channels.side().isFinite();
     if (!finite)
     {
         // A non-finite input must not stay in the cells, filters or meters.
         reset();
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->reset();
+        meters.reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
@@ -311,25 +269,22 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
 
 float DynamicsLA2A::getMeterValue(int index)
 {
-    const bool ms = midSide && numChannels == 2;
+    const bool ms = channels.runsMidSide();
     switch (index)
     {
     case kGainReductionMeter:
-        return channels[ms ? kMid : 0].readGainReductionDb();
     case kSideGainReductionMeter:
-        return ms ? channels[kSide].readGainReductionDb() : 0.0f;
+        return channels.readGainReductionDb(index == kSideGainReductionMeter);
     case kInputMeter:
-        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return meter_pairs::sideLevelDb(outputMeters, ms);
+        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
+                              channels.numChannels);
     case kHarmonicsMeter:
-        return channels[kMid].readHarmonicsDb();
+        return channels.mid().readHarmonicsDb();
     case kSideHarmonicsMeter:
-        return channels[kSide].readHarmonicsDb();
+        return channels.side().readHarmonicsDb();
     default:
         return 0.0f;
     }
@@ -342,6 +297,5 @@ void DynamicsLA2A::setPower(int on)
 
 void DynamicsLA2A::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->decayFor(elapsedMilliseconds);
+    meters.decayFor(elapsedMilliseconds);
 }

@@ -2,10 +2,11 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/dynamics/MeterDetector.h"
 #include "dsp/effect/TEffect.h"
+#include "dsp/models/InputOutputMeters.h"
+#include "dsp/models/MidSideRecords.h"
 #include "dsp/models/OptoChannel.h"
-#include "dsp/resampling/Oversampler.h"
+#include "dsp/models/OversampledPath.h"
 
 #include <memory>
 
@@ -73,9 +74,9 @@ public:
     /** The output gain of the "Gain" law at a normalised position. */
     static float gainLaw(float normalised);
 
-    const OptoChannel& mainChannel() const { return channels[0]; }
-    const OptoChannel& midChannel() const { return channels[1]; }
-    const OptoChannel& sideChannel() const { return channels[2]; }
+    const OptoChannel& mainChannel() const { return channels.main(); }
+    const OptoChannel& midChannel() const { return channels.mid(); }
+    const OptoChannel& sideChannel() const { return channels.side(); }
 
 private:
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
@@ -83,19 +84,11 @@ private:
 
     static constexpr int kMaxInputs = 4; // two channels, two keys
 
-    OptoChannel channels[3]; // main (left/right or mono), mid, side
-    MeterDetector inputMeters[2];
-    MeterDetector outputMeters[2];
+    MidSideRecords<OptoChannel> channels;
+    InputOutputMeters meters;
     SmoothedGain inputLevel;
     SmoothedGain parallel;
     SmoothedGain outputLevel;
-    int factor = 1;
-    Oversampler oversamplers[kMaxInputs];
-    alignas(16) float upsampled[kMaxInputs][4 * kBlockSize] = {};
-    alignas(16) float oversampledOut[2][4 * kBlockSize] = {};
+    OversampledPath<kMaxInputs> oversampling;
     float sampleRate = 44100.0f;
-    int numChannels = 2;
-    bool midSide = false;
-    bool midSolo = false;
-    bool sideSolo = false;
 };

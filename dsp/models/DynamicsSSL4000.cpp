@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
@@ -49,8 +48,6 @@ const AttackStep kAttackSteps[5] = {{820.0f, 1880.0f, 0.6f, 0.05f},
 constexpr float kControlCeiling = 11.0f;
 constexpr double kStateFloor = 1e-6;
 constexpr float kKeyHighpassFloorHz = 20.0f;
-constexpr int kMid = 1;
-constexpr int kSide = 2;
 
 // w / (s + w) by the bilinear transform with the corner prewarped (clamped below Nyquist).
 void designLowpassPrewarped(FirstOrderSection& section, float frequencyHz)
@@ -256,8 +253,7 @@ DynamicsSSL4000::DynamicsSSL4000()
     outputLevel.setImmediate(1.0f);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setMode(0);
+    meters.setMode(0);
 }
 
 std::unique_ptr<TEffect> DynamicsSSL4000::create()
@@ -272,20 +268,15 @@ const ParameterDescriptor* DynamicsSSL4000::parameterTable()
 
 void DynamicsSSL4000::reset()
 {
-    for (Record& r : records)
-        r.reset();
+    records.reset();
 }
 
 void DynamicsSSL4000::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
-    numChannels = std::clamp(numInputs, 1, 2);
-    records[0].prepare(sampleRate, numChannels);
-    records[kMid].prepare(sampleRate, 1);
-    records[kSide].prepare(sampleRate, 1);
+    records.prepare(sampleRate, numInputs);
     // the meter ballistics follow the rate
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setSampleRate(sampleRate);
+    meters.setSampleRate(sampleRate);
 }
 
 const ParameterDescriptor* DynamicsSSL4000::getInfo(TEffectInfo& info)
@@ -304,9 +295,9 @@ float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
     if (noApply || !isKnownIndex(kParameterCount, index))
         return normalised;
 
-    Record& main = records[0];
-    Record& mid = records[kMid];
-    Record& side = records[kSide];
+    Record& main = records.main();
+    Record& mid = records.mid();
+    Record& side = records.side();
     switch (index)
     {
     case kThreshold:
@@ -349,11 +340,11 @@ float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
     case kGain:
         for (Record& r : records)
             r.inputGain.setValue(decibelsToGain(value));
-        inputMeters[0].setInputGainDb(value);
-        inputMeters[1].setInputGainDb(value);
+        meters.input[0].setInputGainDb(value);
+        meters.input[1].setInputGainDb(value);
         break;
     case kMode:
-        midSide = value > 0.5f;
+        records.midSide = value > 0.5f;
         break;
     case kSidechain:
         for (Record& r : records)
@@ -369,23 +360,21 @@ float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
         outputLevel.setImmediate(decibelsToGain(value));
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCalibration(value);
+        meters.setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCeiling(value);
+        meters.setCeiling(value);
         break;
     case kReductionCeiling:
         for (Record& r : records)
             r.reductionCeiling = -value;
         break;
     case kMidSolo:
-        midSolo = value > 0.5f;
+        records.midSolo = value > 0.5f;
         updateSolos_();
         break;
     case kSideSolo:
-        sideSolo = value > 0.5f;
+        records.sideSolo = value > 0.5f;
         updateSolos_();
         break;
     default:
@@ -401,10 +390,10 @@ void DynamicsSSL4000::setMakeUp_(Record& record, float gain) noexcept
 
 void DynamicsSSL4000::updateSolos_() noexcept
 {
-    records[kMid].makeUp.setScale(midSolo || !sideSolo ? 1.0f : 0.0f);
-    records[kSide].makeUp.setScale(sideSolo || !midSolo ? 1.0f : 0.0f);
-    setMakeUp_(records[kMid], mainMakeUp); // a gain that has not run yet jumps to its new target
-    setMakeUp_(records[kSide], sideMakeUp);
+    records.mid().makeUp.setScale(records.midSoloFactor());
+    records.side().makeUp.setScale(records.sideSoloFactor());
+    setMakeUp_(records.mid(), mainMakeUp); // a gain that has not run yet jumps to its new target
+    setMakeUp_(records.side(), sideMakeUp);
 }
 
 void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
@@ -414,76 +403,64 @@ void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int ext
     const float wetGain = p * o;
     const float dryGain = (1.0f - p) * o;
     const int extras = std::clamp(extraInputs, 0, 2);
+    const int numChannels = records.numChannels;
 
-    if (midSide && numChannels == 2)
+    if (records.runsMidSide())
     {
         SampleBlock mid, side;
-        for (int n = 0; n < kBlockSize; ++n)
-        {
-            mid[n] = (inputs[0][n] + inputs[1][n]) * 0.5f;
-            side[n] = inputs[0][n] - inputs[1][n];
-        }
-        inputMeters[0].processBlock(mid);
-        inputMeters[1].processBlock(side);
+        splitMidSide(inputs[0], inputs[1], mid, side, 1.0f);
+        meters.input[0].processBlock(mid);
+        meters.input[1].processBlock(side);
         if (enabled == 0)
         {
             // the exact input, not a rounded mid/side round trip
-            outputMeters[0].processBlock(mid);
-            outputMeters[1].processBlock(side);
+            meters.output[0].processBlock(mid);
+            meters.output[1].processBlock(side);
             blockCopy(outputs[0], inputs[0]);
             blockCopy(outputs[1], inputs[1]);
             return;
         }
-        SampleBlock midKey = mid, sideKey = side;
-        if (extras == 1)
-            midKey = sideKey = inputs[2];
-        else if (extras == 2)
-            for (int n = 0; n < kBlockSize; ++n)
-            {
-                midKey[n] = (inputs[2][n] + inputs[3][n]) * 0.5f;
-                sideKey[n] = inputs[2][n] - inputs[3][n];
-            }
+        SampleBlock midKey, sideKey;
+        midSideKeys(inputs + 2, extras, mid, side, midKey, sideKey, 1.0f);
         SampleBlock wetMid, wetSide;
-        records[kMid].process(&wetMid, &mid, midKey, midKey);
-        records[kSide].process(&wetSide, &side, sideKey, sideKey);
+        records.mid().process(&wetMid, &mid, midKey, midKey);
+        records.side().process(&wetSide, &side, sideKey, sideKey);
         for (int n = 0; n < kBlockSize; ++n)
         {
             wetMid[n] = wetGain * wetMid[n] + dryGain * mid[n];
             wetSide[n] = (wetGain * wetSide[n] + dryGain * side[n]) * 0.5f;
         }
-        outputMeters[0].processBlock(wetMid);
-        outputMeters[1].processBlock(wetSide);
+        meters.output[0].processBlock(wetMid);
+        meters.output[1].processBlock(wetSide);
         outputs[0] = wetMid + wetSide;
         outputs[1] = wetMid - wetSide;
     }
     else
     {
-        inputMeters[0].processBlock(inputs[0]);
+        meters.input[0].processBlock(inputs[0]);
         if (numChannels > 1)
-            inputMeters[1].processBlock(inputs[1]);
+            meters.input[1].processBlock(inputs[1]);
         if (enabled == 0)
             for (int c = 0; c < numChannels; ++c)
                 blockCopy(outputs[c], inputs[c]);
         else
         {
-            const SampleBlock& key1 = extras == 0 ? inputs[0] : inputs[numChannels];
-            const SampleBlock& key2 = extras == 0 ? inputs[numChannels > 1 ? 1 : 0] : inputs[extras + 1];
             SampleBlock wet[2];
-            records[0].process(wet, inputs, key1, key2);
+            records.main().process(wet, inputs, records.leftRightKey(inputs, extras, 0),
+                                   records.leftRightKey(inputs, extras, 1));
             for (int c = 0; c < numChannels; ++c)
                 for (int n = 0; n < kBlockSize; ++n)
                     outputs[c][n] = wetGain * wet[c][n] + dryGain * inputs[c][n];
         }
         for (int c = 0; c < numChannels; ++c)
-            outputMeters[c].processBlock(outputs[c]);
+            meters.output[c].processBlock(outputs[c]);
     }
 
     if (!isFinite_(outputs))
     {
         // A non-finite input must not stay in the control circuit, the filters or the meters.
         reset();
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->reset();
+        meters.reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
@@ -494,28 +471,24 @@ bool DynamicsSSL4000::isFinite_(const SampleBlock* outputs) const noexcept
     double sum = 0.0;
     for (const Record& r : records)
         sum += r.s1 + r.s2 + r.control + r.controlLowpass.y1 + r.keyFilter[0].y1 + r.keyFilter[1].y1;
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < records.numChannels; ++c)
         sum += blockSumOfSquares(outputs[c]);
     return std::isfinite(sum);
 }
 
 float DynamicsSSL4000::getMeterValue(int index)
 {
-    const bool ms = midSide && numChannels == 2;
     switch (index)
     {
     case kGainReductionMeter:
-        return records[ms ? kMid : 0].readGainReductionDb();
     case kSideGainReductionMeter:
-        return ms ? records[kSide].readGainReductionDb() : 0.0f;
+        return records.readGainReductionDb(index == kSideGainReductionMeter);
     case kInputMeter:
-        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return meter_pairs::sideLevelDb(outputMeters, ms);
+        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter),
+                              records.runsMidSide(), records.numChannels);
     default:
         return 0.0f;
     }
@@ -528,6 +501,5 @@ void DynamicsSSL4000::setPower(int on)
 
 void DynamicsSSL4000::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->decayFor(elapsedMilliseconds);
+    meters.decayFor(elapsedMilliseconds);
 }

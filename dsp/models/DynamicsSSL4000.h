@@ -2,9 +2,10 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/dynamics/MeterDetector.h"
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/InputOutputMeters.h"
+#include "dsp/models/MidSideRecords.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -110,25 +111,20 @@ public:
     void setPower(int on) override;
     void decayMeters(int elapsedMilliseconds) override;
 
-    const Record& mainRecord() const { return records[0]; }
-    const Record& midRecord() const { return records[1]; }
-    const Record& sideRecord() const { return records[2]; }
+    const Record& mainRecord() const { return records.main(); }
+    const Record& midRecord() const { return records.mid(); }
+    const Record& sideRecord() const { return records.side(); }
 
 private:
     void updateSolos_() noexcept;
     void setMakeUp_(Record& record, float gain) noexcept;
     bool isFinite_(const SampleBlock* outputs) const noexcept;
 
-    Record records[3]; // main (left/right or mono), mid, side
-    MeterDetector inputMeters[2];
-    MeterDetector outputMeters[2];
+    MidSideRecords<Record> records;
+    InputOutputMeters meters;
     SmoothedGain parallel;
     SmoothedGain outputLevel;
     float mainMakeUp = 1.0f;
     float sideMakeUp = 1.0f;
     float sampleRate = 44100.0f;
-    int numChannels = 2;
-    bool midSide = false;
-    bool midSolo = false;
-    bool sideSolo = false;
 };

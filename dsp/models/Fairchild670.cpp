@@ -219,8 +219,6 @@ Fairchild670::Fairchild670()
     parallelMix.setValue(1.0f);
     prepare(44100.0f, 2, 2);
     reset();
-    for (auto& o : oversamplers)
-        o.setFactor(2);
 }
 
 std::unique_ptr<TEffect> Fairchild670::create()
@@ -237,8 +235,7 @@ void Fairchild670::reset()
 {
     for (auto& c : channels)
         c.clear();
-    for (auto& o : oversamplers)
-        o.reset();
+    oversampling.reset();
 }
 
 void Fairchild670::prepare(float newSampleRate, int numInputs, int)
@@ -246,13 +243,13 @@ void Fairchild670::prepare(float newSampleRate, int numInputs, int)
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, 2);
     for (auto& c : channels)
-        c.prepare(oversampling ? 2.0f * sampleRate : sampleRate);
+        c.prepare(static_cast<float>(oversampling.factor()) * sampleRate);
 }
 
 const ParameterDescriptor* Fairchild670::getInfo(TEffectInfo& info)
 {
     return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 3 : 0);
+                         oversampling.latencySamples());
 }
 
 float Fairchild670::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -339,7 +336,7 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
             c.inputMeter.setCeiling(value);
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        oversampling.setFactor(value > 0.5f ? 2 : 1);
         prepare(sampleRate, numChannels, numChannels);
         break;
     case kStereoLink:
@@ -432,13 +429,7 @@ void Fairchild670::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
             c.inputMeter.decayBlock();
             c.outputMeter.decayBlock();
         }
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-                oversamplers[ch].restoreTail(outputs[ch], inputs[ch]);
-            else
-                blockCopy(outputs[ch], inputs[ch]);
-        }
+        oversampling.passThrough(outputs, inputs, numChannels);
         return;
     }
 
@@ -446,34 +437,12 @@ void Fairchild670::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
     for (int ch = 0; ch < numChannels; ++ch)
         dry[ch] = inputs[ch];
 
-    const int routed = numChannels + e;
-    if (oversampling)
-    {
-        for (int i = 0; i < routed; ++i)
-            oversamplers[i].upsample(upsampled[i], inputs[i]);
-        for (int half = 0; half < 2; ++half)
-        {
-            for (int i = 0; i < routed; ++i)
-                blockCopyFrom(slices[i], upsampled[i] + half * kBlockSize);
-            route_(sliceOut, slices, e);
-            for (int ch = 0; ch < numChannels; ++ch)
-                std::copy(sliceOut[ch].data(), sliceOut[ch].data() + kBlockSize,
-                          oversampledOut[ch] + half * kBlockSize);
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            oversamplers[ch].downsample(outputs[ch], oversampledOut[ch]);
-    }
-    else
-    {
-        for (int i = 0; i < routed; ++i)
-            slices[i] = inputs[i];
-        route_(outputs, slices, e);
-    }
+    oversampling.run(outputs, inputs, numChannels + e, numChannels,
+                     [&](SampleBlock* coreOut, const SampleBlock* coreIn) { route_(coreOut, coreIn, e); });
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        if (oversampling)
-            oversamplers[ch].alignLatency(dry[ch]);
+        oversampling.alignLatency(ch, dry[ch]);
         SampleBlock& out = outputs[ch];
         out *= p * m;
         out += dry[ch] * ((1.0f - p) * m);

@@ -6,7 +6,7 @@
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
-#include "dsp/resampling/Oversampler.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -128,14 +128,9 @@ private:
     SmoothedGain parallelMix;
     bool latVert = true;
     bool stereoLink = false;
-    bool oversampling = false;
     float sampleRate = 44100.0f;
     int numChannels = 2;
-    Oversampler oversamplers[kMaxInputs];
-    alignas(16) float upsampled[kMaxInputs][2 * kBlockSize] = {};
-    alignas(16) float oversampledOut[2][2 * kBlockSize] = {};
-    SampleBlock slices[kMaxInputs];
-    SampleBlock sliceOut[2];
+    OversampledPath<kMaxInputs, 2> oversampling;
     SampleBlock bufferA;
     SampleBlock bufferB;
 };

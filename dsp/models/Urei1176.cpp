@@ -2,9 +2,7 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/MeterPairLevels.h"
 #include "dsp/models/ModelInfo.h"
-#include "dsp/models/OversampledSlices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +44,6 @@ const float kDetectorScaleExponent[5] = {0.0f, 0.3f, 0.5f, 0.7f, 1.05f};
 const float kAttackSeriesOhms[3] = {1680.0f, 680.0f, 280.0f};
 
 constexpr double kStateFloor = 1e-12;
-constexpr int kMid = 1;
-constexpr int kSide = 2;
 
 double cellGain(double s)
 {
@@ -214,8 +210,6 @@ float Urei1176::Record::readSaturationDb() noexcept
 
 Urei1176::Urei1176()
 {
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     // Every gain starts from its row's default, so the dry path and the side controls are defined before
     // any parameter call.
     const std::pair<int, float> defaults[] = {
@@ -228,8 +222,7 @@ Urei1176::Urei1176()
         setParameter(index, value, false);
     prepare(44100.0f, 2, 2);
     reset();
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setMode(0);
+    meters.setMode(0);
 }
 
 std::unique_ptr<TEffect> Urei1176::create()
@@ -244,28 +237,22 @@ const ParameterDescriptor* Urei1176::parameterTable()
 
 void Urei1176::reset()
 {
-    for (Record& r : records)
-        r.reset();
-    for (auto& o : oversamplers)
-        o.reset();
+    records.reset();
+    oversampling.reset();
 }
 
 void Urei1176::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
-    numChannels = std::clamp(numInputs, 1, 2);
-    const float rate = sampleRate * static_cast<float>(factor);
-    records[0].prepare(rate, numChannels);
-    records[kMid].prepare(rate, 1);
-    records[kSide].prepare(rate, 1);
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->setSampleRate(rate);
+    const float rate = sampleRate * static_cast<float>(oversampling.factor());
+    records.prepare(rate, numInputs);
+    meters.setSampleRate(rate);
 }
 
 const ParameterDescriptor* Urei1176::getInfo(TEffectInfo& info)
 {
-    const int latency = factor == 4 ? 4 : (factor == 2 ? 3 : 0);
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, latency);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
+                         oversampling.latencySamples());
 }
 
 float Urei1176::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -279,9 +266,9 @@ float Urei1176::setParameter(int index, float value, bool noApply)
     if (noApply || !isKnownIndex(kParameterCount, index))
         return normalised;
 
-    Record& main = records[0];
-    Record& mid = records[kMid];
-    Record& side = records[kSide];
+    Record& main = records.main();
+    Record& mid = records.mid();
+    Record& side = records.side();
     switch (index)
     {
     case kInput:
@@ -289,7 +276,7 @@ float Urei1176::setParameter(int index, float value, bool noApply)
         const float v = offsetInputDb(value);
         main.inputGain.setDb(v);
         mid.inputGain.setDb(v);
-        inputMeters[0].setInputGainDb(v - 2.0f);
+        meters.input[0].setInputGainDb(v - 2.0f);
         break;
     }
     case kOutput:
@@ -316,7 +303,7 @@ float Urei1176::setParameter(int index, float value, bool noApply)
     {
         const float v = offsetInputDb(value);
         side.inputGain.setDb(v + 6.0f);
-        inputMeters[1].setInputGainDb(v - 2.0f);
+        meters.input[1].setInputGainDb(v - 2.0f);
         break;
     }
     case kSideOutput:
@@ -336,29 +323,27 @@ float Urei1176::setParameter(int index, float value, bool noApply)
         side.recompute();
         break;
     case kMode:
-        if ((value > 0.5f) != midSide)
+        if ((value > 0.5f) != records.midSide)
         {
-            midSide = value > 0.5f;
-            prepare(sampleRate, numChannels, numChannels);
+            records.midSide = value > 0.5f;
+            prepare(sampleRate, records.numChannels, records.numChannels);
         }
         break;
     case kParallel:
         parallel.setImmediate(normalised);
         break;
     case kMeterCalibration:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCalibration(value);
+        meters.setCalibration(value);
         break;
     case kMeterCeiling:
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->setCeiling(value);
+        meters.setCeiling(value);
         break;
     case kMidSolo:
-        midSolo = value > 0.5f;
+        records.midSolo = value > 0.5f;
         updateSolos_();
         break;
     case kSideSolo:
-        sideSolo = value > 0.5f;
+        records.sideSolo = value > 0.5f;
         updateSolos_();
         break;
     case kRevision:
@@ -390,10 +375,8 @@ float Urei1176::setParameter(int index, float value, bool noApply)
         }
         break;
     case kOversampling:
-        factor = value > 1.5f ? 4 : (value > 0.5f ? 2 : 1);
-        for (auto& o : oversamplers)
-            o.setFactor(factor == 4 ? 4 : 2);
-        prepare(sampleRate, numChannels, numChannels);
+        oversampling.setFactorFromRow(value);
+        prepare(sampleRate, records.numChannels, records.numChannels);
         break;
     case kOutLevelPostParallel:
         outLevelPostParallel = value > 0.5f;
@@ -406,11 +389,11 @@ float Urei1176::setParameter(int index, float value, bool noApply)
 
 void Urei1176::updateSolos_() noexcept
 {
-    records[kMid].outputGain.setScale(midSolo || !sideSolo ? 1.0f : 0.0f);
-    records[kSide].outputGain.setScale(sideSolo || !midSolo ? 1.0f : 0.0f);
+    records.mid().outputGain.setScale(records.midSoloFactor());
+    records.side().outputGain.setScale(records.sideSoloFactor());
     // a gain that has not run yet jumps to its new target
-    for (int r : {kMid, kSide})
-        records[r].outputGain.setValue(records[r].outputGain.value());
+    for (Record* r : {&records.mid(), &records.side()})
+        r->outputGain.setValue(r->outputGain.value());
 }
 
 void Urei1176::corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept
@@ -419,29 +402,19 @@ void Urei1176::corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInp
     const float g = masterOutput.smoothTowards();
     const float wet = g * d;
     const float dry = (1.0f - d) * g;
+    const int numChannels = records.numChannels;
 
-    if (midSide && numChannels == 2)
+    if (records.runsMidSide())
     {
         SampleBlock mid, side;
-        for (int n = 0; n < kBlockSize; ++n)
-        {
-            mid[n] = (inputs[0][n] + inputs[1][n]) * 0.5f;
-            side[n] = (inputs[0][n] - inputs[1][n]) * 0.5f;
-        }
-        inputMeters[0].processBlock(mid);
-        inputMeters[1].processBlock(side);
-        SampleBlock midKey = mid, sideKey = side;
-        if (extraInputs == 1)
-            midKey = sideKey = inputs[2];
-        else if (extraInputs >= 2)
-            for (int n = 0; n < kBlockSize; ++n)
-            {
-                midKey[n] = (inputs[2][n] + inputs[3][n]) * 0.5f;
-                sideKey[n] = (inputs[2][n] - inputs[3][n]) * 0.5f;
-            }
+        splitMidSide(inputs[0], inputs[1], mid, side, 0.5f);
+        meters.input[0].processBlock(mid);
+        meters.input[1].processBlock(side);
+        SampleBlock midKey, sideKey;
+        midSideKeys(inputs + 2, extraInputs, mid, side, midKey, sideKey, 0.5f);
         SampleBlock wetMid, wetSide;
-        records[kMid].process(&wetMid, &mid, midKey, midKey);
-        records[kSide].process(&wetSide, &side, sideKey, sideKey);
+        records.mid().process(&wetMid, &mid, midKey, midKey);
+        records.side().process(&wetSide, &side, sideKey, sideKey);
         const float midDry = dry * (outLevelPostParallel ? 1.0f : mainDryGain);
         const float sideDry = dry * (outLevelPostParallel ? 1.0f : sideDryGain);
         for (int n = 0; n < kBlockSize; ++n)
@@ -449,30 +422,30 @@ void Urei1176::corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInp
             wetMid[n] = wetMid[n] * wet + midDry * mid[n];
             wetSide[n] = wetSide[n] * wet + sideDry * side[n];
         }
-        outputMeters[0].processBlock(wetMid);
-        outputMeters[1].processBlock(wetSide);
+        meters.output[0].processBlock(wetMid);
+        meters.output[1].processBlock(wetSide);
         outputs[0] = wetMid + wetSide;
         outputs[1] = wetMid - wetSide;
         return;
     }
 
-    inputMeters[0].processBlock(inputs[0]);
+    meters.input[0].processBlock(inputs[0]);
     if (numChannels > 1)
-        inputMeters[1].processBlock(inputs[1]);
-    const SampleBlock& key1 = extraInputs == 0 ? inputs[0] : inputs[numChannels];
-    const SampleBlock& key2 = extraInputs == 0 ? inputs[1] : inputs[extraInputs + 1];
-    records[0].process(outputs, inputs, key1, key2);
+        meters.input[1].processBlock(inputs[1]);
+    records.main().process(outputs, inputs, records.leftRightKey(inputs, extraInputs, 0),
+                           records.leftRightKey(inputs, extraInputs, 1));
     const float mainDry = dry * (outLevelPostParallel ? 1.0f : mainDryGain);
     for (int c = 0; c < numChannels; ++c)
     {
         for (int n = 0; n < kBlockSize; ++n)
             outputs[c][n] = outputs[c][n] * wet + mainDry * inputs[c][n];
-        outputMeters[c].processBlock(outputs[c]);
+        meters.output[c].processBlock(outputs[c]);
     }
 }
 
 void Urei1176::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
 {
+    const int numChannels = records.numChannels;
     const int extras = std::clamp(extraInputs, 0, 2);
     const int count = numChannels + extras;
     const float a = masterInput.smoothTowards();
@@ -482,33 +455,19 @@ void Urei1176::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
 
     if (enabled == 0)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            inputMeters[c].decayBlock();
-            outputMeters[c].decayBlock();
-            if (factor > 1)
-                oversamplers[c].restoreTail(outputs[c], inputs[c]);
-            else
-                blockCopy(outputs[c], inputs[c]);
-        }
+        meters.decayBlock(numChannels);
+        oversampling.passThrough(outputs, inputs, numChannels);
         return;
     }
 
-    if (factor == 1)
-        corePass_(outputs, scaled, extras);
-    else
-    {
-        runOversampledSlices(
-            oversamplers, upsampled, oversampledOut, factor, scaled, count, outputs, numChannels,
-            [&](SampleBlock* sliceOut, SampleBlock* sliceIn) { corePass_(sliceOut, sliceIn, extras); });
-    }
+    oversampling.run(outputs, scaled, count, numChannels,
+                     [&](SampleBlock* coreOut, SampleBlock* coreIn) { corePass_(coreOut, coreIn, extras); });
 
     if (!isFinite_(outputs))
     {
         // A non-finite input must not stay in the detectors, filters or meters.
         reset();
-        for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-            m->reset();
+        meters.reset();
         for (int c = 0; c < numChannels; ++c)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
@@ -516,8 +475,8 @@ void Urei1176::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
 
 bool Urei1176::isFinite_(const SampleBlock* outputs) const noexcept
 {
-    double sum = records[0].state + records[kMid].state + records[kSide].state;
-    for (int c = 0; c < numChannels; ++c)
+    double sum = records.main().state + records.mid().state + records.side().state;
+    for (int c = 0; c < records.numChannels; ++c)
         for (int n = 0; n < kBlockSize; ++n)
             sum += outputs[c][n];
     return std::isfinite(sum);
@@ -525,25 +484,22 @@ bool Urei1176::isFinite_(const SampleBlock* outputs) const noexcept
 
 float Urei1176::getMeterValue(int index)
 {
-    const bool ms = midSide && numChannels == 2;
+    const bool ms = records.runsMidSide();
     switch (index)
     {
     case kGainReductionMeter:
-        return records[ms ? kMid : 0].readGainReductionDb();
     case kSideGainReductionMeter:
-        return ms ? records[kSide].readGainReductionDb() : 0.0f;
+        return records.readGainReductionDb(index == kSideGainReductionMeter);
     case kInputMeter:
-        return meter_pairs::mainLevelDb(inputMeters, ms, numChannels);
     case kSideInputMeter:
-        return meter_pairs::sideLevelDb(inputMeters, ms);
     case kOutputMeter:
-        return meter_pairs::mainLevelDb(outputMeters, ms, numChannels);
     case kSideOutputMeter:
-        return meter_pairs::sideLevelDb(outputMeters, ms);
+        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
+                              records.numChannels);
     case kSaturationMeter:
-        return records[ms ? kMid : 0].readSaturationDb();
+        return records.mainStrip().readSaturationDb();
     case kSideSaturationMeter:
-        return ms ? records[kSide].readSaturationDb() : 0.0f;
+        return ms ? records.side().readSaturationDb() : 0.0f;
     default:
         return 0.0f;
     }
@@ -562,6 +518,5 @@ void Urei1176::setPower(int on)
 
 void Urei1176::decayMeters(int elapsedMilliseconds)
 {
-    for (MeterDetector* m : meter_pairs::all(inputMeters, outputMeters))
-        m->decayFor(elapsedMilliseconds);
+    meters.decayFor(elapsedMilliseconds);
 }

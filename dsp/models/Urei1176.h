@@ -2,10 +2,11 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/dynamics/MeterDetector.h"
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
-#include "dsp/resampling/Oversampler.h"
+#include "dsp/models/InputOutputMeters.h"
+#include "dsp/models/MidSideRecords.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/saturation/SaturationStage.h"
 
 #include <memory>
@@ -116,10 +117,10 @@ public:
         void designOutputStage_() noexcept;
     };
 
-    const Record& mainRecord() const { return records[0]; }
-    const Record& midRecord() const { return records[1]; }
-    const Record& sideRecord() const { return records[2]; }
-    int oversamplingFactor() const { return factor; }
+    const Record& mainRecord() const { return records.main(); }
+    const Record& midRecord() const { return records.mid(); }
+    const Record& sideRecord() const { return records.side(); }
+    int oversamplingFactor() const { return oversampling.factor(); }
 
 private:
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
@@ -128,22 +129,14 @@ private:
 
     static constexpr int kMaxInputs = 4; // two channels, two keys
 
-    Record records[3]; // main (left/right or mono), mid, side
-    MeterDetector inputMeters[2];
-    MeterDetector outputMeters[2];
+    MidSideRecords<Record> records;
+    InputOutputMeters meters;
     SmoothedGain parallel;
     SmoothedGain masterInput;
     SmoothedGain masterOutput;
-    int factor = 1;
-    Oversampler oversamplers[kMaxInputs];
-    alignas(16) float upsampled[kMaxInputs][4 * kBlockSize] = {};
-    alignas(16) float oversampledOut[2][4 * kBlockSize] = {};
+    OversampledPath<kMaxInputs> oversampling;
     float mainDryGain = 1.0f;
     float sideDryGain = 1.0f;
     float sampleRate = 44100.0f;
-    int numChannels = 2;
-    bool midSide = false;
     bool outLevelPostParallel = false;
-    bool midSolo = false;
-    bool sideSolo = false;
 };

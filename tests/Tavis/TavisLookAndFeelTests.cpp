@@ -201,14 +201,73 @@ TEST(TavisDocumentWindowLookAndFeel, ButtonsArePlacedFromTheEndOfTheTitleBarWith
     EXPECT_EQ(minimise.getBounds(), juce::Rectangle<int>(30, 2, 26, 26));
 }
 
-TEST(TavisAlertWindowLookAndFeel, UsesTheFamilyFontsAndColours)
+TEST(TavisAlertWindowLookAndFeel, DrawsLightTextOnBlackWithoutIconOrOutline)
+{
+    // The family's colours, as ARGB.
+    const juce::uint32 black = 0xff000000, text = 0xffbcbbb5, fill = 0xff282828;
+    auto& laf = TavisAlertWindowLookAndFeel::getSharedInstance();
+    std::unique_ptr<juce::AlertWindow> window(
+        laf.createAlertWindow("Save error", "The preset could not be saved.", "OK", {}, {},
+                              juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(&window->getLookAndFeel(), &laf);
+    EXPECT_FLOAT_EQ(laf.getAlertWindowTitleFont().getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(laf.getAlertWindowMessageFont().getHeight(), 18.0f);
+    EXPECT_FLOAT_EQ(laf.getAlertWindowFont().getHeight(), 18.0f);
+
+    const auto image = window->createComponentSnapshot(window->getLocalBounds());
+    const int w = image.getWidth(), h = image.getHeight();
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 20);
+    for (const auto corner : {juce::Point<int>(0, 0), {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), black)
+            << "no outline at " << corner.toString();
+
+    // Above the button only text and black: every pixel lies between the two, none has a hue of
+    // its own (the library's warning icon is yellow), and the glyphs' cores come close to the text
+    // colour (within 12 steps over the three channels).
+    juce::Rectangle<int> button;
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::TextButton*>(child) != nullptr)
+            button = child->getBounds();
+    ASSERT_FALSE(button.isEmpty());
+    int textPixels = 0;
+    for (int y = 0; y < button.getY() - 2; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            ASSERT_LE(p.getRed(), 0xbc) << x << "," << y << " " << p.toString();
+            ASSERT_LE(p.getGreen(), 0xbb) << x << "," << y << " " << p.toString();
+            ASSERT_LE(p.getBlue(), 0xb5) << x << "," << y << " " << p.toString();
+            ASSERT_LE(std::abs(p.getRed() - p.getBlue()), 8) << x << "," << y << " " << p.toString();
+            const auto t = juce::Colour(text);
+            textPixels += std::abs(p.getRed() - t.getRed()) + std::abs(p.getGreen() - t.getGreen()) +
+                                      std::abs(p.getBlue() - t.getBlue()) <=
+                                  12
+                              ? 1
+                              : 0;
+        }
+    EXPECT_GT(textPixels, 20);
+
+    // The button is a flat family button: its face is the control fill.
+    EXPECT_TRUE(contains(image.getClippedImage(button), fill));
+}
+
+TEST(TavisAlertWindowLookAndFeel, ItsTextEntryFieldsAreFlatFieldsInTheFamilyColours)
 {
     auto& laf = TavisAlertWindowLookAndFeel::getSharedInstance();
-    EXPECT_EQ(laf.findColour(juce::AlertWindow::backgroundColourId).getARGB(), TavisPalette::background);
-    EXPECT_EQ(laf.findColour(juce::AlertWindow::outlineColourId).getARGB(), 0u);
-    EXPECT_EQ(laf.findColour(juce::TextEditor::highlightColourId).getARGB(), TavisPalette::accent);
-    EXPECT_EQ(laf.getAlertWindowTitleFont().getHeight(), 20.0f);
-    EXPECT_EQ(laf.getAlertWindowMessageFont().getHeight(), 18.0f);
+    std::unique_ptr<juce::AlertWindow> window(laf.createAlertWindow(
+        "Preset name", "Enter a name:", "OK", "Cancel", {}, juce::MessageBoxIconType::NoIcon, 2, nullptr));
+    window->addTextEditor("name", "Lead");
+    auto* editor = window->getTextEditor("name");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getARGB(), 0xff282828u);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId).getARGB(), 0xffbcbbb5u);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId).getARGB(), 0xffeb6046u);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightedTextColourId).getARGB(), 0xff282828u);
+
+    const auto field = window->createComponentSnapshot(editor->getBounds());
+    EXPECT_EQ(field.getPixelAt(3, field.getHeight() / 2).getARGB(), 0xff282828u);
 }
 
 } // namespace

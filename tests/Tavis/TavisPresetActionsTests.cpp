@@ -1,11 +1,15 @@
 #include "Tavis/app_Vantor/ProductFixture.h"
+#include "vj/gui/AlertWindowDriver.h"
 #include "vj/gui/ScriptedDialogs.h"
 
+#include "Tavis/TavisAlertWindowLookAndFeel.h"
+#include "Tavis/TavisBanksAndPresetsPanel.h"
 #include "Tavis/TavisPresetActions.h"
 #include "Tavis/TavisResources.h"
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
 #include "vj/core/StateBlob.h"
+#include "vj/presets/PresetFileReader.h"
 
 namespace
 {
@@ -307,6 +311,154 @@ TEST_F(PresetActionsTest, AFailedStoreAndAFailedLoadAreReported)
     dialogs.texts.push_back(juce::String("Elsewhere"));
     actions->savePresetAs();
     EXPECT_EQ(dialogs.alertTitles(), "Unsaved changes|Load error|Save error");
+}
+
+TEST_F(PresetActionsTest, TheInitialPresetNeverBecomesARegularPresetThatSaveOverwrites)
+{
+    // The natural route: export the unchanged Initial Preset and import the file again.
+    dialogs.files.push_back({scratchFolder().getChildFile("Initial Preset.vrp")});
+    actions->exportCurrentState();
+    ASSERT_EQ(dialogs.fileRequests.back().initialFileOrFolder.getFileName(), "Initial Preset.vrp");
+    dialogs.files.push_back({scratchFolder().getChildFile("Initial Preset.vrp")});
+    actions->importPresets();
+    EXPECT_EQ(indexNames(), "Initial Preset (imported)@0");
+
+    // A database that already holds a regular preset of that name, as older versions let in.
+    const int namesake = addPreset("Initial Preset", 0.25f);
+    ASSERT_TRUE(core->loadStateFromFile(core->getInitialStateFile(), {}).isEmpty());
+    core->setParameterNormalised(threshold, 0.9f, true);
+    core->setStateDirty(true, true);
+    dialogs.texts.push_back(std::nullopt);
+    actions->savePreset();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u) << "SAVE on the Initial Preset goes through SAVE AS";
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_NEAR(storedThreshold(0, namesake), 0.25f, 1e-4f);
+    EXPECT_FALSE(findItem(actions->createPresetMenu(false), "Initial Preset (imported)")->isTicked);
+}
+
+TEST_F(PresetActionsTest, TheBanksPanelRenamesAnIncomingInitialPresetToo)
+{
+    addPreset("Initial Preset", 0.25f);
+    juce::SystemClipboard::copyTextToClipboard(presets->bankToXml(0, false)->toString());
+    TavisToolbar::PresetManagerComponent browser(*core);
+    auto& user = *browser.getUserPresets();
+    browser.pasteBank(-1);
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
+    EXPECT_EQ(user.getPresetName(user.getNumBanks() - 1, 0), "Initial Preset (imported)");
+}
+
+TEST_F(PresetActionsTest, TheRealNamePromptRefusesTheReservedNameAndTakesAtMostItsLimit)
+{
+    using Driver = vj::test::AlertWindowDriver;
+    vj::UserDialogs::setForTesting(nullptr); // the real windows, not the script
+    actions->setDialogParent(nullptr, &TavisAlertWindowLookAndFeel::getSharedInstance());
+    auto retype = [](juce::AlertWindow& window, const juce::String& text)
+    {
+        ASSERT_TRUE(Driver::focusField(window, "name"));
+        Driver::press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        Driver::type(window, text);
+    };
+
+    actions->savePreset(); // the Initial Preset is loaded: SAVE goes through SAVE AS
+    auto* prompt = Driver::waitForWindow();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->getName(), "New preset");
+    EXPECT_TRUE(prompt->getTextEditorContents("name").containsAnyOf("apm")) << "a time stamp is offered";
+    retype(*prompt, "Initial Preset");
+    Driver::press(*prompt, juce::KeyPress(juce::KeyPress::returnKey));
+
+    auto* refusal = Driver::waitForWindow(prompt);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Reserved name");
+    Driver::press(*refusal, juce::KeyPress(juce::KeyPress::escapeKey));
+
+    prompt = Driver::waitForWindow(refusal);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->getTextEditorContents("name"), "Initial Preset") << "asked again with the text";
+    retype(*prompt, juce::String::repeatedString("n", 70));
+    Driver::press(*prompt, juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_TRUE(vj::test::pumpUntil([&] { return presets->getNumPresets(0) == 1; }, 1000));
+    EXPECT_EQ(presets->getPresetName(0, 0), juce::String::repeatedString("n", 63));
+    Driver::closeAll();
+    vj::UserDialogs::setForTesting(&dialogs);
+}
+
+TEST_F(PresetActionsTest, AfterDeletingTheLoadedPresetSaveAsksInsteadOfOverwritingItsNamesake)
+{
+    const int first = addPreset("Lead", 0.2f);
+    const int loaded = addPreset("Lead", 0.3f);
+    ASSERT_TRUE(core->loadPreset(*presets, 0, loaded).isEmpty());
+    ASSERT_TRUE(choose(actions->createPresetMenu(false), "Delete"));
+    ASSERT_EQ(indexNames(), "Lead@0");
+
+    const auto menu = actions->createPresetMenu(false);
+    EXPECT_FALSE(findItem(menu, "Rename")->isEnabled) << "the namesake is not the current preset";
+    EXPECT_FALSE(findItem(menu, "Lead")->isTicked);
+
+    core->setParameterNormalised(threshold, 0.8f, true);
+    dialogs.texts.push_back(std::nullopt);
+    actions->savePreset();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].text, "Lead");
+    EXPECT_NEAR(storedThreshold(0, first), 0.2f, 1e-4f);
+}
+
+TEST_F(PresetActionsTest, TheInitialPresetHasNoIdAndExportingAllWithItsChangesAsksNothing)
+{
+    EXPECT_EQ(sourceName(), "Initial Preset");
+    EXPECT_TRUE(sourceId().isEmpty()) << "at start-up";
+    actions->saveInitialPreset();
+    EXPECT_TRUE(sourceId().isEmpty()) << "after saving it";
+
+    addPreset("Kept", 0.4f);
+    core->setStateDirty(true, true);
+    dialogs.alerts.clear();
+    dialogs.files.push_back({scratchFolder()});
+    actions->exportAllPresets();
+    EXPECT_TRUE(dialogs.alerts.empty());
+    EXPECT_TRUE(scratchFolder().getChildFile("Kept.vrp").existsAsFile());
+}
+
+TEST_F(PresetActionsTest, AnExportAllThatTheSaveBeforeItDropsIsReported)
+{
+    const int slot = addPreset("Edited", 0.2f);
+    ASSERT_TRUE(core->loadPreset(*presets, 0, slot).isEmpty());
+    ASSERT_TRUE(presets->deletePreset(0, slot)) << "deleted elsewhere: the id names no preset";
+    core->setStateDirty(true, true);
+
+    dialogs.buttons = {0};
+    dialogs.texts.push_back(std::nullopt); // cancel the name prompt of SAVE AS
+    actions->exportAllPresets();
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    ASSERT_EQ(dialogs.alertTitles(), "Export all presets|Export all presets");
+    EXPECT_EQ(dialogs.alerts[1].message, "The pending changes were not saved, so no preset was exported");
+}
+
+TEST_F(PresetActionsTest, TheNamePromptOffersAndAcceptsAtMostSixtyThreeCharacters)
+{
+    const auto longName = juce::String::repeatedString("x", 80);
+    core->setSourcePreset({}, longName, {});
+    dialogs.texts.push_back(longName + "y");
+    actions->savePresetAs();
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].text, longName.substring(0, 63));
+    EXPECT_EQ(presets->getPresetName(0, 0), longName.substring(0, 63));
+}
+
+TEST_F(PresetActionsTest, AnImportFileAboveTheSizeBoundIsRefusedWithAMessage)
+{
+    const auto big = scratchFolder().getChildFile("big.vrp");
+    {
+        juce::FileOutputStream out(big);
+        ASSERT_TRUE(out.openedOk());
+        out.writeRepeatedByte(' ', (size_t)vj::PresetFileReader::kMaxBytes + 1);
+    }
+    dialogs.files.push_back({big});
+    actions->importPresets();
+    EXPECT_EQ(presets->getNumPresets(0), 0);
+    ASSERT_EQ(dialogs.alertTitles(), "Import error");
+    EXPECT_TRUE(dialogs.alerts[0].message.contains("big.vrp: it is larger than 4 MB"))
+        << dialogs.alerts[0].message;
 }
 
 //==============================================================================

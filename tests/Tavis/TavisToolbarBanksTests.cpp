@@ -97,6 +97,76 @@ protected:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
+/** Expected bounds of a widget, found by its component name. */
+struct Placement
+{
+    const char* name;
+    juce::Rectangle<int> bounds;
+};
+
+juce::Component* findNamed(juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void expectPlacements(juce::Component& parent, std::initializer_list<Placement> placements)
+{
+    for (const auto& p : placements)
+    {
+        auto* widget = findNamed(parent, p.name);
+        ASSERT_NE(widget, nullptr) << p.name;
+        EXPECT_EQ(widget->getBounds(), p.bounds) << p.name;
+    }
+}
+
+TEST_F(ToolbarBanksTest, TheToolbarIsLaidOutByItsMarginsAndButtonSizes)
+{
+    // 900 x 40: margin 5, buttons 30 square, the preset button 320 wide; in banks mode one
+    // full-height SAVE, and undo and redo follow the B button.
+    expectPlacements(editor->toolbar, {{"burger menu", {865, 5, 30, 30}},
+                                       {"powerSwitch", {5, 5, 30, 30}},
+                                       {"loadPreviousPresetButton", {40, 5, 30, 30}},
+                                       {"loadNextPresetButton", {71, 5, 30, 30}},
+                                       {"openMenuButton", {102, 5, 320, 30}},
+                                       {"saveButton", {423, 5, 75, 30}},
+                                       {"presetDirtyIndicator", {107, 5, 10, 30}},
+                                       {"presetName", {122, 5, 270, 30}},
+                                       {"aButton", {503, 5, 30, 30}},
+                                       {"abCopyButton", {534, 5, 30, 30}},
+                                       {"baCopyButton", {534, 5, 30, 30}},
+                                       {"bButton", {565, 5, 30, 30}},
+                                       {"undoButton", {600, 5, 30, 30}},
+                                       {"redoButton", {631, 5, 30, 30}}});
+}
+
+TEST_F(ToolbarBanksTest, ThePanelSplitsItsListsAndButtonsInTwoHalves)
+{
+    auto& button = widget("openMenuButton");
+    click(at(button, button.getLocalBounds().getCentre()));
+    auto* panel = editor->toolbar.getBanksAndPresetsPanel();
+    ASSERT_NE(panel, nullptr);
+    auto& component = panel->getPresetManagerComponent();
+    EXPECT_EQ(component.getBounds(), juce::Rectangle<int>(1, 1, 498, 398)) << "a one-pixel frame";
+
+    // 498 x 398: the halves meet at 249 with a 5-pixel gap, rows of 24 at the top and the bottom.
+    expectPlacements(component, {{"banksLabel", {0, 0, 244, 24}},
+                                 {"presetsLabel", {249, 0, 249, 24}},
+                                 {"bankListBox", {0, 24, 244, 349}},
+                                 {"presetListBox", {249, 24, 249, 349}},
+                                 {"bankAddButton", {0, 374, 219, 24}},
+                                 {"bankRemoveButton", {220, 374, 24, 24}},
+                                 {"presetLoadButton", {249, 374, 112, 24}},
+                                 {"presetSaveButton", {362, 374, 111, 24}},
+                                 {"presetClearButton", {474, 374, 24, 24}}});
+}
+
 TEST_F(ToolbarBanksTest, BanksModeShowsOneFullHeightSaveButton)
 {
     for (auto* child : editor->toolbar.getChildren())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -71,11 +72,60 @@ TEST(Ticker, CallsEveryListenerOnEachTickInTheOrderOfTheirAddresses)
         EXPECT_EQ(calls[i], &listeners[i % 3]) << "call " << i;
 }
 
+/** A clock the test advances: it calls its tick every interval of the time it was advanced by. */
+class ManualClock : public jaxo::Ticker::Clock
+{
+public:
+    void start(int intervalMs, std::function<void()> tick) override
+    {
+        interval = intervalMs;
+        onTick = std::move(tick);
+        sinceLastTick = 0;
+    }
+    void stop() override { onTick = nullptr; }
+    bool isRunning() const override { return onTick != nullptr; }
+
+    void advance(int milliseconds)
+    {
+        for (int ms = 0; ms < milliseconds && onTick != nullptr; ++ms)
+            if (++sinceLastTick >= interval)
+            {
+                sinceLastTick = 0;
+                onTick();
+            }
+    }
+
+private:
+    int interval = 0;
+    int sinceLastTick = 0;
+    std::function<void()> onTick;
+};
+
 TEST(Ticker, SharedTickerTicksEveryTwentyMilliseconds)
 {
-    EXPECT_EQ(&jaxo::sharedTicker(), &jaxo::sharedTicker());
-    EXPECT_EQ(jaxo::sharedTicker().getTickInterval(), 20);
-    EXPECT_FALSE(jaxo::sharedTicker().isTicking());
+    auto& ticker = jaxo::sharedTicker();
+    EXPECT_EQ(&ticker, &jaxo::sharedTicker());
+    ManualClock clock;
+    ticker.useClock(&clock);
+    EXPECT_FALSE(clock.isRunning()) << "no listener, no ticks";
+
+    std::vector<RecordingListener*> calls;
+    RecordingListener listener(calls);
+    ticker.addListener(&listener);
+    EXPECT_TRUE(ticker.isTicking());
+    clock.advance(19);
+    EXPECT_EQ(calls.size(), 0u);
+    clock.advance(1);
+    EXPECT_EQ(calls.size(), 1u);
+    clock.advance(200);
+    EXPECT_EQ(calls.size(), 11u);
+
+    ticker.removeListener(&listener);
+    EXPECT_FALSE(clock.isRunning());
+    clock.advance(100);
+    EXPECT_EQ(calls.size(), 11u);
+    ticker.useClock(nullptr);
+    EXPECT_FALSE(ticker.isTicking());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "vj/core/PreferencesSet.h"
 
+#include "vj/core/base/GuardedJsonReader.h"
 #include "vj/core/base/GuardedXmlReader.h"
 
 namespace vj
@@ -131,7 +132,7 @@ void PreferencesSet::load()
 
     for (const auto& [id, key] : keys)
         if (file->containsKey(key))
-            values[id] = juce::JSON::fromString(file->getValue(key));
+            values[id] = GuardedJsonReader::parseValue(file->getValue(key));
 }
 
 bool PreferencesSet::save()

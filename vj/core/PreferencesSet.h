@@ -117,6 +117,8 @@ public:
     /** Saves and detaches the previous file, then attaches this one (XML
         format, no automatic saving). */
     void setFile(const juce::File& file);
+    /** Reads every registered key the file holds through GuardedJsonReader; a text it refuses
+        or that is no JSON loads as a void value. */
     void load();
     bool save();
 

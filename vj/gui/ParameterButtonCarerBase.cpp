@@ -14,9 +14,6 @@ ParameterButtonCarerBase::~ParameterButtonCarerBase()
 {
     button.removeMouseListener(this);
     button.removeListener(this);
-    // Destroyed between press and release: the host must not be left inside the gesture.
-    if (gestureOpen && hasParameterName())
-        core.endParameterGesture(parameter, true);
 }
 
 juce::var* ParameterButtonCarerBase::getContext()
@@ -41,34 +38,25 @@ void ParameterButtonCarerBase::setContext(juce::var* value)
 void ParameterButtonCarerBase::mouseDown(const juce::MouseEvent&)
 {
     // Mouse listeners run after the button's own handler: a press it took has made it down.
-    if (!button.isEnabled() || !button.isDown() || !hasParameterName())
-        return;
-    core.beginParameterGesture(parameter, true);
-    gestureOpen = true;
+    if (button.isEnabled() && button.isDown())
+        beginEdit();
 }
 
 void ParameterButtonCarerBase::buttonClicked(juce::Button*)
 {
-    if (gestureOpen || !clickActs())
+    if (isEditOpen() || !clickActs())
     {
-        applyClick();
+        noteEditChange(applyClick());
         return;
     }
-    core.beginParameterGesture(parameter, true);
-    applyClick();
-    core.endParameterGesture(parameter, true);
-    recordUndoStep();
+    beginEdit();
+    noteEditChange(applyClick());
+    endEdit();
 }
 
 void ParameterButtonCarerBase::mouseUp(const juce::MouseEvent&)
 {
-    if (!gestureOpen)
-        return;
-    gestureOpen = false;
-    if (!hasParameterName())
-        return;
-    core.endParameterGesture(parameter, true);
-    recordUndoStep();
+    endEdit();
 }
 
 } // namespace vj

@@ -10,7 +10,8 @@ namespace vj
 {
 
 /** Base of the carers that bind a button to one parameter. A press on the enabled button begins a
-    gesture and its release ends it and records the undo step; the click in between (delivered by
+    gesture and its release ends it and, when the click changed the parameter, records the undo
+    step; the click in between (delivered by
     the button inside its own release handling, before this carer's mouse listener) makes the
     change. A press the button itself ignores (the right button on a RichTextButton) begins nothing. A click
    without a press (the keyboard, triggerClick) is wrapped in a gesture of its own, so that the host hears it
@@ -36,14 +37,14 @@ protected:
     void mouseDown(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
     void buttonClicked(juce::Button*) final;
-    /** Makes the change of a click; the button has already updated its toggle state. */
-    virtual void applyClick() = 0;
+    /** Makes the change of a click; the button has already updated its toggle state. Returns
+        whether the parameter changed. */
+    virtual bool applyClick() = 0;
     /** Whether a click without a press would change anything (a radio group turning a button
         off also calls its listeners). */
     virtual bool clickActs() const { return hasParameterName(); }
 
     juce::Button& button;
-    bool gestureOpen = false;
 
 private:
     std::optional<juce::var> heldContext;

@@ -16,8 +16,6 @@ ParameterComboCarer::~ParameterComboCarer()
 {
     comboBox.removeMouseListener(this);
     comboBox.removeListener(this);
-    if (gestureOpen)
-        core.endParameterGesture(parameter, true);
 }
 
 void ParameterComboCarer::fillItems()
@@ -44,22 +42,33 @@ void ParameterComboCarer::parameterRefChanged()
 
 void ParameterComboCarer::mouseDown(const juce::MouseEvent&)
 {
-    if (!hasParameterName() || !comboBox.isEnabled())
+    if (!comboBox.isEnabled() || isEditOpen())
         return;
-    core.beginParameterGesture(parameter, true);
-    gestureOpen = true;
+    beginEdit();
+    if (isEditOpen())
+        startTimer(listWatchIntervalMs);
+}
+
+void ParameterComboCarer::timerCallback()
+{
+    if (comboBox.isPopupActive())
+        return;
+    stopTimer();
+    // The list has closed. A new choice is already shown and reaches comboBoxChanged in a message
+    // of its own, which ends the edit; a dismissed list, or the current item chosen again, ends it
+    // here without a change.
+    if (comboBox.getSelectedItemIndex() == core.getParameterIndex(parameter))
+        endEdit();
 }
 
 void ParameterComboCarer::comboBoxChanged(juce::ComboBox*)
 {
     if (!hasParameterName())
         return;
-    if (!gestureOpen)
-        core.beginParameterGesture(parameter, true);
-    gestureOpen = false;
-    core.setParameterIndex(parameter, comboBox.getSelectedItemIndex(), nullptr);
-    core.endParameterGesture(parameter, true);
-    recordUndoStep();
+    stopTimer();
+    beginEdit();
+    noteEditChange(core.setParameterIndex(parameter, comboBox.getSelectedItemIndex(), nullptr));
+    endEdit();
 }
 
 } // namespace vj

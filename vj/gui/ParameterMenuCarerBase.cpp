@@ -27,8 +27,6 @@ ParameterMenuCarerBase::ParameterMenuCarerBase(PluginCore& c, const ParameterRef
 ParameterMenuCarerBase::~ParameterMenuCarerBase()
 {
     button.removeListener(this);
-    if (menu != nullptr)
-        core.endParameterGesture(parameter, true);
     masterReference.clear();
 }
 
@@ -44,13 +42,12 @@ void ParameterMenuCarerBase::buttonClicked(juce::Button*)
 {
     // A menu still open from an earlier click closes with its own result later; its gesture
     // belongs to the same parameter and ends here.
-    if (menu != nullptr)
-        core.endParameterGesture(parameter, true);
+    endEdit();
     menu = std::make_unique<juce::PopupMenu>();
     if (menuLookAndFeel != nullptr)
         menu->setLookAndFeel(menuLookAndFeel);
     fillMenu(*menu);
-    core.beginParameterGesture(parameter, true);
+    beginEdit();
     menu->showMenuAsync(getMenuOptions(), new MenuCallback(*this));
 }
 
@@ -58,10 +55,8 @@ void ParameterMenuCarerBase::menuClosed_(int result)
 {
     if (menu == nullptr)
         return;
-    const bool changed = handleMenuResult(*menu, result);
-    core.endParameterGesture(parameter, true);
-    if (changed)
-        recordUndoStep();
+    noteEditChange(handleMenuResult(*menu, result));
+    endEdit();
     menu.reset();
 }
 

@@ -20,13 +20,16 @@ void ParameterRadioCarer::setReclickIndex(bool enabled, int index)
     reclickIndex = index;
 }
 
-void ParameterRadioCarer::applyClick()
+bool ParameterRadioCarer::applyClick()
 {
     if (!button.getToggleState() || !hasParameterName())
-        return;
+        return false;
     const bool reclicked = reclickEnabled && core.getParameterIndex(parameter) == radioIndex;
-    if (!core.setParameterIndex(parameter, reclicked ? reclickIndex : radioIndex, getContext()) && reclicked)
+    const bool changed =
+        core.setParameterIndex(parameter, reclicked ? reclickIndex : radioIndex, getContext());
+    if (!changed && reclicked)
         refresh();
+    return changed;
 }
 
 void ParameterRadioCarer::updateWidget()

@@ -21,7 +21,7 @@ public:
     void updateWidget() override;
 
 private:
-    void applyClick() override;
+    bool applyClick() override;
     bool clickActs() const override { return hasParameterName() && button.getToggleState(); }
 
     int radioIndex;

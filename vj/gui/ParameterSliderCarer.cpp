@@ -17,9 +17,6 @@ ParameterSliderCarer::ParameterSliderCarer(PluginCore& c, const ParameterRef& p,
 ParameterSliderCarer::~ParameterSliderCarer()
 {
     finishWheelEdit();
-    // Destroyed in the middle of a drag: the host must not be left inside the gesture.
-    if (gestureOpen && hasParameterName())
-        core.endParameterGesture(parameter, true);
     slider.removeMouseListener(this);
     slider.removeListener(this);
 }
@@ -105,16 +102,15 @@ void ParameterSliderCarer::sliderValueChanged(juce::Slider*)
     if (inverted)
         position = 1.0 - position;
     const float normalised = toParameter ? toParameter(position) : static_cast<float>(position);
-    if (gestureOpen)
+    if (isEditOpen())
     {
-        core.setParameterNormalised(parameter, normalised, true);
+        noteEditChange(core.setParameterNormalised(parameter, normalised, true));
         return;
     }
     // A change outside any drag (a double-click reset, the text box): an edit of its own.
-    core.beginParameterGesture(parameter, true);
-    core.setParameterNormalised(parameter, normalised, true);
-    core.endParameterGesture(parameter, true);
-    recordUndoStep();
+    beginEdit();
+    noteEditChange(core.setParameterNormalised(parameter, normalised, true));
+    endEdit();
 }
 
 void ParameterSliderCarer::sliderDragStarted(juce::Slider*)
@@ -125,13 +121,11 @@ void ParameterSliderCarer::sliderDragStarted(juce::Slider*)
     if (wheelEditPending)
     {
         if (!byMouse)
-            return; // the wheel burst's gesture is still open
+            return; // the wheel burst's edit is still open
         finishWheelEdit();
     }
     mouseDragging = byMouse;
-    mouseEditUndoOwed = mouseEditUndoOwed || byMouse;
-    gestureOpen = true;
-    core.beginParameterGesture(parameter, true);
+    beginEdit();
 }
 
 void ParameterSliderCarer::sliderDragEnded(juce::Slider*)
@@ -140,14 +134,14 @@ void ParameterSliderCarer::sliderDragEnded(juce::Slider*)
         return;
     if (!mouseDragging)
     {
-        // A wheel movement: its gesture stays open until the burst is over.
+        // A wheel movement: its edit stays open until the burst is over.
         wheelEditPending = true;
         startTimer(wheelEditTimeoutMs);
         return;
     }
+    // The slider ends its drag inside its own mouse-up handling, after its last change.
     mouseDragging = false;
-    gestureOpen = false;
-    core.endParameterGesture(parameter, true);
+    endEdit();
 }
 
 void ParameterSliderCarer::mouseExit(const juce::MouseEvent&)
@@ -158,15 +152,6 @@ void ParameterSliderCarer::mouseExit(const juce::MouseEvent&)
 void ParameterSliderCarer::mouseDown(const juce::MouseEvent&)
 {
     finishWheelEdit();
-}
-
-void ParameterSliderCarer::mouseUp(const juce::MouseEvent&)
-{
-    // Mouse listeners run after the slider's own handler, so the drag has ended by now.
-    if (!mouseEditUndoOwed)
-        return;
-    mouseEditUndoOwed = false;
-    recordUndoStep();
 }
 
 void ParameterSliderCarer::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -189,9 +174,7 @@ void ParameterSliderCarer::finishWheelEdit()
         return;
     stopTimer();
     wheelEditPending = false;
-    gestureOpen = false;
-    core.endParameterGesture(parameter, true);
-    recordUndoStep();
+    endEdit();
 }
 
 } // namespace vj

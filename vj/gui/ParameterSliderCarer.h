@@ -10,9 +10,9 @@ namespace vj
 {
 
 /** Binds a slider to one parameter's normalised value. The slider's step follows the parameter's
-    kind; a mouse drag is one gesture and one undo step. A burst of wheel movements is one gesture
-    too: it stays open while the wheel moves and closes, with its undo step, 1500 ms after the last
-    movement, or earlier when the mouse leaves or presses the slider. A change the slider makes
+    kind; a mouse drag is one gesture and, when it changed the value, one undo step. A burst of wheel
+   movements is one gesture too: it stays open while the wheel moves and closes, with its undo step, 1500 ms
+   after the last movement, or earlier when the mouse leaves or presses the slider. A change the slider makes
     outside any drag (a double-click reset, its text box) is an edit of its own. */
 class ParameterSliderCarer : public SingleParameterWidgetCarer,
                              private juce::Slider::Listener,
@@ -53,7 +53,6 @@ private:
     void sliderDragEnded(juce::Slider*) override;
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void timerCallback() override;
 
@@ -63,8 +62,6 @@ private:
     bool inverted = false;
     bool wheelEditPending = false;
     bool mouseDragging = false;
-    bool mouseEditUndoOwed = false;
-    bool gestureOpen = false;
     ToParameter toParameter;
     ToSlider toSlider;
 };

@@ -36,15 +36,16 @@ bool ParameterSwitchCarer::isTwoStateList_() const
     return isSteppedKind(core.getParameterKind(parameter)) && core.getParameterNumStates(parameter) == 2;
 }
 
-void ParameterSwitchCarer::applyClick()
+bool ParameterSwitchCarer::applyClick()
 {
     if (!hasParameterName())
-        return;
+        return false;
     const bool on = button.getToggleState() != inverted;
     if (isBoolKind(core.getParameterKind(parameter)))
-        core.setParameterBool(parameter, on, true, getContext());
-    else if (isTwoStateList_())
-        core.setParameterIndex(parameter, on ? 1 : 0, getContext());
+        return core.setParameterBool(parameter, on, true, getContext());
+    if (isTwoStateList_())
+        return core.setParameterIndex(parameter, on ? 1 : 0, getContext());
+    return false;
 }
 
 void ParameterSwitchCarer::updateWidget()

@@ -18,7 +18,7 @@ public:
     void updateWidget() override;
 
 private:
-    void applyClick() override;
+    bool applyClick() override;
     bool isTwoStateList_() const;
 
     bool inverted = false;

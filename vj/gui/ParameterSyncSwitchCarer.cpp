@@ -16,9 +16,9 @@ void ParameterSyncSwitchCarer::setInverted(bool shouldBeInverted)
     refresh();
 }
 
-void ParameterSyncSwitchCarer::applyClick()
+bool ParameterSyncSwitchCarer::applyClick()
 {
-    core.setParameterSynced(parameter, button.getToggleState() != inverted, getContext());
+    return core.setParameterSynced(parameter, button.getToggleState() != inverted, getContext());
 }
 
 void ParameterSyncSwitchCarer::updateWidget()

@@ -572,7 +572,30 @@ void PluginEditorContent::stateLoaded(PluginCore& core, int loadMode)
 {
     PluginSimpleEditorContent::stateLoaded(core, loadMode);
     tapVisibilityHelper->hide(false);
+    if (loadMode != PluginCore::kUndoState)
+        showSourcePreset_();
     historyChanged();
+}
+
+void PluginEditorContent::sourcePresetChanged(PluginCore&)
+{
+    showSourcePreset_();
+}
+
+void PluginEditorContent::stateDirtyChanged(PluginCore&)
+{
+    if (auto* browser = presetManagerComponent.get())
+        browser->setDirtyIndicatorVisible(core_().isStateDirty());
+}
+
+void PluginEditorContent::showSourcePreset_()
+{
+    auto* browser = presetManagerComponent.get();
+    const auto* setup = core_().getSetup();
+    if (browser == nullptr || setup == nullptr)
+        return;
+    browser->selectPresetById(setup->getSourcePresetId());
+    browser->setLoadedPresetName(setup->getSourcePresetName());
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "vj/core/base/TapDetector.h"
 #include "vj/gui/PluginSimpleEditorContent.h"
+#include "vj/gui/PresetManagerView.h"
 #include "vj/gui/ProSlider.h"
 #include "vj/gui/RichTextButton.h"
 #include "vj/gui/box/AbstractSpriteComponent.h"
@@ -23,7 +24,9 @@ class TallyButton;
     lookups (which slider, label, combo box... shows a parameter) and implements updateParameter
     with the update functions it needs. The content adds a value text editor that opens on a
     double-click, a tap-tempo button shown while the pointer is over a parameter's controls, and a
-    right-click hook. User edits open and close host gestures; the core records the undo steps. */
+    right-click hook. User edits open and close host gestures; the core records the undo steps.
+    A preset browser set by the derived editor follows the core's current preset, its name and its
+    unsaved-changes flag. */
 class PluginEditorContent : public PluginSimpleEditorContent,
                             public juce::Slider::Listener,
                             public juce::Button::Listener,
@@ -111,6 +114,10 @@ public:
     /** The tap button shown for the pointer's parameter, or none. */
     juce::Component* getShownTapButton() const;
 
+    /** The preset browser kept in step with the core, or none (the default). */
+    void setPresetManagerComponent(PresetManagerView* browser) { presetManagerComponent = browser; }
+    PresetManagerView* getPresetManagerComponent() const { return presetManagerComponent.get(); }
+
     // Core notifications.
     void bpmChanged(PluginCore&) override;
     void busesLayoutChanged(PluginCore&) override;
@@ -119,6 +126,8 @@ public:
     void parameterChanged(PluginCore&, const ParameterRef& parameter, void* source) override;
     void parameterSyncChanged(PluginCore&, const ParameterRef& parameter, void* source) override;
     void stateLoaded(PluginCore& core, int loadMode) override;
+    void sourcePresetChanged(PluginCore& core) override;
+    void stateDirtyChanged(PluginCore& core) override;
 
     // Control notifications.
     void sliderValueChanged(juce::Slider* slider) override;
@@ -140,6 +149,7 @@ private:
     void unbind_(juce::Component& component);
     void showDisplayWhileChanging_(const ParameterRef& parameter, bool show);
     void tapped_(juce::Button& button, const ParameterRef& parameter);
+    void showSourcePreset_();
 
     std::unique_ptr<SwitchOrButtonBeginEndChangeHelper> beginEndHelper;
     std::unique_ptr<ParameterEditorVisibilityHelper> editorVisibilityHelper;
@@ -148,6 +158,7 @@ private:
     TapDetector tapDetector;
     ParameterRef tappedParameter{0, {}};
     juce::Array<juce::Component::SafePointer<juce::Component>> boundControls;
+    juce::WeakReference<PresetManagerView> presetManagerComponent;
 };
 
 } // namespace vj

@@ -11,32 +11,28 @@ SetParameterButtonCarer::SetParameterButtonCarer(PluginCore& c, const ParameterR
 {
 }
 
-void SetParameterButtonCarer::applyClick()
+bool SetParameterButtonCarer::applyClick()
 {
     if (!hasParameterName())
-        return;
+        return false;
     switch (core.getParameterKind(parameter))
     {
     case Parameter::kindEngineContinuous:
     case Parameter::kindFloat:
     case Parameter::kindEvent:
-        core.setParameterValue(parameter, static_cast<float>(value), true, getContext());
-        break;
+        return core.setParameterValue(parameter, static_cast<float>(value), true, getContext());
     case Parameter::kindBool:
     case Parameter::kindEngineBool:
-        core.setParameterBool(parameter, static_cast<bool>(value), true, getContext());
-        break;
+        return core.setParameterBool(parameter, static_cast<bool>(value), true, getContext());
     case Parameter::kindDiscrete:
     case Parameter::kindEngineDiscrete:
     case Parameter::kindList:
     case Parameter::kindEngineList:
-        core.setParameterIndex(parameter, static_cast<int>(value), getContext());
-        break;
+        return core.setParameterIndex(parameter, static_cast<int>(value), getContext());
     case Parameter::kindString:
-        core.setParameterString(parameter, value.toString(), getContext());
-        break;
+        return core.setParameterString(parameter, value.toString(), getContext());
     default:
-        break;
+        return false;
     }
 }
 

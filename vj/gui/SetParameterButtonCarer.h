@@ -16,7 +16,7 @@ public:
     void updateWidget() override {}
 
 private:
-    void applyClick() override;
+    bool applyClick() override;
 
     const juce::var value;
 };

@@ -1,5 +1,7 @@
 #include "vj/gui/SingleParameterWidgetCarer.h"
 
+#include <utility>
+
 namespace vj
 {
 
@@ -8,12 +10,42 @@ SingleParameterWidgetCarer::SingleParameterWidgetCarer(PluginCore& c, const Para
 {
 }
 
+SingleParameterWidgetCarer::~SingleParameterWidgetCarer()
+{
+    // Destroyed in the middle of an edit: the host must not be left inside the gesture.
+    if (editOpen)
+        core.endParameterGesture(parameter, true);
+}
+
 void SingleParameterWidgetCarer::setParameterRef(const ParameterRef& newParameter)
 {
     if (newParameter == parameter)
         return;
+    const bool editWasOpen = editOpen;
+    endEdit();
     parameter = newParameter;
+    if (editWasOpen)
+        beginEdit();
     parameterRefChanged();
+}
+
+void SingleParameterWidgetCarer::beginEdit()
+{
+    if (editOpen || !hasParameterName())
+        return;
+    core.beginParameterGesture(parameter, true);
+    editOpen = true;
+    editChanged = false;
+}
+
+void SingleParameterWidgetCarer::endEdit()
+{
+    if (!editOpen)
+        return;
+    editOpen = false;
+    core.endParameterGesture(parameter, true);
+    if (std::exchange(editChanged, false))
+        recordUndoStep();
 }
 
 void SingleParameterWidgetCarer::refreshIfSameParameter(const ParameterRef& changed)

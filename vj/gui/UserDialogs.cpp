@@ -78,7 +78,9 @@ void UserDialogs::askText(const TextRequest& request, TextDone done)
 {
     auto window =
         makeWindow(request.title, request.message, request.associatedComponent, request.lookAndFeel);
-    window->addTextEditor(request.fieldName, request.text, {}, false);
+    // One limit for what is typed and what is offered: a longer text is cut to it.
+    const auto offered = request.maxLength > 0 ? request.text.substring(0, request.maxLength) : request.text;
+    window->addTextEditor(request.fieldName, offered, {}, false);
     if (auto* editor = window->getTextEditor(request.fieldName); editor != nullptr && request.maxLength > 0)
         editor->setInputRestrictions(request.maxLength);
     addButtons(*window, {"OK", "Cancel"});

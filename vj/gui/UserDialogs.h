@@ -35,7 +35,7 @@ public:
         juce::String title;
         juce::String message;
         juce::String text;
-        /** Characters the field accepts; 0 for any number. */
+        /** Characters the field accepts, typed or offered in text; 0 for any number. */
         int maxLength = 0;
         juce::String fieldName{"name"};
         juce::Component* associatedComponent = nullptr;

@@ -10,7 +10,8 @@ namespace vj
     Built on the message thread, where it takes a weak reference to the parent component; run on
     a thread of its own: asks the server ("chve"), reads "versioncheck.xml" and, when the version
     is due, queues the dialog on the message thread. The queued function shows nothing when the
-    parent component was deleted meanwhile. Every failure ends the run silently.
+    parent component was deleted meanwhile. Every failure ends the run silently, and so does an
+    exit request (the last plug-in instance going away), within a fraction of a second.
 */
 class NewVersionCheck
 {
@@ -25,7 +26,10 @@ public:
     };
 
     static constexpr const char* threadName = "newVersionCheck";
-    static constexpr int stopTimeoutMs = 60000;
+    /** Stopping the run waits for it to end and never kills it: every wait of the run (the
+        server call, the changelog download) ends within BoundedHttpRequest::pollIntervalMs of
+        the exit request, and each is bounded in time besides. */
+    static constexpr int stopTimeoutMs = -1;
 
     /** Message thread. */
     explicit NewVersionCheck(const NewVersionAvailableComponent::EnterModalArgs& args);

@@ -95,6 +95,11 @@ bool mayConnectTo(const juce::URL& url)
     return !isLoopbackHttpAccepted() || splitSchemeAndHost(url).host == "127.0.0.1";
 }
 
+juce::String getAcceptedProtocols()
+{
+    return isLoopbackHttpAccepted() ? "http,https" : "https";
+}
+
 bool setServerEndpointForTesting(const juce::URL& url)
 {
     if (!url.isEmpty() && !isAcceptedEndpoint(url))

@@ -39,6 +39,10 @@ bool isMakerWebsiteLink(const juce::URL& url);
     endpoint is in force when an editor starts the update check. */
 bool mayConnectTo(const juce::URL& url);
 
+/** The protocols a request may use, its redirects included, as libcurl's protocol list:
+    "https", and "http,https" in loopback builds. */
+juce::String getAcceptedProtocols();
+
 /** Replaces the endpoint for this process when it is accepted and returns whether it was; an
     empty URL restores the build's endpoint. */
 bool setServerEndpointForTesting(const juce::URL& url);

@@ -1,5 +1,6 @@
 #include "vj/server/VireonServer.h"
 
+#include "vj/core/base/GuardedJsonReader.h"
 #include "vj/core/base/TextUtilities.h"
 #include "vj/server/ServerSettings.h"
 
@@ -30,43 +31,27 @@ juce::String getHostText()
     return juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFileName();
 }
 
-/** Whether arrays and objects nest deeper than the limit anywhere in the JSON text. JUCE's parser
-    recurses once per level, so a reply of a million opening brackets would overflow the stack of
-    the thread that reads it. */
-bool nestsDeeperThan(const juce::String& json, int limit)
+/** Enters the lock unless the deadline passes or the calling thread is asked to exit first. */
+bool enterBefore(juce::CriticalSection& lock, double deadlineMs)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-
-    for (auto c : json)
+    while (!lock.tryEnter())
     {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
+        if (juce::Thread::currentThreadShouldExit() || juce::Time::getMillisecondCounterHiRes() >= deadlineMs)
+            return false;
+
+        juce::Thread::sleep(BoundedHttpRequest::pollIntervalMs);
     }
 
-    return false;
+    return true;
 }
+
+/** Leaves the lock that enterBefore entered. */
+struct CallLockHeld
+{
+    juce::CriticalSection& lock;
+
+    ~CallLockHeld() { lock.exit(); }
+};
 
 } // namespace
 
@@ -93,45 +78,57 @@ juce::Result VireonServer::call(const juce::String& method, const juce::StringPa
         url = url.withParameter(fields.getAllKeys()[i], fields.getAllValues()[i]);
 
     juce::String body;
-    const auto request = performRequest_(url, true, timeoutMs, body);
 
-    if (request.failed())
+    switch (performRequest_(url, true, timeoutMs, body))
+    {
+    case BoundedHttpRequest::Outcome::answered:
+        break;
+
+    case BoundedHttpRequest::Outcome::stopped:
+        return juce::Result::fail(getStoppedText());
+
+    case BoundedHttpRequest::Outcome::tooLarge:
+        setConnectionState(failed);
+        return juce::Result::fail(getTooLargeText());
+
+    case BoundedHttpRequest::Outcome::noConnection:
+    case BoundedHttpRequest::Outcome::timedOut:
     {
         const auto elapsed = static_cast<int>(juce::Time::currentTimeMillis() - start);
 
         if (elapsed < getTimeoutThresholdMs(timeoutMs))
         {
             setConnectionState(failed);
-            return request;
+            return juce::Result::fail(getNoConnectionText());
         }
 
         setConnectionState(timedOut);
         return juce::Result::fail(getTimeoutText());
     }
-
-    if (body.trim().isEmpty())
-    {
-        setConnectionState(failed);
-        return juce::Result::fail(getServerErrorText());
     }
+
+    const auto reading = readReply(body, returnValue);
+    setConnectionState(reading.state);
+    return reading.result;
+}
+
+VireonServer::ReplyReading VireonServer::readReply(const juce::String& body, juce::var& returnValue)
+{
+    if (body.trim().isEmpty())
+        return {juce::Result::fail(getServerErrorText()), failed};
 
     juce::var reply;
-    const auto parsed = nestsDeeperThan(body, maxReplyDepth) ? juce::Result::fail(getTooDeepText())
-                                                             : juce::JSON::parse(body, reply);
+    const auto parsed = GuardedJsonReader::parse(body, reply);
 
     if (parsed.failed())
-    {
-        setConnectionState(failed);
-        return parsed;
-    }
+        return {parsed, failed};
 
-    setConnectionState(online);
     returnValue = reply.getProperty("returnValue", juce::var());
 
     if (static_cast<bool>(reply.getProperty("success", false)))
-        return juce::Result::ok();
+        return {juce::Result::ok(), online};
 
-    return juce::Result::fail(reply.getProperty("errorMessage", juce::var()).toString());
+    return {juce::Result::fail(reply.getProperty("errorMessage", juce::var()).toString()), online};
 }
 
 bool VireonServer::isOnline()
@@ -190,9 +187,14 @@ juce::String VireonServer::getTimeoutText()
     return "Connection timeout";
 }
 
-juce::String VireonServer::getTooDeepText()
+juce::String VireonServer::getTooLargeText()
 {
-    return "The reply nests deeper than " + juce::String(maxReplyDepth) + " levels";
+    return "The reply is larger than " + juce::String(maxReplyBytes) + " bytes";
+}
+
+juce::String VireonServer::getStoppedText()
+{
+    return "The request was stopped";
 }
 
 juce::String VireonServer::getServerErrorText()
@@ -201,25 +203,34 @@ juce::String VireonServer::getServerErrorText()
            ". It will be fixed as soon as possible!";
 }
 
-juce::Result VireonServer::performRequest_(const juce::URL& url, bool parametersInBody, int timeoutMs,
-                                           juce::String& body)
+BoundedHttpRequest::Outcome VireonServer::performRequest_(const juce::URL& url, bool parametersInBody,
+                                                          int timeoutMs, juce::String& body)
 {
-    const juce::ScopedLock sl(getCallLock());
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    if (!enterBefore(getCallLock(), deadline))
+        return juce::Thread::currentThreadShouldExit() ? BoundedHttpRequest::Outcome::stopped
+                                                       : BoundedHttpRequest::Outcome::timedOut;
+
+    const CallLockHeld held{getCallLock()};
 
     if (!ServerSettings::mayConnectTo(url))
-        return juce::Result::fail(getNoConnectionText());
+        return BoundedHttpRequest::Outcome::noConnection;
 
-    const auto handling =
-        parametersInBody ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress;
-    auto stream = url.createInputStream(juce::URL::InputStreamOptions(handling)
-                                            .withExtraHeaders(extraHeaders)
-                                            .withConnectionTimeoutMs(timeoutMs));
+    BoundedHttpRequest::Options options;
+    options.postParameters = parametersInBody;
+    options.extraHeaders = extraHeaders;
+    options.timeoutMs = static_cast<int>(deadline - juce::Time::getMillisecondCounterHiRes());
+    options.maxBodyBytes = static_cast<size_t>(maxReplyBytes);
+    options.maxRedirects = maxRedirects;
+    options.protocols = ServerSettings::getAcceptedProtocols();
 
-    if (stream == nullptr)
-        return juce::Result::fail(getNoConnectionText());
+    const auto response = BoundedHttpRequest::perform(url, options);
 
-    body = stream->readEntireStreamAsString();
-    return juce::Result::ok();
+    if (response.outcome == BoundedHttpRequest::Outcome::answered)
+        body = BoundedHttpRequest::bodyText(response);
+
+    return response.outcome;
 }
 
 } // namespace vj

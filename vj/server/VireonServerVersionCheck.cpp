@@ -25,23 +25,56 @@ juce::Result VireonServer::checkNewProductVersion(int productId, const juce::Str
     if (result.failed())
         return result;
 
-    reply.isNew = static_cast<bool>(returnValue.getProperty("new", false));
+    const auto changelogLink = readNewProductVersion(returnValue, productId, reply);
+    if (!changelogLink.isEmpty())
+        reply.changelog = fetchChangelog(changelogLink);
 
-    if (!reply.isNew)
-        return result;
+    return result;
+}
 
-    reply.version = returnValue.getProperty("version", juce::var()).toString();
+juce::URL VireonServer::readNewProductVersion(const juce::var& returnValue, int productId,
+                                              NewProductVersionInfo& reply)
+{
+    reply = {};
+
+    if (!static_cast<bool>(returnValue.getProperty("new", false)))
+        return {};
+
+    // Its text names the dialog, the record's key and the choice to skip it: any other kind of
+    // value, or text of any length, is no version.
+    const auto version = returnValue.getProperty("version", juce::var());
+    const auto versionText = version.toString();
+    if (!version.isVoid() && !(version.isString() && (versionText.isEmpty() || isVersionText(versionText))))
+        return {};
+
+    reply.isNew = true;
+    reply.version = versionText;
     reply.productId = productId;
 
     const juce::URL downloadPage(returnValue.getProperty("url", juce::var()).toString());
     if (ServerSettings::isMakerWebsiteLink(downloadPage))
         reply.url = downloadPage;
 
-    const auto changelogLink = returnValue.getProperty("changelogUrl", juce::var()).toString();
-    if (changelogLink.isNotEmpty())
-        reply.changelog = fetchChangelog(juce::URL(changelogLink));
+    return juce::URL(returnValue.getProperty("changelogUrl", juce::var()).toString());
+}
 
-    return result;
+bool VireonServer::isVersionText(const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > maxVersionLength)
+        return false;
+
+    const auto numbers = text.upToFirstOccurrenceOf("-", false, false);
+
+    for (const auto& part : juce::StringArray::fromTokens(numbers, ".", ""))
+        if (part.isEmpty() || !part.containsOnly("0123456789"))
+            return false;
+
+    if (!text.containsChar('-'))
+        return true;
+
+    const auto tag = text.fromFirstOccurrenceOf("-", false, false);
+    return tag.isNotEmpty() &&
+           tag.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.");
 }
 
 juce::Result VireonServer::checkNewProductVersion(int productId, NewProductVersionInfo& reply)
@@ -55,45 +88,19 @@ juce::String VireonServer::fetchChangelog(const juce::URL& link)
         return {};
 
     // No redirects: a redirect could lead off the maker's website.
-    int statusCode = 0;
-    const auto start = juce::Time::getMillisecondCounter();
-    auto stream =
-        link.createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                   .withConnectionTimeoutMs(changelogTimeoutMs)
-                                   .withNumRedirectsToFollow(0)
-                                   .withStatusCode(&statusCode));
+    BoundedHttpRequest::Options options;
+    options.timeoutMs = changelogTimeoutMs;
+    options.maxBodyBytes = static_cast<size_t>(changelogMaxBytes);
+    options.maxRedirects = 0;
+    options.protocols = ServerSettings::getAcceptedProtocols();
 
-    if (stream == nullptr || statusCode < 200 || statusCode >= 300)
+    const auto response = BoundedHttpRequest::perform(link, options);
+
+    if (response.outcome != BoundedHttpRequest::Outcome::answered || response.statusCode < 200 ||
+        response.statusCode >= 300)
         return {};
 
-    juce::MemoryBlock text;
-    char buffer[4096];
-
-    while (!stream->isExhausted())
-    {
-        if (juce::Thread::currentThreadShouldExit() ||
-            juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32>(changelogTimeoutMs))
-            return {};
-
-        const auto read = stream->read(buffer, sizeof(buffer));
-
-        if (read < 0)
-            return {};
-
-        if (text.getSize() + static_cast<size_t>(read) > static_cast<size_t>(changelogMaxBytes))
-            return {};
-
-        text.append(buffer, static_cast<size_t>(read));
-
-        if (read == 0 && !stream->isExhausted())
-            juce::Thread::sleep(10);
-    }
-
-    // A transfer cut off half-way ends the stream like a complete one.
-    if (auto* web = dynamic_cast<juce::WebInputStream*>(stream.get()); web != nullptr && web->isError())
-        return {};
-
-    return text.toString();
+    return BoundedHttpRequest::bodyText(response);
 }
 
 } // namespace vj

@@ -1,3 +1,5 @@
+#include "SmallStack.h"
+
 #include "vj/core/PreferencesSet.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,39 @@ INSTANTIATE_TEST_SUITE_P(Texts, PreferencesLoadTest,
                          ::testing::Values(LoadCase{"true", true}, LoadCase{"100", 100},
                                            LoadCase{"&quot;abc&quot;", "abc"}, LoadCase{"abc", juce::var()},
                                            LoadCase{"", juce::var()}));
+
+TEST_F(PreferencesSetTest, HostileJsonValueLoadsAsVoidAndTheOtherValuesStillLoad)
+{
+    const juce::String hostileValues[] = {
+        juce::String::repeatedString("[", 1000000),
+        "['" + juce::String::repeatedString("]", 30000) + "', " + juce::String::repeatedString("[", 30000),
+        "-",
+    };
+    for (const auto& hostile : hostileValues)
+    {
+        juce::XmlElement root("PROPERTIES");
+        for (const auto& [name, value] : {std::pair<const char*, juce::String>{"meterCalibration", hostile},
+                                          std::pair<const char*, juce::String>{"oversamplingEnable", "0"}})
+        {
+            auto* element = root.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        writePropertiesFile(root.toString());
+
+        vj::PreferencesSet loaded;
+        loaded.registerPreference(1, "meterCalibration", -14, false);
+        loaded.registerPreference(2, "oversamplingEnable", 1, false);
+        ASSERT_TRUE(runOnSmallStack(
+            [&]
+            {
+                loaded.setFile(file.getFile());
+                loaded.load();
+            }));
+        EXPECT_TRUE(loaded.getValue(1).isVoid());
+        EXPECT_EQ(loaded.getValue(2), juce::var(0));
+    }
+}
 
 TEST_F(PreferencesSetTest, KeysMissingFromAnOlderFileKeepDefaultsAndAreAddedOnSave)
 {

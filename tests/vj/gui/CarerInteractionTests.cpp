@@ -24,8 +24,15 @@ struct Outcome
 {
     float normalised;       // the core's value afterwards
     juce::StringArray host; // what the host heard, values folded into one entry per kind
-    int undoSteps;          // undo steps the edit added
+    int undoSteps;          // undo steps the edit added, recorded by the carer
 };
+
+/** Undo steps an edit adds: the carer records one only for a change; a core that records its own
+    records one for every gesture that closes. */
+int expectedUndoSteps(bool coreRecordsUndo, int carerSteps, const HostRecorder& host)
+{
+    return coreRecordsUndo ? host.count("end") : carerSteps;
+}
 
 //==============================================================================
 struct SliderCase
@@ -102,7 +109,10 @@ const SliderCase sliderCases[] = {
      {0.75f, {"begin tathreshold", "value tathreshold", "end tathreshold"}, 1}},
     {"right click changes nothing",
      [](TestWindow& w, ProSlider& s) { w.click(w.centreOf(s), 0, Mods::rightButtonModifier); },
-     {0.5f, {"begin tathreshold", "end tathreshold"}, 1}},
+     {0.5f, {"begin tathreshold", "end tathreshold"}, 0}},
+    {"plain click changes nothing",
+     [](TestWindow& w, ProSlider& s) { w.click(w.centreOf(s)); },
+     {0.5f, {"begin tathreshold", "end tathreshold"}, 0}},
 };
 
 TEST_P(SliderCarerInteraction, EachUserEditIsOneGestureAndOneUndoStep)
@@ -131,7 +141,8 @@ TEST_P(SliderCarerInteraction, EachUserEditIsOneGestureAndOneUndoStep)
     EXPECT_NEAR(core.getParameterNormalised(threshold), c.expected.normalised, 0.005f) << c.name;
     EXPECT_NEAR(slider.getValue(), c.expected.normalised, 0.005f) << c.name;
     EXPECT_EQ(host.kinds(), c.expected.host) << c.name << ": " << host.events.joinIntoString(", ");
-    EXPECT_EQ(core.undoSteps() - undoBefore, c.expected.undoSteps) << c.name;
+    EXPECT_EQ(core.undoSteps() - undoBefore, expectedUndoSteps(recordsUndo, c.expected.undoSteps, host))
+        << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,7 +372,7 @@ const ButtonCase switchCases[] = {
      },
      1,
      {"begin tapower", "end tapower"},
-     1},
+     0},
 };
 
 void PrintTo(const ButtonCase& c, std::ostream* os)
@@ -399,7 +410,7 @@ TEST_P(SwitchCarerInteraction, ClicksSetTheParameterInsideOneGesture)
     EXPECT_EQ(value, c.expectedIndex) << c.name;
     EXPECT_EQ(button.getToggleState(), value != 0) << c.name;
     EXPECT_EQ(host.kinds(), c.host) << c.name << ": " << host.events.joinIntoString(", ");
-    EXPECT_EQ(core.undoSteps() - undoBefore, c.undoSteps) << c.name;
+    EXPECT_EQ(core.undoSteps() - undoBefore, expectedUndoSteps(recordsUndo, c.undoSteps, host)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,6 +478,18 @@ const ButtonKindCase buttonKindCases[] = {
      {"begin taratio", "value taratio", "end taratio"},
      1},
     {"set button right click", setRatioTo2, right, 0, ratioIndex, 0, {}, 0},
+    {"set button click on the value it sets",
+     [](GuiCore& core, juce::Button& b) -> std::unique_ptr<ParameterButtonCarerBase>
+     {
+         core.setParameterIndex(ref("ratio"), 2, nullptr);
+         return setRatioTo2(core, b);
+     },
+     left,
+     0,
+     ratioIndex,
+     2,
+     {"begin taratio", "end taratio"},
+     0},
     {"sync switch click",
      syncRate,
      left,
@@ -508,7 +531,7 @@ TEST_P(ButtonCarerKinds, AClickIsOneGestureAndOneUndoStep)
 
     EXPECT_EQ(c.read(core), c.expected);
     EXPECT_EQ(host.kinds(), c.host) << host.events.joinIntoString(", ");
-    EXPECT_EQ(core.undoSteps() - undoBefore, c.undoSteps);
+    EXPECT_EQ(core.undoSteps() - undoBefore, expectedUndoSteps(recordsUndo, c.undoSteps, host));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -617,6 +640,92 @@ TEST_F(GuiTest, AComboChoiceFromItsListIsOneGestureAndOneStep)
             << host.events.joinIntoString(", ");
         EXPECT_EQ(core.undoSteps() - undoBefore, 1);
     }
+}
+
+TEST_F(GuiTest, AComboListClosedWithoutANewChoiceEndsItsGestureAndRecordsNothing)
+{
+    auto& core = makeCore();
+    juce::ComboBox box("ratio");
+    box.setBounds(10, 10, 100, 24);
+    TestWindow window(box);
+    ParameterComboCarer carer(core, ref("ratio"), box);
+    carer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    // Dismissed (a click outside, Escape).
+    window.click(window.centreOf(box));
+    ASSERT_TRUE(pumpUntil([] { return openMenu() != nullptr; }, 3000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(pumpUntil([&] { return host.count("end") == 1; }, 3000)) << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.automation("ratio").getGestureDepth(), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "end taratio"}));
+
+    // The current item chosen again.
+    window.click(window.centreOf(box));
+    chooseInOpenMenu({juce::KeyPress::returnKey});
+    EXPECT_TRUE(pumpUntil([&] { return host.count("end") == 2; }, 3000)) << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.automation("ratio").getGestureDepth(), 0);
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 0);
+    EXPECT_EQ(core.undoSteps(), undoBefore);
+
+    // A real choice afterwards is still one gesture and one step.
+    host.events.clear();
+    window.click(window.centreOf(box));
+    chooseInOpenMenu({juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    EXPECT_TRUE(pumpUntil([&] { return host.count("end") == 1; }, 3000));
+    EXPECT_EQ(core.getParameterIndex(ref("ratio")), 1);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin taratio", "value taratio", "end taratio"}));
+    EXPECT_EQ(core.undoSteps() - undoBefore, 1);
+}
+
+TEST_F(GuiTest, ANewParameterGivenDuringAnEditClosesTheOldParametersGesture)
+{
+    auto& core = makeCore();
+    ProSlider::Options options;
+    options.hideMouseWhileDragging = false;
+    ProSlider slider("knob", options);
+    slider.setBounds(10, 10, 60, 60);
+    RichTextButton::Options buttonOptions;
+    buttonOptions.clickingTogglesState = true;
+    RichTextButton button("switch", buttonOptions);
+    button.setBounds(100, 10, 40, 20);
+    juce::Component panel;
+    panel.setBounds(0, 0, 200, 100);
+    panel.addAndMakeVisible(slider);
+    panel.addAndMakeVisible(button);
+    TestWindow window(panel);
+    ParameterSliderCarer sliderCarer(core, ref("threshold"), slider);
+    sliderCarer.refresh();
+    ParameterSwitchCarer buttonCarer(core, ref("power"), button);
+    buttonCarer.refresh();
+    HostRecorder host(core);
+    const int undoBefore = core.undoSteps();
+
+    // The knob is given another parameter in the middle of a drag.
+    const auto c = window.centreOf(slider);
+    window.press(c);
+    window.drag(c + juce::Point<float>(0, -20));
+    sliderCarer.setParameterRef(ref("rate"));
+    EXPECT_EQ(core.automation("threshold").getGestureDepth(), 0);
+    EXPECT_EQ(core.automation("rate").getGestureDepth(), 1) << "the rest of the drag edits the new one";
+    window.drag(c + up50);
+    window.release(c + up50);
+    EXPECT_EQ(core.automation("rate").getGestureDepth(), 0);
+    EXPECT_EQ(host.kinds(), juce::StringArray({"begin tathreshold", "value tathreshold", "end tathreshold",
+                                               "begin tarate", "value tarate", "end tarate"}))
+        << host.events.joinIntoString(", ");
+    EXPECT_EQ(core.undoSteps() - undoBefore, 2);
+
+    // The switch, between press and release.
+    host.events.clear();
+    window.press(window.centreOf(button));
+    buttonCarer.setParameterRef(ref("stereo"));
+    EXPECT_EQ(core.automation("power").getGestureDepth(), 0);
+    window.release(window.centreOf(button));
+    EXPECT_EQ(core.automation("stereo").getGestureDepth(), 0);
+    EXPECT_EQ(host.count("begin"), host.count("end")) << host.events.joinIntoString(", ");
+    EXPECT_TRUE(core.getParameterBool(ref("power")));
 }
 
 TEST_F(GuiTest, AComboStepFromTheKeyboardReachesTheHostInsideAGesture)

@@ -498,6 +498,46 @@ TEST_F(EditorContentTest, TheTapButtonShowsWhileThePointerIsOverItsParameter)
     EXPECT_FALSE(tap.isVisible()) << "a state load hides it at once";
 }
 
+/** A preset browser stand-in that records what the content tells it. */
+struct RecordingBrowser : PresetManagerView
+{
+    void selectPresetById(const juce::String& id) override { calls.add("select " + id); }
+    void setLoadedPresetName(const juce::String& name) override { calls.add("name " + name); }
+    void setDirtyIndicatorVisible(bool visible) override { calls.add(visible ? "dirty" : "clean"); }
+    juce::String take()
+    {
+        const auto text = calls.joinIntoString("|");
+        calls.clear();
+        return text;
+    }
+    juce::StringArray calls;
+};
+
+TEST_F(EditorContentTest, APresetBrowserFollowsTheSourcePresetAndTheUnsavedChangesButNotUndoSteps)
+{
+    RecordingBrowser browser;
+    editor->setPresetManagerComponent(&browser);
+    core.setSourcePreset("Bank", "Lead", "42");
+    core.setStateDirty(true, true);
+    core.setStateDirty(false, true);
+    EXPECT_EQ(browser.take(), "select 42|name Lead|dirty|clean");
+
+    const auto state = core.createStateXml(PluginCore::kPresetState);
+    ASSERT_NE(state, nullptr);
+    core.loadStateXml(*state, PluginCore::kPresetState);
+    EXPECT_TRUE(browser.take().endsWith("select 42|name Lead")) << "a loaded state";
+    core.loadStateXml(*state, PluginCore::kUndoState);
+    EXPECT_FALSE(browser.take().contains("select")) << "an undo step";
+
+    {
+        RecordingBrowser gone;
+        editor->setPresetManagerComponent(&gone);
+    }
+    EXPECT_EQ(editor->getPresetManagerComponent(), nullptr);
+    core.setStateDirty(true, true);
+    core.setSourcePreset({}, "Other", {});
+}
+
 TEST_F(EditorContentTest, ClosingTheEditorWithItsValueEditorOpenIsSafe)
 {
     window.doubleClick(window.at(at("threshold"), {10, 10}));

@@ -90,17 +90,27 @@ TEST(SnowWhiteTheme, HasItsFixedSizesAndColours)
     EXPECT_EQ(theme().getScrollbarButtonSize(vertical), 15);
     EXPECT_EQ(theme().getScrollbarButtonSize(horizontal), 11);
 
+    // The theme's four colours, as ARGB.
+    const juce::Colour snow(0xFFF1F0ED), mist(0xFFDEDDDB), ink(0xFF413B33), accent(0xFFC1272D);
     const struct
     {
         int id;
         juce::Colour colour;
-    } colours[] = {{juce::Label::textColourId, vj::Palette::ink},
-                   {juce::TextEditor::backgroundColourId, vj::Palette::snow.withAlpha((juce::uint8)254)},
-                   {juce::TextEditor::highlightColourId, vj::Palette::accent},
-                   {juce::HyperlinkButton::textColourId, vj::Palette::accent},
-                   {juce::ProgressBar::backgroundColourId, vj::Palette::mist},
-                   {juce::PopupMenu::highlightedTextColourId, vj::Palette::snow},
-                   {juce::ListBox::backgroundColourId, vj::Palette::snow}};
+    } colours[] = {{juce::Label::textColourId, ink},
+                   {juce::TextEditor::backgroundColourId, snow.withAlpha((juce::uint8)254)},
+                   {juce::TextEditor::textColourId, ink},
+                   {juce::CaretComponent::caretColourId, ink},
+                   {juce::TextEditor::highlightColourId, accent},
+                   {juce::TextEditor::highlightedTextColourId, snow},
+                   {juce::HyperlinkButton::textColourId, accent},
+                   {juce::ProgressBar::foregroundColourId, accent},
+                   {juce::ProgressBar::backgroundColourId, mist},
+                   {juce::PopupMenu::textColourId, ink},
+                   {juce::PopupMenu::highlightedBackgroundColourId, accent},
+                   {juce::PopupMenu::highlightedTextColourId, snow},
+                   {juce::AlertWindow::textColourId, ink},
+                   {juce::ComboBox::textColourId, ink},
+                   {juce::ListBox::backgroundColourId, snow}};
     for (const auto& c : colours)
         EXPECT_EQ(theme().findColour(c.id), c.colour) << juce::String::toHexString(c.id);
 }

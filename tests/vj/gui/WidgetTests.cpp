@@ -125,12 +125,26 @@ TEST(ProSlider, TheCursorHidesDuringADragAndNeverStaysHidden)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
 
     const auto c = knob.window.centreOf(knob.slider);
+    // The display's pointer moves with the events, as a user's would.
+    const auto pressOnScreen = knob.slider.localPointToGlobal(knob.slider.getLocalBounds().getCentre());
+    juce::Desktop::setMousePosition(pressOnScreen);
     knob.window.press(c);
+    juce::Desktop::setMousePosition(pressOnScreen + juce::Point<int>(0, -40));
     knob.window.drag(c + juce::Point<float>(0, -40));
     EXPECT_TRUE(source.isUnboundedMouseMovementEnabled());
     knob.window.release(c + juce::Point<float>(0, -40));
-    EXPECT_FALSE(source.isUnboundedMouseMovementEnabled());
+    EXPECT_FALSE(source.isUnboundedMouseMovementEnabled()) << "the cursor shows again";
     EXPECT_NEAR(knob.slider.getValue(), 0.66, 1e-9);
+    EXPECT_EQ(juce::Desktop::getMousePosition(), pressOnScreen) << "the pointer is back where the drag began";
+
+    // Without the restore the pointer stays where the drag left it.
+    knob.slider.setHideMouseNoRestore(true);
+    knob.window.press(c);
+    juce::Desktop::setMousePosition(pressOnScreen + juce::Point<int>(0, 20));
+    knob.window.drag(c + juce::Point<float>(0, 20));
+    knob.window.release(c + juce::Point<float>(0, 20));
+    EXPECT_FALSE(source.isUnboundedMouseMovementEnabled());
+    EXPECT_EQ(juce::Desktop::getMousePosition(), pressOnScreen + juce::Point<int>(0, 20));
 }
 
 struct DropTarget : juce::Component, juce::DragAndDropContainer

@@ -296,6 +296,12 @@ const ChangelogCase changelogCases[] = {
     {"ErrorPageIsDropped", {404, "Not found"}, false},
     {"HangUpLeavesItEmpty", {200, "never sent", 0, true}, false},
     {"AnswerPastTheTimeoutLeavesItEmpty", {200, "late", VireonServer::changelogTimeoutMs + 3000}, false},
+    {"SlowTextPastTheTimeoutLeavesItEmpty",
+     {200, juce::String::repeatedString("x", 4000), 0, false, 150},
+     false},
+    {"LargerTextWithoutALengthIsDropped",
+     {200, juce::String::repeatedString("x", 8 * 1024 * 1024), 0, false, 0, true},
+     false},
 };
 
 } // namespace
@@ -315,7 +321,9 @@ TEST_P(ChangelogDownloads, AreBoundedAndNeverChangeTheResult)
     server.answerGet("/changelog.txt", c.answer);
 
     VireonServer::NewProductVersionInfo reply;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE(VireonServer().checkNewProductVersion(3017, reply).wasOk());
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, VireonServer::changelogTimeoutMs + 1000.0);
     EXPECT_TRUE(reply.isNew);
     EXPECT_EQ(reply.changelog, c.kept ? c.answer.body : juce::String());
 }
@@ -447,6 +455,137 @@ TEST_F(NewVersionCheckTest, UnloadingDuringTheRequestQueuesNoDialog)
     }
 
     pumpFor(300);
+    EXPECT_EQ(findNewVersionDialog(), nullptr);
+    EXPECT_FALSE(record.exists());
+}
+
+namespace
+{
+
+struct SlowReplyCase
+{
+    const char* name;
+    StandInServer::Answer answer;
+};
+
+void PrintTo(const SlowReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SlowReplyCase slowReplyCases[] = {
+    {"AnswerThatWaits", {200, StandInServer::envelope(true, {}), StandInServer::holdLimitMs}},
+    {"BodyThatTrickles",
+     {200, StandInServer::envelope(true, {}) + juce::String::repeatedString(" ", 4000), 0, false, 150}},
+};
+
+} // namespace
+
+class UnloadDuringASlowReply : public NewVersionCheckTest, public ::testing::WithParamInterface<SlowReplyCase>
+{
+};
+
+TEST_P(UnloadDuringASlowReply, ReturnsAtOnceWithoutKillingTheCheck)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    server.answerMethod("chve", GetParam().answer);
+    auto unloading = std::make_unique<vj::LambdaThreadLauncher>();
+    args.launcher = unloading.get();
+    vj::NewVersionAvailableComponent::enterModalWindowIfNeeded(args);
+    ASSERT_TRUE(server.waitForRequests(2, 5000));
+    juce::Thread::sleep(300);
+
+    // The last instance goes: the resources destroy the launcher on the message thread.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    unloading.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+    EXPECT_FALSE(hasThreadNamed(NewVersionCheck::threadName));
+
+    pumpFor(200);
+    EXPECT_EQ(findNewVersionDialog(), nullptr);
+    EXPECT_FALSE(record.exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnloadDuringASlowReply, ::testing::ValuesIn(slowReplyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+//==============================================================================
+namespace
+{
+
+struct VersionCase
+{
+    const char* name;
+    juce::var version;
+    /** Empty: the reply offers no new version. */
+    bool offered;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const VersionCase versionCases[] = {
+    {"DottedNumbersAreAVersion", "2.0.13", true},
+    {"ATaggedVersionIsAVersion", "1.2.3-beta.2", true},
+    {"ANumberAloneIsAVersion", "3", true},
+    {"AMissingVersionIsOfferedWithoutText", {}, true},
+    {"AnEmptyVersionIsOfferedWithoutText", "", true},
+    {"AVersionAtTheLengthLimitIsAVersion",
+     juce::String::repeatedString("1.", VireonServer::maxVersionLength / 2 - 1) + "10", true},
+    {"AVersionPastTheLengthLimitIsNone",
+     juce::String::repeatedString("1.", VireonServer::maxVersionLength / 2) + "1", false},
+    {"AnEightMegabyteTextIsNone", juce::String::repeatedString("9", 8 * 1024 * 1024), false},
+    {"AnObjectIsNone", makeObject({{"major", 2}}), false},
+    {"AnArrayIsNone", juce::var(juce::Array<juce::var>{2, 0}), false},
+    {"ANumberValueIsNone", 2, false},
+    {"ABoolIsNone", true, false},
+    {"AnEmptyPartIsNone", "2..0", false},
+    {"ATrailingDotIsNone", "2.", false},
+    {"ALetterPrefixIsNone", "v2.0", false},
+    {"AnEmptyTagIsNone", "2.0-", false},
+    {"ABlankIsNone", "2.0 beta", false},
+    {"ALineBreakIsNone", "2.0\n", false},
+    {"MarkupIsNone", "2.0-<b>", false},
+};
+
+} // namespace
+
+class OfferedVersions : public ::testing::TestWithParam<VersionCase>
+{
+};
+
+TEST_P(OfferedVersions, AreAcceptedOnlyAsShortVersionStrings)
+{
+    const auto& c = GetParam();
+    const auto returnValue = makeObject({{"new", true}, {"version", c.version}});
+
+    VireonServer::NewProductVersionInfo reply;
+    reply.version = "stale";
+    VireonServer::readNewProductVersion(returnValue, 3017, reply);
+
+    EXPECT_EQ(reply.isNew, c.offered);
+    EXPECT_EQ(reply.productId, c.offered ? 3017 : -1);
+    EXPECT_EQ(reply.version, c.offered ? c.version.toString() : juce::String());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfferedVersions, ::testing::ValuesIn(versionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NewVersionCheckTest, VersionOfTheWrongKindIsNoNewVersionAndShowsNoDialog)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    offer(makeObject(
+        {{"new", true}, {"version", makeObject({{"major", 2}})}, {"url", server.getLink("/download")}}));
+    juce::Component editor;
+    args.parentComponent = &editor;
+    EXPECT_EQ(NewVersionCheck(args).run(), Outcome::noNewVersion);
+    pumpFor(200);
     EXPECT_EQ(findNewVersionDialog(), nullptr);
     EXPECT_FALSE(record.exists());
 }

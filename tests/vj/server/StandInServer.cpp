@@ -160,20 +160,23 @@ void StandInServer::serve_(juce::StreamingSocket& connection)
         return;
 
     const auto body = answer.body.toStdString();
-    const auto head = "HTTP/1.1 " + juce::String(answer.status) + " Answer\r\nContent-Type: text/plain\r\n" +
-                      "Content-Length: " + juce::String(static_cast<int>(body.size())) +
-                      "\r\nConnection: close\r\n\r\n";
-    const auto answerText = head.toStdString() + body;
-    for (size_t sent = 0; sent < answerText.size() && !threadShouldExit();)
-    {
-        if (connection.waitUntilReady(false, 100) != 1)
-            continue;
+    auto head = "HTTP/1.1 " + juce::String(answer.status) + " Answer\r\nContent-Type: text/plain\r\n";
+    if (!answer.withoutLength)
+        head << "Content-Length: " << juce::String(static_cast<juce::int64>(body.size())) << "\r\n";
+    head << "Connection: close\r\n\r\n";
 
-        const auto written =
-            connection.write(answerText.data() + sent, static_cast<int>(answerText.size() - sent));
-        if (written <= 0)
+    if (!send_(connection, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+        return;
+
+    const auto slice = answer.bytesPerSecond > 0
+                           ? static_cast<size_t>(std::max(1, answer.bytesPerSecond / 10))
+                           : body.size();
+    for (size_t sent = 0; sent < body.size() && !threadShouldExit(); sent += slice)
+    {
+        if (sent > 0)
+            waitUnlessExiting_(100);
+        if (!send_(connection, body.data() + sent, std::min(slice, body.size() - sent)))
             return;
-        sent += static_cast<size_t>(written);
     }
 
     // Closing at once could reset the connection before the client has read the answer: end
@@ -238,6 +241,25 @@ bool StandInServer::readRequest_(juce::StreamingSocket& connection, Request& req
     for (const auto& field : juce::StringArray::fromTokens(body, "&", ""))
         request.form.set(juce::URL::removeEscapeChars(field.upToFirstOccurrenceOf("=", false, false)),
                          juce::URL::removeEscapeChars(field.fromFirstOccurrenceOf("=", false, false)));
+
+    return true;
+}
+
+bool StandInServer::send_(juce::StreamingSocket& connection, const char* data, size_t size)
+{
+    for (size_t sent = 0; sent < size;)
+    {
+        if (threadShouldExit())
+            return false;
+
+        if (connection.waitUntilReady(false, 100) != 1)
+            continue;
+
+        const auto written = connection.write(data + sent, static_cast<int>(size - sent));
+        if (written <= 0)
+            return false;
+        sent += static_cast<size_t>(written);
+    }
 
     return true;
 }

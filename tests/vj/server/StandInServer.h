@@ -9,8 +9,9 @@
     served by one thread of its own that the destructor stops.
 
     Each scenario tells it what to answer per RPC method (the form field "vj_m" of a POST) and
-    per GET path: a status and a body, after a delay, or a hang-up without an answer; it can be
-    told to refuse connections and to hold its answers until released. It records every request.
+    per GET path: a status and a body, after a delay, at a slow rate or without a length, or a
+    hang-up without an answer; it can be told to refuse connections and to hold its answers until
+    released. A client that gives up ends a slow body at once. It records every request.
     Its loop is bounded: it serves at most maxConnections connections and stops by itself after
     maxLifetimeMs; no wait of its own lasts longer than holdLimitMs.
 */
@@ -24,6 +25,10 @@ public:
         int delayMs = 0;
         /** Close the connection without answering. */
         bool hangUp = false;
+        /** Send the body at this rate, in tenths of it every 100 ms; 0 sends it at once. */
+        int bytesPerSecond = 0;
+        /** Send no Content-Length: closing the connection ends the body. */
+        bool withoutLength = false;
     };
 
     struct Request
@@ -74,6 +79,7 @@ private:
     void serve_(juce::StreamingSocket& connection);
     bool readRequest_(juce::StreamingSocket& connection, Request& request);
     void waitUnlessExiting_(int milliseconds);
+    bool send_(juce::StreamingSocket& connection, const char* data, size_t size);
 
     std::unique_ptr<juce::StreamingSocket> listener;
     int port = 0;

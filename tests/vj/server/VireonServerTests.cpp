@@ -1,6 +1,8 @@
 #include "FreshProcess.h"
 #include "ServerTestSupport.h"
+#include "SmallStack.h"
 
+#include "vj/core/base/GuardedJsonReader.h"
 #include "vj/server/VireonServer.h"
 
 using vj::VireonServer;
@@ -26,6 +28,20 @@ void PrintTo(const ReplyCase& c, std::ostream* os)
 }
 
 const juce::var kept{"kept"};
+
+/** The text followed by blanks up to the size in bytes. */
+juce::String paddedTo(const juce::String& text, int bytes)
+{
+    return text + juce::String::repeatedString(" ", bytes - static_cast<int>(text.getNumBytesAsUTF8()));
+}
+
+/** A successful envelope whose return value opens with the prefix and then nests 20,000 levels,
+    within the body limit. */
+juce::String deepReply(const juce::String& prefix, const juce::String& suffix)
+{
+    return "{\"success\": true, \"returnValue\": " + prefix + juce::String::repeatedString("[", 20000) +
+           juce::String::repeatedString("]", 20000) + suffix + "}";
+}
 
 const ReplyCase replyCases[] = {
     {"SuccessHandsOverTheReturnValue",
@@ -78,9 +94,40 @@ const ReplyCase replyCases[] = {
      kept},
     {"ErrorPageIsReadAsABodyThatIsNotJson", {500, "Internal error"}, false, {}, VireonServer::failed, kept},
     {"DeeplyNestedReplyIsRefusedUnparsed",
-     {200, juce::String::repeatedString("[", 100000) + juce::String::repeatedString("]", 100000)},
+     {200, deepReply("[", "")},
      false,
-     VireonServer::getTooDeepText(),
+     vj::GuardedJsonReader::findHazard(deepReply("[", "")),
+     VireonServer::failed,
+     kept},
+    {"DeepReplyAfterADoubleQuoteInSingleQuotesIsRefusedUnparsed",
+     {200, deepReply("['\"', ", "]")},
+     false,
+     vj::GuardedJsonReader::findHazard(deepReply("['\"', ", "]")),
+     VireonServer::failed,
+     kept},
+    {"DeepReplyAfterAQuotedRunOfClosersIsRefusedUnparsed",
+     {200, deepReply("['" + juce::String::repeatedString("]", 10000) + "', ", "]")},
+     false,
+     vj::GuardedJsonReader::findHazard(
+         deepReply("['" + juce::String::repeatedString("]", 10000) + "', ", "]")),
+     VireonServer::failed,
+     kept},
+    {"BodyAtTheSizeLimitIsRead",
+     {200, paddedTo(StandInServer::envelope(true, 1), VireonServer::maxReplyBytes)},
+     true,
+     "",
+     VireonServer::online,
+     1},
+    {"BodyOneBytePastTheSizeLimitIsRefusedUnread",
+     {200, paddedTo(StandInServer::envelope(true, 1), VireonServer::maxReplyBytes + 1)},
+     false,
+     VireonServer::getTooLargeText(),
+     VireonServer::failed,
+     kept},
+    {"HugeBodyWithoutALengthIsRefusedAtTheSizeLimit",
+     {200, paddedTo(StandInServer::envelope(true, 1), 8 * 1024 * 1024), 0, false, 0, true},
+     false,
+     VireonServer::getTooLargeText(),
      VireonServer::failed,
      kept},
     {"BracketsInsideTextsDoNotCountAsNesting",
@@ -108,7 +155,8 @@ TEST_P(ServerReplies, AreTurnedIntoResultStateAndReturnValue)
 
     VireonServer client;
     juce::var returnValue("kept");
-    const auto result = client.call("chve", {}, returnValue, 5000);
+    auto result = juce::Result::ok();
+    ASSERT_TRUE(runOnSmallStack([&] { result = client.call("chve", {}, returnValue, 5000); }));
 
     EXPECT_EQ(result.wasOk(), c.succeeds);
     juce::var ignored;
@@ -219,6 +267,102 @@ TEST_F(ServerCalls, AnswerLaterThanTheTimeoutIsAConnectionTimeoutAndLatchesOffli
     EXPECT_FALSE(client.isOnline());
     EXPECT_EQ(client.call("chve", {}, returnValue, 1000).getErrorMessage(), VireonServer::getOfflineText());
     EXPECT_EQ(server.countRequests("chve"), 1);
+}
+
+TEST_F(ServerCalls, SlowBodyEndsAtTheTimeoutOfTheWholeCallAndLatchesOffline)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    // 4,000 bytes at 200 bytes per second: faster than any minimum speed a stream would ask for,
+    // and 20 s in all.
+    answerProbe();
+    server.answerMethod("chve", {200, paddedTo(StandInServer::envelope(true, {}), 4000), 0, false, 200});
+
+    VireonServer client;
+    juce::var returnValue("kept");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = client.call("chve", {}, returnValue, 2000);
+    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_LT(elapsedMs, 2000 + 500);
+    EXPECT_EQ(result.getErrorMessage(), VireonServer::getTimeoutText());
+    EXPECT_EQ(VireonServer::getConnectionState(), VireonServer::timedOut);
+    EXPECT_EQ(returnValue.toString(), "kept");
+}
+
+namespace
+{
+
+/** A call on a thread of its own, as the update check makes it. */
+class CallingThread : public juce::Thread
+{
+public:
+    CallingThread(const juce::String& methodToCall, int timeoutMsToUse)
+        : juce::Thread("calling"), method(methodToCall), timeoutMs(timeoutMsToUse)
+    {
+    }
+    ~CallingThread() override { stopThread(-1); }
+
+    void run() override
+    {
+        juce::var returnValue;
+        result = VireonServer().call(method, {}, returnValue, timeoutMs);
+        done.signal();
+    }
+
+    const juce::String method;
+    const int timeoutMs;
+    juce::Result result = juce::Result::ok();
+    juce::WaitableEvent done;
+};
+
+} // namespace
+
+TEST_F(ServerCalls, ExitRequestEndsASlowReadAtOnceAndLeavesTheStateAsItWas)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    answerProbe();
+    server.answerMethod("chve", {200, paddedTo(StandInServer::envelope(true, {}), 4000), 0, false, 200});
+
+    CallingThread caller("chve", 15000);
+    caller.startThread();
+    ASSERT_TRUE(server.waitForRequests(2, 5000));
+    juce::Thread::sleep(300);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    caller.signalThreadShouldExit();
+    ASSERT_TRUE(caller.done.wait(2000));
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+
+    EXPECT_EQ(caller.result.getErrorMessage(), VireonServer::getStoppedText());
+    EXPECT_EQ(VireonServer::getConnectionState(), VireonServer::online);
+}
+
+TEST_F(ServerCalls, CallWaitingForTheLockEndsByItsOwnTimeout)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    answerProbe();
+    server.answerMethod("chve", {200, StandInServer::envelope(true, {}), 10000});
+
+    CallingThread slow("chve", 15000);
+    slow.startThread();
+    ASSERT_TRUE(server.waitForRequests(2, 5000));
+
+    CallingThread waiting("chve", 1000);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    waiting.startThread();
+    ASSERT_TRUE(waiting.done.wait(3000));
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 1000 + 500.0);
+    EXPECT_EQ(waiting.result.getErrorMessage(), VireonServer::getTimeoutText());
+    EXPECT_EQ(server.countRequests("chve"), 1);
+
+    slow.signalThreadShouldExit();
+    EXPECT_TRUE(slow.done.wait(2000));
 }
 
 TEST(ServerTimeouts, CountFromFourFifthsBelowFiveSecondsAndFromOneSecondBeforeTheEndAbove)

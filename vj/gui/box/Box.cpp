@@ -131,6 +131,7 @@ const ScaledImage& Box::loadImage_(size_t recordIndex)
             properties->set(fileNameProperty, name);
         record.image = image;
         record.decoded = true;
+        ++decodes_;
     }
     return record.image;
 }

@@ -68,6 +68,8 @@ public:
 
     /** Whether the record of an image key currently holds a decoded picture. */
     bool isDecoded(const juce::String& key) const;
+    /** How many pictures the box has decoded so far, on any thread. */
+    int getNumDecodes() const noexcept { return decodes_.load(); }
 
     juce::MemoryBlock readEntry(int entryIndex);
     juce::String getEntryName(int entryIndex) const;
@@ -111,6 +113,7 @@ private:
     PreloadFrames preloadMode_ = PreloadFrames::onFirstFrameRequest;
     std::atomic<bool> preloadStarted_{false};
     std::atomic<bool> preloadReleased_{false};
+    std::atomic<int> decodes_{0};
     std::unique_ptr<LambdaThread> preloadThread_;
     LambdaTimer unloadTimer_;
 

@@ -2,6 +2,23 @@
 
 namespace vj
 {
+namespace
+{
+// JUCE keeps its selector's refresh (device type, device panel, MIDI lists) private, and the one
+// change callback here overrides the library's. An explicit instantiation may name a private
+// member, so this hands out a pointer to it.
+struct RefreshAllControls
+{
+    friend auto refreshAllControlsMember(RefreshAllControls);
+};
+
+template <auto member, typename Tag> struct PrivateMember
+{
+    friend auto refreshAllControlsMember(Tag) { return member; }
+};
+
+template struct PrivateMember<&juce::AudioDeviceSelectorComponent::updateAllControls, RefreshAllControls>;
+} // namespace
 
 SmartAudioDeviceSelector::SmartAudioDeviceSelector(juce::AudioDeviceManager& manager, int minInputChannels,
                                                    int maxInputChannels, int minOutputChannels,
@@ -55,8 +72,10 @@ void SmartAudioDeviceSelector::childBoundsChanged(juce::Component*)
 
 void SmartAudioDeviceSelector::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    // The device panel may have grown or shrunk with the new device: the controls below it move
-    // before the height is fitted to them.
+    // The library's refresh shows the new device type, rebuilds the device panel and the MIDI lists
+    // and lays them out; the device panel may have grown or shrunk with the new device, so the
+    // controls below it move before the height is fitted to them.
+    (this->*refreshAllControlsMember(RefreshAllControls{}))();
     resized();
 }
 

@@ -12,11 +12,11 @@ namespace vj
     100) plus the space above the highest control (at most 100).
 
     JUCE's selector sets its own height at the end of every layout, so every layout here ends with a
-    fit. The selector lays itself out again and refits whenever the device manager reports a
-    change: it listens to the manager through its own DummyChangeListener base as well as through
-    the registration JUCE's selector makes, and the one change callback below serves both and
-    replaces the library's. The library's registration is the older one and is called last, after
-    the device panel has updated itself. A control that changes its own size outside a layout (the
+    fit. Whenever the device manager reports a change, the selector runs the library's own refresh
+    (the device type shown, the device panel, the MIDI lists), lays itself out again and refits: it
+    listens to the manager through its own DummyChangeListener base as well as through the
+    registration JUCE's selector makes, and the one change callback below serves both in place of
+    the library's. A control that changes its own size outside a layout (the
     device panel showing or hiding its advanced settings) is followed by a layout and a fit too. */
 class SmartAudioDeviceSelector : public juce::AudioDeviceSelectorComponent, public DummyChangeListener
 {

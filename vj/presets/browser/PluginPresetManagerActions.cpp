@@ -78,13 +78,27 @@ void PluginPresetManagerComponent::askForName(const juce::String& name, int verb
     request.text = name;
     request.associatedComponent = dialogParent;
     request.lookAndFeel = dialogParent != nullptr ? &dialogParent->getLookAndFeel() : nullptr;
-    UserDialogs::get().askText(request, whileAlive(this,
-                                                   [done = std::move(done)](PluginPresetManagerComponent&,
-                                                                            std::optional<juce::String> text)
-                                                   {
-                                                       if (text)
-                                                           done(text->trim());
-                                                   }));
+    UserDialogs::get().askText(
+        request, whileAlive(this,
+                            [verb, kind, done = std::move(done)](PluginPresetManagerComponent& self,
+                                                                 std::optional<juce::String> text)
+                            {
+                                if (!text)
+                                    return;
+                                const auto trimmed = text->trim();
+                                if (kind == 1 && self.admissiblePresetName(trimmed) != trimmed)
+                                {
+                                    // As the toolbar's prompt: say why, then ask again with the text.
+                                    self.tell_("Reserved name",
+                                               "\"" + trimmed +
+                                                   "\" is a reserved name and it cannot be used for a "
+                                                   "regular preset",
+                                               [&self, text = *text, verb, kind, done]
+                                               { self.askForName(text, verb, kind, done); });
+                                    return;
+                                }
+                                done(trimmed);
+                            }));
 }
 
 void PluginPresetManagerComponent::showMenu_(juce::PopupMenu menu)
@@ -280,30 +294,31 @@ void PluginPresetManagerComponent::createEmptyBank(int position)
 void PluginPresetManagerComponent::createBankFromFactoryBank(int position, int factoryBank)
 {
     if (factoryPresets == nullptr ||
-        !userPresets->importBankXml(position, factoryPresets->bankToXml(factoryBank, false), {}))
+        !importBankXml_(position, factoryPresets->bankToXml(factoryBank, false), {}))
         tell_("Create error", "The factory bank could not be copied: " + userPresets->getLastError());
 }
 
 void PluginPresetManagerComponent::restoreBankFromFactory(int bank, int factoryBank)
 {
-    auto restore = whileAlive(
-        this,
-        [bank, factoryBank](PluginPresetManagerComponent& self)
-        {
-            // The factory bank goes in first, before the user bank: a failed import
-            // leaves the user bank as it was.
-            auto element =
-                self.factoryPresets != nullptr ? self.factoryPresets->bankToXml(factoryBank, false) : nullptr;
-            if (element == nullptr || !self.userPresets->importBankXml(bank, std::move(element), {}))
-            {
-                self.tell_("Restore error", "The factory bank could not be restored; the bank "
-                                            "was left as it was");
-                return;
-            }
-            if (!self.userPresets->deleteBank(bank + 1))
-                self.tell_("Restore error", "The factory bank was added, but the old bank could "
-                                            "not be deleted");
-        });
+    auto restore =
+        whileAlive(this,
+                   [bank, factoryBank](PluginPresetManagerComponent& self)
+                   {
+                       // The factory bank goes in first, before the user bank: a failed import
+                       // leaves the user bank as it was.
+                       auto element = self.factoryPresets != nullptr
+                                          ? self.factoryPresets->bankToXml(factoryBank, false)
+                                          : nullptr;
+                       if (element == nullptr || !self.importBankXml_(bank, std::move(element), {}))
+                       {
+                           self.tell_("Restore error", "The factory bank could not be restored; the bank "
+                                                       "was left as it was");
+                           return;
+                       }
+                       if (!self.userPresets->deleteBank(bank + 1))
+                           self.tell_("Restore error", "The factory bank was added, but the old bank could "
+                                                       "not be deleted");
+                   });
     if (userPresets->isBankEmpty(bank))
         restore();
     else

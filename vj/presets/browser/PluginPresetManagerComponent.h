@@ -3,6 +3,7 @@
 #include "vj/core/PluginCore.h"
 #include "vj/gui/ComponentContainer.h"
 #include "vj/gui/PresetDirtyIndicator.h"
+#include "vj/gui/PresetManagerView.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/browser/PresetListBoxModel.h"
 
@@ -30,6 +31,7 @@ class PresetListBox;
     The selected bank and the preset last selected in every bank survive closing and reopening in
     the core's transient properties. Message thread only. */
 class PluginPresetManagerComponent : public ComponentContainer,
+                                     public PresetManagerView,
                                      public PresetManager::Listener,
                                      public juce::Button::Listener,
                                      public ListBoxModelProxy::Delegate
@@ -58,9 +60,9 @@ public:
     juce::LookAndFeel* popupMenuLookAndFeel = nullptr;
     int popupMenuItemHeight = -1;
 
-    void selectPresetById(const juce::String& presetId);
-    void setLoadedPresetName(const juce::String& name);
-    void setDirtyIndicatorVisible(bool visible);
+    void selectPresetById(const juce::String& presetId) override;
+    void setLoadedPresetName(const juce::String& name) override;
+    void setDirtyIndicatorVisible(bool visible) override;
     void setShowPresetFlags();
     void setLoadsEmptyPresets(bool loads);
 
@@ -86,6 +88,10 @@ public:
     virtual bool hitsFlagMarker(juce::Point<int> position, int rowWidth, int rowHeight);
     virtual void bankDisabledClicked(int) {}
     virtual void presetDisabledClicked(int, int) {}
+    /** The name under which a preset called name may be stored: the name itself unless the product
+        reserves it. The name prompt refuses a preset name that is not its own admissible name;
+        presets that come from the clipboard, files or the factory are stored under it. */
+    virtual juce::String admissiblePresetName(const juce::String& name) const { return name; }
 
     //==============================================================================
     // Menus; each item carries its action
@@ -191,6 +197,11 @@ private:
     void selectBankAndPreset_(int bank, int preset);
     void storeCurrentState_(int bank, int preset, const juce::String& name);
     bool isSlotUsed_(int bank, int preset) const;
+    /** The manager's imports, with every preset stored under its admissible name. */
+    bool importPresetXml_(bool insert, int bank, int index, std::unique_ptr<juce::XmlElement> element,
+                          const juce::String& nameHint);
+    bool importBankXml_(int position, std::unique_ptr<juce::XmlElement> element,
+                        const juce::String& nameHint);
 
     PluginCore& core;
     PresetManager* userPresets = nullptr;

@@ -4,6 +4,7 @@
 #include "vj/core/PreferencesSet.h"
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 
 namespace vj
@@ -39,9 +40,15 @@ std::unique_ptr<juce::XmlElement> parseText(const juce::String& text)
     return GuardedXmlReader::parse(text).element;
 }
 
-std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseBankFile(const juce::File& file)
 {
     return GuardedXmlReader::parseFile(file).element;
+}
+
+/** A preset file, read only up to the bound of preset files. */
+std::unique_ptr<juce::XmlElement> parsePresetFile(const juce::File& file)
+{
+    return PresetFileReader::read(file).element;
 }
 } // namespace
 
@@ -104,6 +111,32 @@ bool PluginPresetManagerComponent::isSlotUsed_(int bank, int preset) const
     return userPresets->hasFixedBankSize() && preset >= 0 && !userPresets->isPresetEmpty(bank, preset);
 }
 
+bool PluginPresetManagerComponent::importPresetXml_(bool insert, int bank, int index,
+                                                    std::unique_ptr<juce::XmlElement> element,
+                                                    const juce::String& nameHint)
+{
+    if (element == nullptr)
+        return false;
+    auto data = userPresets->parsePresetXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    data->name = admissiblePresetName(data->name);
+    return userPresets->storePresetData(insert, bank, index, *data);
+}
+
+bool PluginPresetManagerComponent::importBankXml_(int position, std::unique_ptr<juce::XmlElement> element,
+                                                  const juce::String& nameHint)
+{
+    if (element == nullptr)
+        return false;
+    auto data = userPresets->parseBankXml(std::move(element), nameHint);
+    if (!data)
+        return false;
+    for (auto& entry : data->presets)
+        entry.second.name = admissiblePresetName(entry.second.name);
+    return userPresets->insertBankData(position, *data);
+}
+
 //==============================================================================
 // Clipboard
 
@@ -145,17 +178,16 @@ void PluginPresetManagerComponent::copyBank(bool cut, int bank)
 
 void PluginPresetManagerComponent::pastePreset(int bank, int index)
 {
-    auto paste =
-        whileAlive(this,
-                   [bank, index](PluginPresetManagerComponent& self)
-                   {
-                       auto element = parseText(juce::SystemClipboard::getTextFromClipboard());
-                       const bool fixed = self.userPresets->hasFixedBankSize();
-                       if (element == nullptr ||
-                           !self.userPresets->importPresetXml(!fixed, bank, index, std::move(element), {}))
-                           self.tell_("Invalid preset", "The clipboard content is not a valid preset for "
-                                                        "this product");
-                   });
+    auto paste = whileAlive(
+        this,
+        [bank, index](PluginPresetManagerComponent& self)
+        {
+            auto element = parseText(juce::SystemClipboard::getTextFromClipboard());
+            const bool fixed = self.userPresets->hasFixedBankSize();
+            if (element == nullptr || !self.importPresetXml_(!fixed, bank, index, std::move(element), {}))
+                self.tell_("Invalid preset", "The clipboard content is not a valid preset for "
+                                             "this product");
+        });
     if (isSlotUsed_(bank, index))
         confirm_("Replacing preset",
                  "You are replacing this preset, its previous content will be lost. Continue?", paste);
@@ -166,7 +198,7 @@ void PluginPresetManagerComponent::pastePreset(int bank, int index)
 void PluginPresetManagerComponent::pasteBank(int position)
 {
     auto element = parseText(juce::SystemClipboard::getTextFromClipboard());
-    if (element == nullptr || !userPresets->importBankXml(position, std::move(element), {}))
+    if (element == nullptr || !importBankXml_(position, std::move(element), {}))
         tell_("Invalid bank", "The clipboard content is not a valid bank for this product");
 }
 
@@ -218,53 +250,51 @@ void PluginPresetManagerComponent::importPresetFileInto(int bank, int index)
     chooseFiles_(
         "Choose file", getLastDialogDirectory(), patternFor_(false),
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        whileAlive(this,
-                   [bank, index](PluginPresetManagerComponent& self, juce::Array<juce::File> files)
-                   {
-                       self.setLastDialogDirectory(files[0].getParentDirectory().getFullPathName());
-                       const auto file = withExtension(files[0], ".vrp");
-                       auto import = whileAlive(
-                           &self,
-                           [bank, index, file](PluginPresetManagerComponent& s)
-                           {
-                               const bool fixed = s.userPresets->hasFixedBankSize();
-                               auto element = parseFile(file);
-                               if (element == nullptr ||
-                                   !s.userPresets->importPresetXml(!fixed, bank, index, std::move(element),
-                                                                   file.getFileNameWithoutExtension()))
-                                   s.tell_("Invalid preset", "The file does not contain a valid preset "
-                                                             "for this product");
-                               const int b = bank < 0 ? s.userPresets->getNumBanks() - 1 : bank;
-                               s.selectBankAndPreset_(b, index < 0 ? s.userPresets->getNumPresets(b) - 1
-                                                                   : index);
-                           });
-                       if (self.isSlotUsed_(bank, index))
-                           self.confirm_("Replacing preset",
-                                         "You are replacing this preset, its previous content will be lost. "
-                                         "Continue?",
-                                         import);
-                       else
-                           import();
-                   }));
+        whileAlive(
+            this,
+            [bank, index](PluginPresetManagerComponent& self, juce::Array<juce::File> files)
+            {
+                self.setLastDialogDirectory(files[0].getParentDirectory().getFullPathName());
+                const auto file = withExtension(files[0], ".vrp");
+                auto import = whileAlive(
+                    &self,
+                    [bank, index, file](PluginPresetManagerComponent& s)
+                    {
+                        const bool fixed = s.userPresets->hasFixedBankSize();
+                        auto element = parsePresetFile(file);
+                        if (element == nullptr || !s.importPresetXml_(!fixed, bank, index, std::move(element),
+                                                                      file.getFileNameWithoutExtension()))
+                            s.tell_("Invalid preset", "The file does not contain a valid preset "
+                                                      "for this product");
+                        const int b = bank < 0 ? s.userPresets->getNumBanks() - 1 : bank;
+                        s.selectBankAndPreset_(b, index < 0 ? s.userPresets->getNumPresets(b) - 1 : index);
+                    });
+                if (self.isSlotUsed_(bank, index))
+                    self.confirm_("Replacing preset",
+                                  "You are replacing this preset, its previous content will be lost. "
+                                  "Continue?",
+                                  import);
+                else
+                    import();
+            }));
 }
 
 void PluginPresetManagerComponent::importBankFiles(int position)
 {
-    chooseFiles_("Choose file", getLastDialogDirectory(), patternFor_(true),
-                 juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                 whileAlive(this,
-                            [position](PluginPresetManagerComponent& self, juce::Array<juce::File> files)
-                            {
-                                self.setLastDialogDirectory(files[0].getParentDirectory().getFullPathName());
-                                auto element = parseFile(withExtension(files[0], ".vrb"));
-                                if (element == nullptr ||
-                                    !self.userPresets->importBankXml(position, std::move(element), {}))
-                                    self.tell_("Invalid bank",
-                                               "The file does not contain a valid bank for this product");
-                                const int bank =
-                                    position < 0 ? self.userPresets->getNumBanks() - 1 : position;
-                                self.selectBankAndPreset_(bank, -1);
-                            }));
+    chooseFiles_(
+        "Choose file", getLastDialogDirectory(), patternFor_(true),
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        whileAlive(this,
+                   [position](PluginPresetManagerComponent& self, juce::Array<juce::File> files)
+                   {
+                       self.setLastDialogDirectory(files[0].getParentDirectory().getFullPathName());
+                       auto element = parseBankFile(withExtension(files[0], ".vrb"));
+                       if (element == nullptr || !self.importBankXml_(position, std::move(element), {}))
+                           self.tell_("Invalid bank",
+                                      "The file does not contain a valid bank for this product");
+                       const int bank = position < 0 ? self.userPresets->getNumBanks() - 1 : position;
+                       self.selectBankAndPreset_(bank, -1);
+                   }));
 }
 
 void PluginPresetManagerComponent::importPresetFilesAsNewBank(int position)
@@ -305,11 +335,10 @@ void PluginPresetManagerComponent::importPresetFilesIntoNewBank(juce::Array<juce
         {
             const auto file = withExtension(files[next], ".vrp");
             self->setLastDialogDirectory(file.getParentDirectory().getFullPathName());
-            auto element = parseFile(file);
+            auto element = parsePresetFile(file);
             const bool fixed = self->userPresets->hasFixedBankSize();
-            if (element != nullptr &&
-                self->userPresets->importPresetXml(!fixed, bank, slot, std::move(element),
-                                                   file.getFileNameWithoutExtension()))
+            if (element != nullptr && self->importPresetXml_(!fixed, bank, slot, std::move(element),
+                                                             file.getFileNameWithoutExtension()))
             {
                 ++slot;
                 continue;
@@ -339,8 +368,8 @@ void PluginPresetManagerComponent::importBankFilesAt(juce::Array<juce::File> fil
     juce::StringArray refused;
     for (const auto& file : files)
     {
-        auto element = parseFile(file);
-        if (element != nullptr && userPresets->importBankXml(position, std::move(element), {}))
+        auto element = parseBankFile(file);
+        if (element != nullptr && importBankXml_(position, std::move(element), {}))
         {
             if (position >= 0)
                 ++position;
@@ -368,10 +397,9 @@ void PluginPresetManagerComponent::importPresetFilesAt(juce::Array<juce::File> f
             this,
             [bank, target, file](PluginPresetManagerComponent& self)
             {
-                auto element = parseFile(file);
-                if (element == nullptr ||
-                    !self.userPresets->importPresetXml(false, bank, target, std::move(element),
-                                                       file.getFileNameWithoutExtension()))
+                auto element = parsePresetFile(file);
+                if (element == nullptr || !self.importPresetXml_(false, bank, target, std::move(element),
+                                                                 file.getFileNameWithoutExtension()))
                     self.tell_("Invalid preset",
                                file.getFileName() + " does not contain a valid preset for this product");
             });
@@ -385,9 +413,9 @@ void PluginPresetManagerComponent::importPresetFilesAt(juce::Array<juce::File> f
     juce::StringArray refused;
     for (const auto& file : files)
     {
-        auto element = parseFile(file);
-        if (element != nullptr && userPresets->importPresetXml(true, bank, target, std::move(element),
-                                                               file.getFileNameWithoutExtension()))
+        auto element = parsePresetFile(file);
+        if (element != nullptr &&
+            importPresetXml_(true, bank, target, std::move(element), file.getFileNameWithoutExtension()))
             ++target;
         else
             refused.add(file.getFileName() + " does not contain a valid preset for this product");

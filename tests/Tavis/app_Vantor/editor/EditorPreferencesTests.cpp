@@ -88,30 +88,37 @@ TEST_F(PreferencesPanelTest, EachWidgetStoresItsPreference)
     click(hitPointOf(*r.confirmLosingChanges));
     EXPECT_EQ(set.getValue(vj::PreferencesSet::kConfirmLosingChanges), juce::var(false));
 
+    // What the preferences file holds for a key, read back from the disk.
+    const auto storedInFile = [&](const char* key)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return juce::PropertiesFile(set.getPropertiesFile()->getFile(), options).getValue(key);
+    };
+
     struct Case
     {
         juce::ComboBox* box;
         const char* text;
         int id;
+        const char* key;
         int stored;
     };
     const Case cases[] = {
-        {r.oversampling.get(), "Off", Resources::kOversamplingEnable, 0},
-        {r.oversampling.get(), "Ultra", Resources::kOversamplingEnable, 2},
-        {r.calibration.get(), "-21 dBFS", Resources::kMeterCalibration, 979000},
-        {r.calibration.get(), "-8 dBFS", Resources::kMeterCalibration, 992000},
-        {r.calibration.get(), "-18 dBFS", Resources::kMeterCalibration, 982000},
-        {r.zoom.get(), "200%", TavisResources::kUserScalePercent, 200},
+        {r.oversampling.get(), "Off", Resources::kOversamplingEnable, "oversamplingEnable", 0},
+        {r.oversampling.get(), "Ultra", Resources::kOversamplingEnable, "oversamplingEnable", 2},
+        {r.calibration.get(), "-21 dBFS", Resources::kMeterCalibration, "meterCalibration", 979000},
+        {r.calibration.get(), "-8 dBFS", Resources::kMeterCalibration, "meterCalibration", 992000},
+        {r.calibration.get(), "-18 dBFS", Resources::kMeterCalibration, "meterCalibration", 982000},
+        {r.zoom.get(), "200%", TavisResources::kUserScalePercent, "userScalePercent", 200},
     };
     for (const auto& c : cases)
     {
         choose(*c.box, c.text);
         EXPECT_EQ((int)set.getValue(c.id), c.stored) << c.text;
+        EXPECT_EQ(storedInFile(c.key), juce::String(c.stored)) << c.text << ": stored at once";
     }
     EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(2.0f));
-    EXPECT_TRUE(set.getPropertiesFile()->getFile().loadFileAsString().contains("979000") ||
-                set.getPropertiesFile()->getFile().loadFileAsString().contains("982000"))
-        << "stored at once";
 }
 
 TEST_F(PreferencesPanelTest, AChangeMadeElsewhereUpdatesTheOpenPanel)

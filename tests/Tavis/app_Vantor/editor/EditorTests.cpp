@@ -146,9 +146,14 @@ TEST_F(EditorTest, ASecondEditorSharesTheBoxesAndLookAndFeels)
 {
     auto& lookAndFeels = EditorCatalog::sharedLookAndFeels();
     auto* firstKnobLaf = &editor->getStrip(Editor::xtPanel, false).threshold.knob->getLookAndFeel();
+    auto* firstMeterBox = &editor->getStrip(Editor::aPanel, true).meters[0].sprite->getBox();
+    auto* firstScribbleBox = &editor->getScribbleBox();
     closeEditor();
     openEditor();
-    EXPECT_EQ(&EditorCatalog::sharedLookAndFeels(), &lookAndFeels);
+    EXPECT_EQ(&editor->getStrip(Editor::aPanel, true).meters[0].sprite->getBox(), firstMeterBox)
+        << "the second editor's sprites draw from the first one's boxes";
+    EXPECT_EQ(&editor->getScribbleBox(), firstScribbleBox);
+    EXPECT_EQ(firstMeterBox, &EditorCatalog::aLevelMeter());
     EXPECT_EQ(&editor->getStrip(Editor::xtPanel, false).threshold.knob->getLookAndFeel(), firstKnobLaf);
     EXPECT_EQ(firstKnobLaf, &lookAndFeels.stripThresholdKnob);
 }

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Tavis/TavisScribbleLayer.h"
 #include "vj/gui/ScriptedDialogs.h"
 #include "vj/gui/box/BoxTestHelpers.h"
 
@@ -191,6 +192,7 @@ TEST_F(ScribbleTest, NotesTravelWithTheHostStateIntoAnotherInstance)
     std::unique_ptr<juce::Component> content(second->createEditorContent());
     auto* secondEditor = dynamic_cast<Editor*>(content.get());
     ASSERT_NE(secondEditor, nullptr);
+    runFor(20); // the notes come once the editor is complete
 
     juce::StringArray texts;
     for (const int id : secondEditor->getScribbleLayer().getScribbleIds())

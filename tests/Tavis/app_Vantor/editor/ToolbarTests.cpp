@@ -137,6 +137,35 @@ protected:
     vj::PresetManager* presets = nullptr;
 };
 
+TEST_F(ToolbarTest, TheToolbarIsLaidOutByItsMarginsAndButtonSizes)
+{
+    // The product's toolbar: 40 high (margin 5, buttons 30 square), the preset button 320 wide,
+    // SAVE over SAVE AS, undo and redo at the right before the menu button.
+    const int w = toolbar().getWidth();
+    ASSERT_EQ(toolbar().getBounds(), juce::Rectangle<int>(0, 0, editor->getWidth(), 40));
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } placements[] = {{"burger menu", {w - 35, 5, 30, 30}},
+                      {"powerSwitch", {5, 5, 30, 30}},
+                      {"loadPreviousPresetButton", {40, 5, 30, 30}},
+                      {"loadNextPresetButton", {71, 5, 30, 30}},
+                      {"openMenuButton", {102, 5, 320, 30}},
+                      {"saveButton", {423, 5, 75, 15}},
+                      {"saveAsButton", {423, 20, 75, 15}},
+                      {"presetDirtyIndicator", {107, 5, 10, 30}},
+                      {"presetName", {122, 5, 270, 30}},
+                      {"aButton", {503, 5, 30, 30}},
+                      {"abCopyButton", {534, 5, 30, 30}},
+                      {"baCopyButton", {534, 5, 30, 30}},
+                      {"bButton", {565, 5, 30, 30}},
+                      {"redoButton", {w - 70, 5, 30, 30}},
+                      {"undoButton", {w - 101, 5, 30, 30}}};
+    for (const auto& p : placements)
+        EXPECT_EQ(widget(p.name).getBounds(), p.bounds) << p.name;
+}
+
 TEST_F(ToolbarTest, ThePowerSwitchFollowsAndSetsThePowerParameter)
 {
     ASSERT_TRUE(button("powerSwitch").getToggleState());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace vj::testing;
@@ -291,19 +292,37 @@ TEST(Box, PreloadAndPaintingDecodeEachFrameOnce)
     for (int i = box.getNumFrames() - 1; i >= 0; --i)
         seen[(size_t)i] = &box.getFrame(i);
 
-    ASSERT_TRUE(waitUntil([&] { return box.isDecoded("0"); }));
+    // Every frame is decoded now, so the preload thread has nothing left to decode.
+    for (int i = 0; i < box.getNumFrames(); ++i)
+        EXPECT_TRUE(box.isDecoded(juce::String(i))) << i;
     for (int i = 0; i < box.getNumFrames(); ++i)
     {
         EXPECT_EQ(&box.getFrame(i), seen[(size_t)i]) << "one record per frame";
         EXPECT_EQ(box.getFrame(i).getImage().getWidth(), 8 + i);
     }
+    juce::Thread::sleep(50); // the preload's pass over the decoded frames
+    EXPECT_EQ(box.getNumDecodes(), box.getNumFrames());
 }
 
 TEST(Box, AWaitingPreloadEndsWhenTheBoxIsDestroyed)
 {
     auto box = std::make_unique<Box>(boxFile({{"0.png", pngData(4, 4)}, {"1.png", pngData(4, 4)}}));
     box->preloadFrames(Box::PreloadFrames::onFirstFrameRequest);
-    box.reset();
+    juce::Thread::sleep(50);
+    EXPECT_EQ(box->getNumDecodes(), 0) << "the preload waits for the first frame request";
+
+    // Destroyed on a thread of its own, so that a preload that never ends fails the test instead
+    // of hanging it.
+    auto destroyed = std::make_shared<std::promise<void>>();
+    auto done = destroyed->get_future();
+    std::thread(
+        [box = std::move(box), destroyed]() mutable
+        {
+            box.reset();
+            destroyed->set_value();
+        })
+        .detach();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(Box, EntriesWithMalformedNamesAreSkipped)

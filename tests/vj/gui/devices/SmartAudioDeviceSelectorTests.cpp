@@ -290,6 +290,28 @@ TEST(SmartAudioDeviceSelector, RefitsWhenTheUserShowsAndHidesTheAdvancedSettings
     expectNoOverlaps(selector);
 }
 
+TEST(SmartAudioDeviceSelector, ShowsTheNewDeviceTypeAndItsDevicesAfterTheTypeChanges)
+{
+    auto manager = makeManager(2);
+    vj::SmartAudioDeviceSelector selector(*manager, 0, 8, 0, 8, true, false, true, false);
+    selector.setSize(560, 10);
+    auto* types = findComboListing(selector, "Test devices 2");
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->getText(), "Test devices 1");
+
+    // The application changes the device type; the manager opens that type's default device.
+    manager->setCurrentAudioDeviceType("Test devices 2", true);
+    ASSERT_EQ(manager->getCurrentAudioDeviceType(), "Test devices 2");
+    flushMessages();
+
+    EXPECT_EQ(types->getText(), "Test devices 2");
+    auto* outputs = findComboListing(selector, twoChannels);
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->getText(), twoChannels);
+    expectFitted(selector);
+    expectNoOverlaps(selector);
+}
+
 TEST(SmartAudioDeviceSelector, ADestroyedSelectorIsNoLongerCalledWhileAnotherOnTheSameManagerIs)
 {
     auto manager = makeManager(1);

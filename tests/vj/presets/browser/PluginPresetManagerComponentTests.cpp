@@ -4,6 +4,7 @@
 #include "vj/core/PluginResources.h"
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/Folders.h"
+#include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/BankListBox.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 #include "vj/presets/browser/PresetListBox.h"
@@ -16,6 +17,24 @@ juce::File productFolder(const juce::File& root)
 {
     return root.getChildFile("Vireon").getChildFile("Tavi Vantor");
 }
+
+/** A browser of a product that keeps the name "Reserved" for itself. */
+class ReservingBrowser : public PluginPresetManagerComponent
+{
+public:
+    using PluginPresetManagerComponent::PluginPresetManagerComponent;
+    juce::String admissiblePresetName(const juce::String& name) const override
+    {
+        return name.trim() == "Reserved" ? "Reserved (renamed)" : name;
+    }
+};
+
+/** A browser inside the drag-and-drop container its row drags need, as a product supplies it. */
+class DraggingBrowser : public PluginPresetManagerComponent, public juce::DragAndDropContainer
+{
+public:
+    using PluginPresetManagerComponent::PluginPresetManagerComponent;
+};
 
 /** A core over fresh preset databases (the framework's fixed banks of 128 slots): a user database
     with three banks and, when asked, a factory database with two; the component in a window. */
@@ -61,10 +80,10 @@ protected:
         runFor(10);
     }
 
-    void openComponent()
+    template <typename Browser = PluginPresetManagerComponent> void openComponent()
     {
         window.reset();
-        component = std::make_unique<PluginPresetManagerComponent>("presetManager", *core);
+        component = std::make_unique<Browser>("presetManager", *core);
         component->setSize(300, 300);
         window = std::make_unique<TestWindow>(*component, 300, 300);
     }
@@ -318,6 +337,47 @@ TEST_F(PresetBrowserTest, BanksAndPresetsGoToFilesAndComeBack)
     EXPECT_EQ(presets->getNumBanks(), 4);
 }
 
+TEST_F(PresetBrowserTest, AReservedPresetNameIsRefusedWhenTypedAndRenamedOnEveryWayIn)
+{
+    openComponent<ReservingBrowser>();
+    storePreset(0, 0, "Reserved", 0.3f); // as an older version let it in
+    const auto presetText = presets->presetToXml(0, 0, false)->toString();
+    const auto presetFile = scratch().getChildFile("reserved.vrp");
+    presetFile.replaceWithText(presetText);
+    const auto bankFile = scratch().getChildFile("reserved.vrb");
+    bankFile.replaceWithText(presets->bankToXml(0, false)->toString());
+
+    juce::SystemClipboard::copyTextToClipboard(presetText);
+    component->pastePreset(1, 0);
+    EXPECT_EQ(presets->getPresetName(1, 0), "Reserved (renamed)") << "paste";
+
+    dialogs.files.push_back({presetFile});
+    component->importPresetFileInto(1, 1);
+    EXPECT_EQ(presets->getPresetName(1, 1), "Reserved (renamed)") << "import";
+
+    dialogs.files.push_back({bankFile});
+    component->importBankFiles(-1);
+    EXPECT_EQ(presets->getPresetName(presets->getNumBanks() - 1, 0), "Reserved (renamed)") << "bank file";
+
+    component->getBankListBox().selectRow(2);
+    component->getPresetListBox().filesDropped({presetFile.getFullPathName()}, 5, 2);
+    EXPECT_EQ(presets->getPresetName(2, 0), "Reserved (renamed)") << "dropped file";
+
+    juce::SystemClipboard::copyTextToClipboard(presets->bankToXml(0, false)->toString());
+    component->pasteBank(-1);
+    EXPECT_EQ(presets->getPresetName(presets->getNumBanks() - 1, 0), "Reserved (renamed)") << "pasted bank";
+
+    dialogs.alerts.clear();
+    dialogs.texts = {juce::String(" Reserved "), juce::String("Kept")};
+    component->renamePresetInteractively(1, 0);
+    ASSERT_EQ(dialogs.textRequests.size(), 2u);
+    EXPECT_EQ(dialogs.textRequests[1].text, " Reserved ") << "asked again with the refused text";
+    ASSERT_EQ(dialogs.alertTitles(), "Reserved name");
+    EXPECT_EQ(dialogs.alerts[0].message,
+              "\"Reserved\" is a reserved name and it cannot be used for a regular preset");
+    EXPECT_EQ(presets->getPresetName(1, 0), "Kept");
+}
+
 TEST_F(PresetBrowserTest, DroppedBankFilesLandInTheirOrderAndPresetFilesMakeANewBank)
 {
     storePreset(0, 0, "Dropped", 0.3f);
@@ -345,6 +405,171 @@ TEST_F(PresetBrowserTest, DroppedBankFilesLandInTheirOrderAndPresetFilesMakeANew
     EXPECT_EQ(presets->getPresetName(0, 1), "Dropped")
         << "the file after the refused one takes the next slot";
     EXPECT_EQ(dialogs.alertTitles(), "Invalid preset");
+}
+
+//==============================================================================
+// The lists driven as a user drives them: mouse, keys and files dragged from outside, through the
+// window's peer.
+
+/** The point of a row of a list, in the window; dy moves it down from the row's top. */
+juce::Point<float> rowPoint(TestWindow& window, juce::ListBox& list, int row, int dy, int x = 40)
+{
+    return window.at(list, list.getRowPosition(row, true).getTopLeft() + juce::Point<int>(x, dy));
+}
+
+void dragRow(TestWindow& window, juce::ListBox& list, int fromRow, juce::Point<float> to)
+{
+    const auto from = rowPoint(window, list, fromRow, list.getRowHeight() / 2);
+    window.press(from);
+    for (int i = 1; i <= 12; ++i)
+    {
+        window.drag(from + (to - from) * ((float)i / 12.0f));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    window.release(to);
+    // The drag image fades out on the desktop's animator; it must be gone before the display is.
+    pumpUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000);
+}
+
+TEST_F(PresetBrowserTest, DraggedRowsMoveBanksAndPresetsToTheGapTheyAreDroppedOn)
+{
+    openComponent<DraggingBrowser>();
+    ASSERT_TRUE(presets->insertBank(-1, "Bank D", {}));
+    auto& banks = component->getBankListBox();
+    ASSERT_LE(banks.getRowHeight() * 4, banks.getHeight()) << "every row can be reached";
+
+    dragRow(*window, banks, 0, rowPoint(*window, banks, 3, 2));
+    EXPECT_EQ(bankNames(), "Bank B, Bank C, Bank A, Bank D") << "before row 3: behind the banks at 1 and 2";
+    dragRow(*window, banks, 0, rowPoint(*window, banks, 1, 2));
+    EXPECT_EQ(bankNames(), "Bank B, Bank C, Bank A, Bank D") << "before row 1: onto its own place";
+
+    banks.selectRow(0);
+    storePreset(0, 0, "First", 0.1f);
+    storePreset(0, 1, "Second", 0.2f);
+    auto& slots = component->getPresetListBox();
+    dragRow(*window, slots, 0, rowPoint(*window, slots, 2, 2));
+    EXPECT_EQ(presets->getPresetName(0, 0), "Second");
+    EXPECT_EQ(presets->getPresetName(0, 1), "First");
+    EXPECT_EQ(slots.getSelectedRow(), 1) << "the moved row stays selected";
+}
+
+TEST_F(PresetBrowserTest, PresetFilesDroppedOnTheListGoIntoTheSlotUnderThePointer)
+{
+    storePreset(0, 0, "Used", 0.1f);
+    storePreset(1, 0, "Incoming", 0.7f);
+    const auto file = scratch().getChildFile("incoming.vrp");
+    file.replaceWithText(presets->presetToXml(1, 0, false)->toString());
+    const auto other = scratch().getChildFile("other.vrp");
+    file.copyFileTo(other);
+    auto& slots = component->getPresetListBox();
+    auto drop = [&](const juce::StringArray& files, int row)
+    {
+        const juce::ComponentPeer::DragInfo info{files, {}, rowPoint(*window, slots, row, 4).toInt()};
+        const bool interested = window->peer().handleDragMove(info);
+        if (interested)
+        {
+            window->peer().handleDragDrop(info);
+            runFor(20); // the drop is delivered asynchronously
+        }
+        return interested;
+    };
+
+    EXPECT_TRUE(drop({file.getFullPathName()}, 2));
+    EXPECT_EQ(presets->getPresetName(0, 2), "Incoming") << "an empty slot takes it without a question";
+    EXPECT_TRUE(dialogs.alerts.empty());
+
+    dialogs.buttons = {1};
+    EXPECT_TRUE(drop({file.getFullPathName()}, 0));
+    EXPECT_EQ(dialogs.alertTitles(), "Overwrite preset");
+    EXPECT_EQ(presets->getPresetName(0, 0), "Used") << "No keeps the preset";
+    EXPECT_TRUE(drop({file.getFullPathName()}, 0));
+    EXPECT_EQ(presets->getPresetName(0, 0), "Incoming");
+
+    const auto huge = scratch().getChildFile("huge.vrp");
+    huge.replaceWithText(presets->presetToXml(1, 0, false)->toString() +
+                         juce::String::repeatedString(" ", (int)PresetFileReader::kMaxBytes));
+    EXPECT_TRUE(drop({huge.getFullPathName()}, 4));
+    EXPECT_EQ(dialogs.alertTitles(), "Overwrite preset|Overwrite preset|Invalid preset") << "too large";
+    EXPECT_TRUE(presets->isPresetEmpty(0, 4));
+
+    EXPECT_FALSE(drop({file.getFullPathName(), other.getFullPathName()}, 3)) << "one file per fixed slot";
+    EXPECT_FALSE(drop({scratch().getChildFile("bank.vrb").getFullPathName()}, 3));
+    EXPECT_TRUE(presets->isPresetEmpty(0, 3));
+}
+
+TEST_F(PresetBrowserTest, TheStarTogglesTheFlagAndADoubleClickOnItLoadsNothing)
+{
+    storePreset(0, 0, "Starred", 0.4f);
+    core->setSourcePreset({}, {}, {});
+    auto& slots = component->getPresetListBox();
+    const int h = slots.getRowHeight();
+    const auto star = rowPoint(*window, slots, 0, h / 2, slots.getVisibleRowWidth() - 10);
+
+    window->click(star);
+    EXPECT_EQ(presets->getPresetFlag(0, 0), 1);
+    window->click(star);
+    EXPECT_EQ(presets->getPresetFlag(0, 0), 0);
+    window->click(rowPoint(*window, slots, 1, h / 2, slots.getVisibleRowWidth() - 10));
+    EXPECT_EQ(presets->getPresetFlag(0, 1), 0) << "an empty slot has no star";
+
+    window->doubleClick(star);
+    EXPECT_TRUE(core->getSetup()->getSourcePresetName().isEmpty()) << "the star loads nothing";
+    window->doubleClick(rowPoint(*window, slots, 0, h / 2));
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Starred");
+}
+
+TEST_F(PresetBrowserTest, DeleteAndReturnActOnTheSelectedRowOfTheFocusedList)
+{
+    storePreset(0, 0, "Keys", 0.35f);
+    core->setSourcePreset({}, {}, {});
+    core->setStateDirty(false, true);
+    auto& slots = component->getPresetListBox();
+    window->click(rowPoint(*window, slots, 0, 4));
+    ASSERT_TRUE(window->focus(slots));
+
+    window->key(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Keys");
+    EXPECT_TRUE(dialogs.alerts.empty());
+
+    dialogs.buttons = {1};
+    window->key(juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(dialogs.alertTitles(), "Clear preset");
+    EXPECT_FALSE(presets->isPresetEmpty(0, 0)) << "No keeps it";
+    window->key(juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_TRUE(presets->isPresetEmpty(0, 0));
+
+    auto& banks = component->getBankListBox();
+    window->click(rowPoint(*window, banks, 1, 4));
+    ASSERT_TRUE(window->focus(banks));
+    window->key(juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(dialogs.alertTitles(), "Clear preset|Clear preset|Delete bank");
+    EXPECT_EQ(bankNames(), "Bank A, Bank C");
+}
+
+TEST_F(PresetBrowserTest, ASlowSecondClickRenamesTheRowButADoubleClickDoesNot)
+{
+    storePreset(0, 0, "Slow", 0.5f);
+    auto& slots = component->getPresetListBox();
+    const auto row = rowPoint(*window, slots, 0, 4);
+    window->click(row);
+    window->click(row);
+    dialogs.texts.push_back(juce::String("Renamed"));
+    runFor(juce::MouseEvent::getDoubleClickTimeout() + 300);
+    ASSERT_EQ(dialogs.textRequests.size(), 1u);
+    EXPECT_EQ(dialogs.textRequests[0].title, "Rename preset");
+    EXPECT_EQ(presets->getPresetName(0, 0), "Renamed");
+
+    window->doubleClick(row);
+    runFor(juce::MouseEvent::getDoubleClickTimeout() + 300);
+    EXPECT_EQ(dialogs.textRequests.size(), 1u) << "a double click loads instead";
+
+    auto& banks = component->getBankListBox();
+    const auto bankRow = rowPoint(*window, banks, 2, 4);
+    window->click(bankRow);
+    window->click(bankRow);
+    dialogs.texts.push_back(juce::String("Bank Z"));
+    runFor(juce::MouseEvent::getDoubleClickTimeout() + 300);
+    EXPECT_EQ(bankNames(), "Bank A, Bank B, Bank Z");
 }
 } // namespace
 } // namespace vj::test
