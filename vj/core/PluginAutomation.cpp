@@ -48,9 +48,12 @@ void PluginAutomation::publishValue(float normalised)
     for (;;)
     {
         const auto held = unpack_(current);
+        // After a load only over the host value the load settles, never over a newer one.
+        if (settledStamp.has_value() && held.stamp != *settledStamp)
+            return;
         if (held.value == normalised)
         {
-            if (announceUnchanged)
+            if (!settledStamp.has_value())
                 break;
             return;
         }
@@ -76,9 +79,9 @@ void PluginAutomation::settleAfterLoad(std::uint32_t reference)
 
     discardPendingHostValue_();
     beginGesture();
-    announceUnchanged = false;
+    settledStamp = before.stamp;
     sendValueToHost();
-    announceUnchanged = true;
+    settledStamp.reset();
     endGesture();
 
     // A host value that arrived inside that gesture was only stored: it is newer than the load.

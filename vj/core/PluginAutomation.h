@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace vj
 {
@@ -101,9 +102,9 @@ public:
 
 protected:
     /** The plug-in's own value for the host: stored unless a host value arrived meanwhile, and then
-        announced to the host (sendValueChangedMessageToListeners). After a state load an unchanged
-        value is not announced again, so a host never hears an older value over one it has just
-        set. Message thread. */
+        announced to the host (sendValueChangedMessageToListeners). After a state load it replaces
+        only the host value the load settles, and an unchanged value is not announced again, so a
+        host never hears an older value over one it has just set. Message thread. */
     void publishValue(float normalised);
 
     PluginCore& core;
@@ -147,7 +148,8 @@ private:
     const float defaultValue;
     std::atomic<std::uint64_t> packed;
     std::atomic<std::uint32_t> appliedStamp{0};
-    bool announceUnchanged = true;
+    /** While a load settles: the stamp of the host value it settles (message thread only). */
+    std::optional<std::uint32_t> settledStamp;
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
     bool ignoreUnchangedFromHost = true;
     bool forwardOnlyChangesToHost = true;
