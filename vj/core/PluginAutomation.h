@@ -70,9 +70,6 @@ public:
         keepPendingAfterOfflineApply = keepPending;
     }
 
-    /** Whether a deferred host value waits for the message thread. */
-    bool hasPendingHostValue() const { return asyncCaller.isPending(); }
-
     /** Message thread: hands a deferred host value to the core now. */
     void applyPendingHostValue();
 
