@@ -1,5 +1,18 @@
 #include "Tavis/Scribble.h"
 
+#include "vj/core/base/TextUtilities.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::int64 readInteger(const juce::XmlElement& element, const char* name, juce::int64 limit)
+{
+    return vj::readLeadingInteger(element.getStringAttribute(name), -limit, limit);
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> Scribble::createXml() const
 {
     auto element = std::make_unique<juce::XmlElement>("scribble");
@@ -15,10 +28,15 @@ bool Scribble::loadXml(const juce::XmlElement& element)
 {
     if (!element.hasTagName("scribble") || !element.hasAttribute("id"))
         return false;
+    const auto loadedId = readInteger(element, "id", std::numeric_limits<juce::int64>::max());
+    if (loadedId < 0 || loadedId > kMaxId)
+        return false;
 
-    id = element.getIntAttribute("id");
-    text = element.getStringAttribute("text");
-    position = {element.getIntAttribute("x"), element.getIntAttribute("y")};
-    height = (float)element.getDoubleAttribute("height");
+    id = (int)loadedId;
+    text = element.getStringAttribute("text").substring(0, kMaxTextLength);
+    position = {(int)readInteger(element, "x", kMaxCoordinate),
+                (int)readInteger(element, "y", kMaxCoordinate)};
+    const auto loadedHeight = element.getDoubleAttribute("height");
+    height = std::isfinite(loadedHeight) ? (float)juce::jlimit(0.0, (double)kMaxHeight, loadedHeight) : 0.0f;
     return true;
 }

@@ -13,9 +13,6 @@ TavisAlertWindowLookAndFeel::TavisAlertWindowLookAndFeel()
     setColour(juce::AlertWindow::textColourId, juce::Colour(TavisPalette::text));
     setColour(juce::TextEditor::textColourId, juce::Colour(TavisPalette::text));
     setColour(juce::TextEditor::backgroundColourId, juce::Colour(TavisPalette::controlFill));
-    setColour(juce::TextEditor::shadowColourId, transparent);
-    setColour(juce::TextEditor::outlineColourId, transparent);
-    setColour(juce::TextEditor::focusedOutlineColourId, transparent);
     setColour(juce::TextEditor::highlightColourId, juce::Colour(TavisPalette::accent));
     setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(TavisPalette::accentText));
     setColour(juce::CaretComponent::caretColourId, juce::Colour(TavisPalette::text));

@@ -17,6 +17,9 @@ public:
                                          int numButtons, juce::Component* associatedComponent) override;
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
                       juce::TextLayout& layout) override;
+    /** Fields are flat, focused or not: no outline, whatever outline colour the alert window gives
+        the field it adds (JUCE gives it the combo-box outline colour). */
+    void drawTextEditorOutline(juce::Graphics&, int, int, juce::TextEditor&) override {}
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;

@@ -115,6 +115,8 @@ void TavisCore::selectABSlot(bool slotA)
 int TavisCore::addScribble(const juce::String& text, juce::Point<int> position, float height)
 {
     const int id = getTavisSetup().addScribble(text, position, height);
+    if (id < 0)
+        return id;
     setStateDirty(true, true);
     tavisListeners.call([id](TavisCoreListener& l) { l.scribbleAdded(id); });
     return id;

@@ -8,6 +8,7 @@
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
 #include "vj/presets/PresetFileReader.h"
+#include "vj/presets/browser/PluginPresetManagerComponent.h"
 
 #include <algorithm>
 
@@ -175,8 +176,8 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
     vj::UserDialogs::TextRequest request;
     request.title = rename ? "Rename preset" : "New preset";
     request.message = rename ? "Enter a new name for the preset" : "Enter the name for the new preset";
-    request.text = initialName.substring(0, kMaxPresetNameLength);
-    request.maxLength = kMaxPresetNameLength;
+    request.maxLength = vj::PluginPresetManagerComponent::kMaxPresetNameLength;
+    request.text = initialName.substring(0, request.maxLength);
     request.associatedComponent = dialogParent.getComponent();
     request.lookAndFeel = alertLookAndFeel;
 
@@ -190,7 +191,8 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
                         done({});
                         return;
                     }
-                    const auto name = text->substring(0, kMaxPresetNameLength).trim();
+                    const auto name =
+                        text->substring(0, vj::PluginPresetManagerComponent::kMaxPresetNameLength).trim();
                     if (name.isEmpty())
                     {
                         self.askPresetName_(rename, *text, done);
@@ -349,21 +351,13 @@ bool TavisPresetActions::storeAsNewPreset_(int bank, const juce::String& name)
                                        " is full: delete a preset or overwrite one to save " + quoted(name));
         return false;
     }
-    if (!presets.hasFixedBankSize() && !presets.insertEmptyPreset(bank, slot))
-    {
+    // One change: the new slot is never left behind empty, and a failure names its reason.
+    const bool stored = presets.hasFixedBankSize() ? core.storeStateInPreset(presets, bank, slot, name)
+                                                   : core.storeStateInNewPreset(presets, bank, slot, name);
+    if (!stored)
         showMessage_("Save error",
                      "Unable to save the preset " + quoted(name) + ": " + reasonOfLastFailure_());
-        return false;
-    }
-    if (!core.storeStateInPreset(presets, bank, slot, name))
-    {
-        const auto reason = reasonOfLastFailure_();
-        if (!presets.hasFixedBankSize())
-            presets.deletePreset(bank, slot);
-        showMessage_("Save error", "Unable to save the preset " + quoted(name) + ": " + reason);
-        return false;
-    }
-    return true;
+    return stored;
 }
 
 void TavisPresetActions::savePreset(std::function<void(bool)> done)

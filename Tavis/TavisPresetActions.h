@@ -43,9 +43,6 @@ public:
     /** Bank 0's non-empty slots by name (JUCE's case-sensitive order), then by slot. */
     const std::vector<IndexEntry>& getPresetNameIndex() const noexcept { return presetNameIndex; }
 
-    /** The longest preset name the name prompt offers and accepts. */
-    static constexpr int kMaxPresetNameLength = 63;
-
     /** The index entry of the slot the core's current preset id names; -1 when it is not in bank 0.
         Never found by name: presets that share a name are told apart by their ids. */
     int findCurrentEntry() const;

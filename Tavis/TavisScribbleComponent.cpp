@@ -54,13 +54,11 @@ void TavisScribbleComponent::updateFromSetup()
     if (record == nullptr)
         return;
 
-    if (record->text != text)
-    {
-        text = record->text;
-        naturalBounds.setWidth(juce::roundToInt(font.getStringWidthFloat(text) +
-                                                tapeEnd.getFloatBounds().getWidth() +
-                                                tapeStart.getFloatBounds().getWidth()));
-    }
+    // Measured on every read, so that a note whose text is empty or blank still spans its tape.
+    text = record->text;
+    naturalBounds.setWidth(juce::roundToInt(font.getStringWidthFloat(text) +
+                                            tapeEnd.getFloatBounds().getWidth() +
+                                            tapeStart.getFloatBounds().getWidth()));
 
     const float height = juce::jlimit(kMinHeight, kMaxHeight, record->height);
     const float scale = height / tapeHeight_();

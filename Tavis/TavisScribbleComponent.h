@@ -18,8 +18,8 @@ class TavisScribbleComponent : public juce::Component, public TavisCoreListener
 {
 public:
     static constexpr float kMinHeight = 17.0f;
-    static constexpr float kMaxHeight = 42.0f;
-    static constexpr int kMaxTextLength = 32;
+    static constexpr float kMaxHeight = Scribble::kMaxHeight;
+    static constexpr int kMaxTextLength = Scribble::kMaxTextLength;
 
     TavisScribbleComponent(int id, TavisEditor& editor);
     ~TavisScribbleComponent() override;

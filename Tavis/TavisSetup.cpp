@@ -26,6 +26,11 @@ void TavisSetup::setTempo(double bpm)
     publicEffect->setTempo((float)bpm);
 }
 
+void TavisSetup::setNonRealtime(bool nonRealtime)
+{
+    publicEffect->setNonRealtime(nonRealtime);
+}
+
 int TavisSetup::getLatency(int blockSize)
 {
     return publicEffect->getLatency(blockSize);
@@ -49,6 +54,8 @@ void TavisSetup::decayMeters(int elapsedMs)
 
 int TavisSetup::addScribble(const juce::String& text, juce::Point<int> position, float height)
 {
+    if ((int)scribbles.size() >= Scribble::kMaxCount)
+        return -1;
     auto scribble = std::make_unique<Scribble>(nextScribbleId++);
     scribble->text = text;
     scribble->position = position;
@@ -116,6 +123,8 @@ void TavisSetup::loadScribblesXml(const juce::XmlElement& element)
     if (const auto* list = element.getChildByName("scribbles"))
         for (const auto* child : list->getChildWithTagNameIterator("scribble"))
         {
+            if ((int)scribbles.size() >= Scribble::kMaxCount)
+                break;
             auto scribble = std::make_unique<Scribble>(0);
             if (scribble->loadXml(*child))
                 storeScribble(std::move(scribble));

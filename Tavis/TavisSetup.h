@@ -33,12 +33,14 @@ public:
     void prepare(float sampleRate, int numInputChannels, int numOutputChannels) override;
     void setSidechainChannels(int numChannels) override;
     void setTempo(double bpm) override;
+    void setNonRealtime(bool nonRealtime) override;
     int getLatency(int blockSize) override;
     /** The power switch (engine index 10000) answers 1 when on and 0 when off; other indices go to the
         effect. */
     float setParameter(const vj::ParameterRef& ref, int engineIndex, float value) override;
     void decayMeters(int elapsedMs) override;
 
+    /** The new note's id, or -1 when the setup already holds Scribble::kMaxCount notes. */
     int addScribble(const juce::String& text, juce::Point<int> position, float height);
     bool removeScribble(int id);
     /** The setters require an existing id; each answers whether it stored a different value. */
@@ -56,7 +58,8 @@ public:
 protected:
     /** Element "setup" holding the "scribbles". */
     std::unique_ptr<juce::XmlElement> createScribblesXml() const;
-    /** Replaces every scribble by those of the element's "scribbles" child; the next id never falls. */
+    /** Replaces every scribble by those of the element's "scribbles" child, up to Scribble::kMaxCount
+        of them; the next id never falls. */
     void loadScribblesXml(const juce::XmlElement& element);
 
     std::unique_ptr<vj::Effect> effectInstance;

@@ -397,13 +397,21 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
     menu.addItem(juce::PopupMenu::Item("Copy current state")
                      .setAction(guarded([](TavisToolbar& t) { t.presetActions->copyCurrentState(); })));
 
-    // The clipboard is read now: what is pasted is what it held when the menu opened.
-    std::shared_ptr<juce::XmlElement> clipboardState =
-        TavisPresetActions::parseStateForThisProduct(juce::SystemClipboard::getTextFromClipboard());
-    auto paste = juce::PopupMenu::Item("Paste current state").setEnabled(clipboardState != nullptr);
-    if (clipboardState != nullptr)
-        paste.setAction(
-            guarded([clipboardState](TavisToolbar& t) { t.presetActions->pasteState(*clipboardState); }));
+    // The clipboard is read now, so that what is pasted is what it held when the menu opened, but
+    // parsed only when the paste is chosen: it may hold any amount of anything.
+    const auto clipboardText = juce::SystemClipboard::getTextFromClipboard();
+    auto paste = juce::PopupMenu::Item("Paste current state").setEnabled(clipboardText.isNotEmpty());
+    if (clipboardText.isNotEmpty())
+        paste.setAction(guarded(
+            [clipboardText](TavisToolbar& t)
+            {
+                if (const auto state = TavisPresetActions::parseStateForThisProduct(clipboardText))
+                    t.presetActions->pasteState(*state);
+                else
+                    vj::UserDialogs::tell("Paste error",
+                                          "The clipboard does not hold a state of this plug-in", nullptr,
+                                          &TavisAlertWindowLookAndFeel::getSharedInstance());
+            }));
     menu.addItem(std::move(paste));
 
     if (editor.getOptions().allowImportExport)

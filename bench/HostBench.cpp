@@ -1,9 +1,17 @@
-// The built VST3 as a host runs it: loaded through JUCE's plug-in hosting, 60 s
-// of stereo pink noise at 48 kHz in host blocks of 512, the best of several
-// passes in ns per stereo frame for each oversampling mode. When Debian's
-// zam-plugins is installed the same run times its stereo compressor VST3 as a
-// peer, alternating its passes with the product's, and prints each mode's
-// ratio to it ("to_peer"); without it the peer is skipped.
+// The built VST3 as a host runs it, loaded through JUCE's plug-in hosting: stereo
+// pink noise at 48 kHz (60 s unless --vantor_seconds says otherwise) in host
+// blocks of 512. Every case runs whole passes in rounds and alternates them
+// within each round, so that the passes it compares ran under the same load, and
+// reports the median of the per-round ratios (only ratios within one run mean
+// anything on a shared machine):
+//  - versus_peer: the product in one oversampling mode (and with Power off at
+//    2x) against Debian's ZamCompX2 VST3 (package zam-plugins), once set to
+//    compress (threshold 0.75 normalised, about -20 dB) and once idle at its
+//    defaults, which do not compress this signal; without the peer only the
+//    product's times are reported;
+//  - host_blocks_64: 2x in host blocks of 64 against blocks of 512, per frame;
+//  - instances_128: 128 instances at 2x, each processing its own buffer in turn
+//    for every block of 512, against one instance alone, per instance.
 #include "bench/PinkNoise.h"
 
 #include <benchmark/benchmark.h>
@@ -11,16 +19,35 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-constexpr int kFrames = 60 * 48000;
+constexpr int kInstances = 128;
 constexpr const char* kPeerBundle = "/usr/lib/vst3/ZamCompX2.vst3";
+constexpr float kPeerCompressingThreshold = 0.75f;
+
+struct Options
+{
+    double seconds = 60.0;
+    int rounds = 7;
+};
+Options options;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+using Instance = std::unique_ptr<juce::AudioPluginInstance>;
 
 struct Host
 {
@@ -32,15 +59,16 @@ struct Host
                 vst3 = candidate;
 
         // pink noise around -12 dBFS RMS, the channels independent
+        frames = std::max(kBlock, static_cast<int>(options.seconds * kRate) / kBlock * kBlock);
         juce::Random random(2024);
         for (auto& channel : noise)
         {
-            channel.resize(kFrames);
+            channel.resize(static_cast<size_t>(frames));
             fillPinkNoise(channel, [&random] { return random.nextFloat() * 2.0f - 1.0f; });
         }
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> load(const juce::String& bundle)
+    Instance load(const juce::String& bundle)
     {
         juce::OwnedArray<juce::PluginDescription> found;
         vst3->findAllTypesForFile(found, bundle);
@@ -55,29 +83,62 @@ struct Host
         return instance;
     }
 
-    /** Seconds for one pass of the noise through the instance. */
-    double pass(juce::AudioPluginInstance& instance)
+    /** Seconds for one pass of the first `count` frames of the noise through the instance in host
+        blocks of `block` samples. */
+    double pass(juce::AudioPluginInstance& instance, int block = kBlock, int count = -1)
     {
-        juce::AudioBuffer<float> buffer(
-            juce::jmax(2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), kBlock);
+        count = count < 0 ? frames : count;
+        juce::AudioBuffer<float> buffer(channelsOf(instance), block);
         juce::MidiBuffer midi;
         const auto start = std::chrono::steady_clock::now();
-        for (int pos = 0; pos + kBlock <= kFrames; pos += kBlock)
+        for (int pos = 0; pos + block <= count; pos += block)
         {
-            buffer.clear();
-            buffer.copyFrom(0, 0, noise[0].data() + pos, kBlock);
-            buffer.copyFrom(1, 0, noise[1].data() + pos, kBlock);
+            fill(buffer, pos, block);
             instance.processBlock(buffer, midi);
             benchmark::DoNotOptimize(buffer.getReadPointer(0));
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
+    /** Seconds for `count` frames through every instance, each block going through the instances
+        one after another, each with its own buffer, as a host runs the tracks of a session. */
+    double passAll(std::vector<Instance>& instances, int count)
+    {
+        std::vector<juce::AudioBuffer<float>> buffers;
+        for (auto& instance : instances)
+            buffers.emplace_back(channelsOf(*instance), kBlock);
+        juce::MidiBuffer midi;
+        const auto start = std::chrono::steady_clock::now();
+        for (int pos = 0; pos + kBlock <= count; pos += kBlock)
+            for (size_t i = 0; i < instances.size(); ++i)
+            {
+                fill(buffers[i], pos, kBlock);
+                instances[i]->processBlock(buffers[i], midi);
+                benchmark::DoNotOptimize(buffers[i].getReadPointer(0));
+            }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    static int channelsOf(juce::AudioPluginInstance& instance)
+    {
+        return juce::jmax(2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    }
+
+    void fill(juce::AudioBuffer<float>& buffer, int pos, int block) const
+    {
+        buffer.clear();
+        buffer.copyFrom(0, 0, noise[0].data() + pos, block);
+        buffer.copyFrom(1, 0, noise[1].data() + pos, block);
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     juce::AudioPluginFormatManager formats;
     juce::AudioPluginFormat* vst3 = nullptr;
+    int frames = 0;
     std::vector<float> noise[2];
-    std::unique_ptr<juce::AudioPluginInstance> peerInstance;
+    Instance peerCompressing;
+    Instance peerIdle;
+    bool peerTried = false;
 };
 
 Host* hostInstance = nullptr;
@@ -87,12 +148,21 @@ Host& host()
     return *hostInstance;
 }
 
+juce::File productBundle()
+{
+    // The bundle folder, three levels above its shared library.
+    return juce::File(VANTOR_BENCH_VST3_BINARY)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getParentDirectory();
+}
+
 juce::File productUserFolder()
 {
     return juce::File(VANTOR_BENCH_DATA_ROOT).getChildFile("user/Vireon/Tavi Vantor");
 }
 
-/** Stores the oversampling preference the next instance's resources read. */
+/** Stores the oversampling preference (0 off, 1 2x, 2 4x) the next instance's resources read. */
 void storeOversampling(int mode)
 {
     const auto file = productUserFolder().getChildFile("preferences.xml");
@@ -105,87 +175,184 @@ void storeOversampling(int mode)
     xml->writeTo(file);
 }
 
-/** The peer's instance, loaded on first use; null when the peer is not installed. */
-juce::AudioPluginInstance* peer()
+bool setParameterByName(juce::AudioPluginInstance& instance, const juce::String& name, float normalised)
 {
-    static bool tried = false;
-    if (!tried)
-    {
-        tried = true;
-        if (juce::File(kPeerBundle).exists())
-            host().peerInstance = host().load(kPeerBundle);
-    }
-    return host().peerInstance.get();
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName(64) == name)
+        {
+            parameter->setValueNotifyingHost(normalised);
+            return true;
+        }
+    return false;
 }
 
-void peerCompressor(benchmark::State& state)
+/** A product instance at its defaults in the given oversampling mode; null when it did not load. */
+Instance loadProduct(int oversampling)
 {
-    auto* instance = peer();
-    if (instance == nullptr)
+    static bool laidOut = false;
+    if (!laidOut)
     {
-        state.SkipWithError("the peer's VST3 is not installed (Debian package zam-plugins)");
+        laidOut = true;
+        host().load(productBundle().getFullPathName()); // lays out the user folder with every preference
+    }
+    storeOversampling(oversampling);
+    return host().load(productBundle().getFullPathName());
+}
+
+/** Loads the two peer instances on first use; false when the peer is not installed. */
+bool loadPeers()
+{
+    Host& h = host();
+    if (!h.peerTried)
+    {
+        h.peerTried = true;
+        if (juce::File(kPeerBundle).exists())
+        {
+            h.peerCompressing = h.load(kPeerBundle);
+            h.peerIdle = h.load(kPeerBundle);
+            if (h.peerCompressing != nullptr &&
+                !setParameterByName(*h.peerCompressing, "Threshold", kPeerCompressingThreshold))
+                h.peerCompressing = nullptr;
+        }
+    }
+    return h.peerCompressing != nullptr && h.peerIdle != nullptr;
+}
+
+double nsPerFrame(double seconds, int frames)
+{
+    return seconds * 1e9 / frames;
+}
+
+/** Arguments: the oversampling preference (0 off, 1 2x, 2 4x) and Power (1 on, 0 off). Each round
+    times one pass of the product, then one of the compressing and one of the idle peer. */
+void versusPeer(benchmark::State& state)
+{
+    auto product = loadProduct(static_cast<int>(state.range(0)));
+    if (product == nullptr || (state.range(1) == 0 && !setParameterByName(*product, "Power", 0.0f)))
+    {
+        state.SkipWithError("the product's VST3 did not load or has no Power parameter");
         return;
     }
-    double best = std::numeric_limits<double>::max();
-    host().pass(*instance); // warm-up
+    Host& h = host();
+    const bool peers = loadPeers();
+    std::vector<double> times, toCompressing, toIdle;
+    h.pass(*product); // warm-up
     for (auto _ : state)
-        best = std::min(best, host().pass(*instance) * 1e9 / kFrames);
-    state.counters["best_ns_per_frame"] = best;
+    {
+        const double t = h.pass(*product);
+        times.push_back(nsPerFrame(t, h.frames));
+        if (peers)
+        {
+            toCompressing.push_back(t / h.pass(*h.peerCompressing));
+            toIdle.push_back(t / h.pass(*h.peerIdle));
+        }
+    }
+    state.counters["ns_per_frame"] = median(times);
+    if (peers)
+    {
+        state.counters["to_compressing_peer"] = median(toCompressing);
+        state.counters["to_idle_peer"] = median(toIdle);
+    }
 }
 
-/** Each iteration times one pass of the product and, when installed, one of the peer right after
-    it, so that the ratio compares passes made under the same load. */
-void product(benchmark::State& state)
+/** 2x: each round times one pass in host blocks of 64 and one in blocks of 512. */
+void hostBlocks64(benchmark::State& state)
 {
-    // The product's bundle folder, three levels above its shared library.
-    const auto bundle =
-        juce::File(VANTOR_BENCH_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    host().load(bundle.getFullPathName()); // lays out the user data folder with every preference
-    storeOversampling(static_cast<int>(state.range(0)));
-    auto instance = host().load(bundle.getFullPathName());
-    if (instance == nullptr)
+    auto product = loadProduct(1);
+    if (product == nullptr)
     {
         state.SkipWithError("the product's VST3 did not load");
         return;
     }
-    auto* other = peer();
-    double best = std::numeric_limits<double>::max();
-    double bestPeer = std::numeric_limits<double>::max();
-    host().pass(*instance); // warm-up
+    Host& h = host();
+    std::vector<double> ratios, times;
+    h.pass(*product, 64); // warm-up
     for (auto _ : state)
     {
-        best = std::min(best, host().pass(*instance) * 1e9 / kFrames);
-        if (other != nullptr)
-            bestPeer = std::min(bestPeer, host().pass(*other) * 1e9 / kFrames);
+        const double small = h.pass(*product, 64);
+        ratios.push_back(small / h.pass(*product, kBlock));
+        times.push_back(nsPerFrame(small, h.frames));
     }
-    state.counters["best_ns_per_frame"] = best;
-    if (other != nullptr)
+    state.counters["ns_per_frame_64"] = median(times);
+    state.counters["to_blocks_512"] = median(ratios);
+}
+
+/** 2x: each round times 128 instances over a stretch of the noise and one instance alone over the
+    same stretch; the ratio is the cost per instance to the single instance's. */
+void instances128(benchmark::State& state)
+{
+    std::vector<Instance> instances;
+    for (int i = 0; i < kInstances; ++i)
     {
-        state.counters["peer_ns_per_frame"] = bestPeer;
-        state.counters["to_peer"] = best / bestPeer;
+        instances.push_back(loadProduct(1));
+        if (instances.back() == nullptr)
+        {
+            state.SkipWithError("the product's VST3 did not load");
+            return;
+        }
     }
+    Host& h = host();
+    // A stretch that takes about as long through the 128 instances as the whole noise through one.
+    const int count = std::max(kBlock, h.frames / kInstances / kBlock * kBlock);
+    std::vector<double> ratios, times;
+    h.passAll(instances, count); // warm-up
+    for (auto _ : state)
+    {
+        const double all = h.passAll(instances, count) / kInstances;
+        ratios.push_back(all / h.pass(*instances[0], kBlock, count));
+        times.push_back(nsPerFrame(all, count));
+    }
+    state.counters["ns_per_frame_each"] = median(times);
+    state.counters["to_one_instance"] = median(ratios);
+}
+
+/** Takes --vantor_seconds=<seconds of noise> and --vantor_rounds=<rounds> out of the arguments. */
+void parseOptions(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument.rfind("--vantor_seconds=", 0) == 0)
+            options.seconds = std::atof(argument.c_str() + std::strlen("--vantor_seconds="));
+        else if (argument.rfind("--vantor_rounds=", 0) == 0)
+            options.rounds = std::max(1, std::atoi(argument.c_str() + std::strlen("--vantor_rounds=")));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
 }
 } // namespace
-
-BENCHMARK(peerCompressor)->Iterations(5)->Unit(benchmark::kMillisecond);
-// Argument: the oversampling preference (0 off, 1 2x, 2 4x).
-BENCHMARK(product)
-    ->ArgName("oversampling")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
 
 // The host (JUCE, the loaded plug-ins) outlives every benchmark and goes before the process's
 // static objects do.
 int main(int argc, char** argv)
 {
+    parseOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const auto rounds = static_cast<benchmark::IterationCount>(options.rounds);
+    // Arguments: oversampling (0 off, 1 2x, 2 4x), Power.
+    benchmark::RegisterBenchmark("versus_peer", versusPeer)
+        ->ArgNames({"oversampling", "power"})
+        ->Args({0, 1})
+        ->Args({1, 1})
+        ->Args({2, 1})
+        ->Args({1, 0})
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("host_blocks_64", hostBlocks64)
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("instances_128", instances128)
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+
     auto instance = std::make_unique<Host>();
     hostInstance = instance.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    host().peerCompressing = nullptr;
+    host().peerIdle = nullptr;
     hostInstance = nullptr;
     return 0;
 }

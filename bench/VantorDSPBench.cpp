@@ -72,14 +72,16 @@ struct Setting
     float value;
 };
 
-/** The model at 48 kHz stereo with the settings applied, then rendered. */
-void renderWith(benchmark::State& state, std::initializer_list<Setting> settings, Signal signal)
+/** The model at 48 kHz stereo with the settings applied and the power state set, then rendered. */
+void renderWith(benchmark::State& state, std::initializer_list<Setting> settings, Signal signal,
+                bool power = true)
 {
     TPublicEffect effect(createEffect(VantorDSP::kTypeId));
     effect.prepare(48000.0f, 2, 2);
     effect.resetModel();
     for (const Setting& setting : settings)
         effect.setParameter(setting.parameter, setting.value);
+    effect.setEnabled(power ? 1 : 0);
     effect.prepare(48000.0f, 2, 2);
     render(state, effect, signal);
 }
@@ -116,6 +118,12 @@ void renderDefaults(benchmark::State& state)
                 {VantorDSP::kRevision, static_cast<float>(state.range(1))},
                 {VantorDSP::kOversampling, static_cast<float>(state.range(0))}},
                Signal::noise);
+}
+
+/** Power off at the plug-in's default setting: the pass-through with the oversampled path's latency. */
+void renderPowerOff(benchmark::State& state)
+{
+    renderWith(state, {{VantorDSP::kOversampling, static_cast<float>(state.range(0))}}, Signal::noise, false);
 }
 
 // The harmonics stage alone on a stereo pair at 96 kHz (the 2x rate), per
@@ -155,5 +163,7 @@ void harmonicsStereo(benchmark::State& state)
 BENCHMARK(renderStereo)->ArgNames({"oversampling", "midside"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 // Arguments: oversampling parameter, revision (0 Rev. VU, 1 Rev. XT, 2 Rev. A).
 BENCHMARK(renderDefaults)->ArgNames({"oversampling", "revision"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
+// Argument: oversampling parameter.
+BENCHMARK(renderPowerOff)->ArgName("oversampling")->Arg(0)->Arg(1)->Arg(2);
 // Argument: the voicing (1 shelves, 2 peaks).
 BENCHMARK(harmonicsStereo)->ArgName("voicing")->Arg(1)->Arg(2);

@@ -14,9 +14,10 @@ configure() {
     cmake -S "$root" -B "$root/$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_TESTS=ON "$@"
 }
 
-# Every test, the host tests included, which load the plug-ins built in the same tree.
+# Every test, the host tests included, which load the plug-ins built in the same tree, and one short
+# smoke run of each benchmark.
 run_all_tests() {
-    configure build-tests
+    configure build-tests -DVANTOR_BUILD_BENCH=ON
     cmake --build "$root/build-tests"
     xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
     xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
@@ -38,10 +39,11 @@ run_address_sanitizer_tests() {
 run_fuzz_targets() {
     local build="$root/build-asan"
     local seconds="${VANTOR_FUZZ_SECONDS:-30}"
-    local targets="state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz server_reply_fuzz"
+    local targets=(state_blob_fuzz clipboard_text_fuzz preset_file_fuzz database_open_fuzz asset_box_fuzz
+        server_reply_fuzz properties_file_fuzz scribble_state_fuzz)
     local pids=() failed=0
     mkdir -p "$build/fuzz-artifacts"
-    for target in $targets; do
+    for target in "${targets[@]}"; do
         mkdir -p "$build/fuzz-corpus/$target"
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$build/tests/fuzz/$target" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -50,7 +52,7 @@ run_fuzz_targets() {
         pids+=($!)
     done
     for i in "${!pids[@]}"; do
-        local target=$(echo $targets | cut -d' ' -f$((i + 1)))
+        local target="${targets[$i]}"
         if wait "${pids[$i]}"; then
             echo "fuzz target $target: no fault in ${seconds} s"
         else

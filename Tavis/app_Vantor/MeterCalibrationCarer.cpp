@@ -9,7 +9,8 @@ int encodeMeterCalibration(float calibrationDb)
 
 float decodeMeterCalibration(int storedValue)
 {
-    return (float)(storedValue - 1000000) / 1000.0f;
+    // In double: a stored value near the int limits must not overflow.
+    return (float)(((double)storedValue - 1000000.0) / 1000.0);
 }
 
 MeterCalibrationCarer::MeterCalibrationCarer(vj::PreferencesSet& preferences, TPublicEffect* publicEffect)

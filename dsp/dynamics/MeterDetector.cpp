@@ -1,6 +1,7 @@
 #include "dsp/dynamics/MeterDetector.h"
 
 #include "dsp/maths/Decibels.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <cmath>
 
@@ -10,6 +11,12 @@ namespace
 {
 constexpr float kEnvelopeFloor = 1e-6f;
 constexpr float kReferenceGain = 4.05f;
+
+/** One value of each of four meters as the lanes of a vector, gathered in registers. */
+template <typename Value> __m128 gatherLanes(MeterDetector* const* meters, Value value) noexcept
+{
+    return _mm_setr_ps(value(*meters[0]), value(*meters[1]), value(*meters[2]), value(*meters[3]));
+}
 } // namespace
 
 MeterDetector::MeterDetector() noexcept
@@ -95,9 +102,21 @@ float MeterDetector::processBlock(const float* samples) noexcept
 
 void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float* const* samples) noexcept
 {
-    // each vector gathered straight from the four meters, in registers
-    auto lanes = [meters](auto value)
-    { return _mm_setr_ps(value(*meters[0]), value(*meters[1]), value(*meters[2]), value(*meters[3])); };
+    if (instruction_set::usesAvx2())
+        processFourBlocksAvx2_(meters, samples);
+    else
+        processFourBlocksBody_(meters, samples);
+}
+
+VANTOR_AVX2_FORM void MeterDetector::processFourBlocksAvx2_(MeterDetector* const* meters,
+                                                            const float* const* samples) noexcept
+{
+    processFourBlocksBody_(meters, samples);
+}
+
+void MeterDetector::processFourBlocksBody_(MeterDetector* const* meters, const float* const* samples) noexcept
+{
+    auto lanes = [meters](auto value) { return gatherLanes(meters, value); };
     const __m128 g = lanes([](const MeterDetector& m)
                            { return (m.mode_ == 0 ? m.calibrationGain_ : m.fastGain_) * m.inputGain_; });
     const __m128 a = lanes([](const MeterDetector& m) { return m.attackCoefficient_; });
@@ -128,6 +147,18 @@ void MeterDetector::processFourBlocks(MeterDetector* const* meters, const float*
         follow(r2);
         follow(r3);
     }
+    alignas(16) float envelope[4];
+    _mm_store_ps(envelope, e);
+    for (int m = 0; m < 4; ++m)
+        meters[m]->finishBlock_(envelope[m]);
+}
+
+void MeterDetector::decayFourBlocks(MeterDetector* const* meters) noexcept
+{
+    const __m128 k = gatherLanes(meters, [](const MeterDetector& m) { return 1.0f - m.releaseCoefficient_; });
+    __m128 e = gatherLanes(meters, [](const MeterDetector& m) { return m.envelope_; });
+    for (int i = 0; i < kBlockSize; ++i)
+        e = _mm_mul_ps(e, k);
     alignas(16) float envelope[4];
     _mm_store_ps(envelope, e);
     for (int m = 0; m < 4; ++m)

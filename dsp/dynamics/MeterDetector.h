@@ -3,6 +3,7 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/dynamics/LevelConversions.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/utilities/InstructionSet.h"
 
 /** The ballistics of a calibrated level meter.
 
@@ -44,6 +45,8 @@ public:
 
     /** What one silent block does. */
     void decayBlock() noexcept;
+    /** decayBlock on each of four meters at once, as processFourBlocks. */
+    static void decayFourBlocks(MeterDetector* const* meters) noexcept;
     /** Jumps the release forward by the given time and sets the smoothed
         level to the envelope. */
     void decayFor(int milliseconds) noexcept;
@@ -61,6 +64,9 @@ public:
     const FirstOrderSection& smoother() const noexcept { return smoother_; }
 
 private:
+    static void processFourBlocksBody_(MeterDetector* const* meters, const float* const* samples) noexcept;
+    VANTOR_AVX2_FORM static void processFourBlocksAvx2_(MeterDetector* const* meters,
+                                                        const float* const* samples) noexcept;
     float follow_(float envelope, float x) const noexcept;
     void finishBlock_(float envelope) noexcept;
 

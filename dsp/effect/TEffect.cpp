@@ -57,6 +57,8 @@ float TEffect::getAuxiliaryValue()
 
 void TEffect::decayMeters(int) {}
 
+void TEffect::setNonRealtime(bool) {}
+
 void TEffect::setAuxiliaryB(int value)
 {
     auxiliaryB = value;

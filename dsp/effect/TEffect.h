@@ -18,6 +18,9 @@ struct TEffectInfo
     uint8_t tempoSynced = 0;
     int32_t latencySamples = 0;
     int32_t sizeHint = 16384;
+    /** 1 when the model keeps processing while switched off (a delay tail rings out, or the model
+        ignores the switch); 0 when it then passes its input through, delayed by its latency. */
+    uint8_t runsWhenOff = 0;
 };
 
 /** Abstract base of every DSP model.
@@ -72,6 +75,9 @@ public:
     /** Lets the meters fall back by the time the model did not process. */
     virtual void decayMeters(int elapsedMilliseconds);
     virtual void setAuxiliaryB(int value);
+    /** Whether the owner renders offline (not in real time); a model may then trade waiting for
+        results that are the same on every run. False until told. */
+    virtual void setNonRealtime(bool nonRealtime);
 
     /** Makes a cache of one float per parameter (plus two), each -1 (not
         yet set); does nothing for a model without a table. */

@@ -19,6 +19,16 @@ void copyFiniteSamples(float* dst, const float* src, int count) noexcept
     for (int i = 0; i < count; ++i)
         dst[i] = std::isfinite(src[i]) ? src[i] : 0.0f;
 }
+
+/** Takes the value waiting in a slot, if any. The slot is read before it is exchanged: the exchange is
+    a locked write, and almost every block finds nothing pending. */
+template <typename T> bool takePending(std::atomic<T>& slot, T none, T& value) noexcept
+{
+    if (slot.load(std::memory_order_relaxed) == none)
+        return false;
+    value = slot.exchange(none, std::memory_order_acquire);
+    return value != none;
+}
 } // namespace
 
 TPublicEffect::TPublicEffect(std::unique_ptr<TEffect> wrapped) : model(std::move(wrapped))
@@ -105,6 +115,11 @@ void TPublicEffect::setTempo(float beatsPerMinute)
     pendingTempo.store(beatsPerMinute, std::memory_order_release);
 }
 
+void TPublicEffect::setNonRealtime(bool nonRealtime)
+{
+    pendingNonRealtime.store(nonRealtime ? 1 : 0, std::memory_order_release);
+}
+
 float TPublicEffect::getMeter(int index)
 {
     return model->getMeterValue(index);
@@ -142,20 +157,22 @@ void TPublicEffect::setExtraInputCount(int count)
 
 void TPublicEffect::applyPendingChanges() noexcept
 {
-    const int power = pendingPower.exchange(kNoPendingPower, std::memory_order_acquire);
-    if (power != kNoPendingPower)
+    if (int power; takePending(pendingPower, kNoPendingPower, power))
         model->setPower(power);
-    const float tempo = pendingTempo.exchange(kNoPendingTempo, std::memory_order_acquire);
-    if (tempo != kNoPendingTempo)
+    if (float tempo; takePending(pendingTempo, kNoPendingTempo, tempo))
         model->setTempo(tempo);
+    if (int nonRealtime; takePending(pendingNonRealtime, kNoPendingNonRealtime, nonRealtime))
+        model->setNonRealtime(nonRealtime == 1);
 
-    if (!anyPendingValue.exchange(false, std::memory_order_acquire))
+    if (!anyPendingValue.load(std::memory_order_relaxed) ||
+        !anyPendingValue.exchange(false, std::memory_order_acquire))
         return;
 
     for (int i = 0; i < parameterCount; ++i)
     {
         PendingValue& slot = pendingValues[static_cast<std::size_t>(i)];
-        if (slot.dirty.exchange(false, std::memory_order_acquire))
+        if (slot.dirty.load(std::memory_order_relaxed) &&
+            slot.dirty.exchange(false, std::memory_order_acquire))
             model->setParameter(i, slot.value.load(std::memory_order_relaxed), false);
     }
 }

@@ -27,7 +27,7 @@
 
     Threads: prepare and resetModel run while the host does not process.
     process runs on the audio thread. setParameter, setNormalisedParameter,
-    setEnabled and setTempo may be called from any thread: each change is stored as a
+    setEnabled, setTempo and setNonRealtime may be called from any thread: each change is stored as a
     pending value (the latest value of each parameter wins) and handed to the
     model on the audio thread before its next 32-sample block, so a model never
     sees a change in the middle of a block and needs no locks. prepare applies
@@ -68,6 +68,8 @@ public:
     float setNormalisedParameter(int index, float normalised, bool noApply);
     void setEnabled(int on);
     void setTempo(float beatsPerMinute);
+    /** Whether the host renders offline; any thread, like setTempo. */
+    void setNonRealtime(bool nonRealtime);
     float getMeter(int index);
     int getDisplayData(int kind, float* buffer, int count);
     /** Resets the model and re-enables the direct path. */
@@ -106,6 +108,7 @@ private:
 
     static constexpr int kNoPendingPower = -1;
     static constexpr float kNoPendingTempo = -1.0f;
+    static constexpr int kNoPendingNonRealtime = -1;
     static constexpr int kMaxFifoChunk = kFifoSize - kFifoLatency;
 
     void runModel_(int mainInputs, int extraInputs) noexcept;
@@ -138,4 +141,5 @@ private:
     std::atomic<bool> anyPendingValue{false};
     std::atomic<int> pendingPower{kNoPendingPower};
     std::atomic<float> pendingTempo{kNoPendingTempo};
+    std::atomic<int> pendingNonRealtime{kNoPendingNonRealtime};
 };

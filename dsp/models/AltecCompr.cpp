@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,7 @@ constexpr float kAttackSeconds = 0.02f;
 constexpr float kGainSmootherHz = 157.0f;
 } // namespace
 
-AltecCompr::AltecCompr()
+AltecCompr::AltecCompr() : TableModel(kParameters, kParameterCount)
 {
     // Every control starts from a defined value: release 1 s (the middle of its range), ratio 5.
     setParameter(kSustain, 0.0f, false);
@@ -66,22 +65,8 @@ void AltecCompr::prepare(float newSampleRate, int numInputs, int)
     core_.outputFilter[1].copySettings(core_.outputFilter[0]);
 }
 
-const ParameterDescriptor* AltecCompr::getInfo(TEffectInfo& info)
+float AltecCompr::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float AltecCompr::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float AltecCompr::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kSustain:

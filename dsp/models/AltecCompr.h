@@ -1,14 +1,14 @@
 #pragma once
 
 #include "dsp/dynamics/LevelCompressorCore.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
 /** A four-control program compressor/limiter: sustain (input drive), release, ratio and level around one
     feedback LevelCompressorCore with a fixed -9 dB threshold, a 20 ms attack, a 200 Hz key highpass and a
     100 Hz / 18 kHz output voicing. Built to be embedded; it has no factory id and no meters. */
-class AltecCompr : public TEffect
+class AltecCompr : public TableModel
 {
 public:
     enum Parameter
@@ -29,14 +29,12 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
 
     const LevelCompressorCore& core() const { return core_; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     void setGain_(LevelCompressorCore::SmoothedGain& gain, float gainDb);
     void designRelease_();
     bool stateIsFinite_(const SampleBlock* outputs) const;

@@ -199,7 +199,7 @@ void BinsonEchorec::HeadSet::addNoise_(SampleBlock& record) noexcept
 }
 
 void BinsonEchorec::HeadSet::process(SampleBlock& out, const SampleBlock& in, SampleBlock& feedback,
-                                     float override1, float override2) noexcept
+                                     float override1, float override2, bool on) noexcept
 {
     running = true;
     SampleBlock record;
@@ -211,13 +211,13 @@ void BinsonEchorec::HeadSet::process(SampleBlock& out, const SampleBlock& in, Sa
     else
     {
         const float amount = feedbackAmount.smoothTowards();
-        blockScaleInto(record, feedback, (amount + 0.1f) * 1.5f);
+        blockScaleInto(record, feedback, (amount + 0.1f) * (on ? 1.5f : 0.5f));
         feedbackFilter.processBlock(record);
         blockMultiplyAdd(record, in, inputLevel.smoothTowards());
     }
     recordHighpass.processBlock(record);
     recordMeter.processBlock(record);
-    if (noiseLevel > 0.0f)
+    if (on && noiseLevel > 0.0f)
         addNoise_(record);
 
     preEmphasis.processBlock(record);
@@ -337,7 +337,8 @@ void BinsonEchorec::prepare(float rate, int inputs, int outputs)
 
 const ParameterDescriptor* BinsonEchorec::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0,
+                         WhenOff::kRunsOn);
 }
 
 float BinsonEchorec::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -524,21 +525,18 @@ void BinsonEchorec::designEq_()
 
 void BinsonEchorec::process(SampleBlock* outputs, SampleBlock* inputs, int)
 {
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            blockCopy(outputs[c], inputs[std::min(c, numInputs - 1)]);
-        return;
-    }
     const float c = mix.smoothTowards();
     const float h = outLevel.smoothTowards();
 
     SampleBlock compressed[kMaxChannels];
     inputCompressor.process(compressed, inputs, 0);
+    // switched off, the heads go on playing what the drum holds while only silence is recorded
+    const bool on = enabled != 0;
+    const SampleBlock& left = on ? compressed[0] : zeroBlock;
+    const SampleBlock& right = on ? compressed[numInputs > 1 ? 1 : 0] : zeroBlock;
 
     if (numOutputs == 1)
-        sets[0].process(outputs[0], compressed[0], feedbackBlocks[0], HeadSet::kNoOverride,
-                        HeadSet::kNoOverride);
+        sets[0].process(outputs[0], left, feedbackBlocks[0], HeadSet::kNoOverride, HeadSet::kNoOverride, on);
     else
     {
         if (stereoMode == 1)
@@ -549,14 +547,13 @@ void BinsonEchorec::process(SampleBlock* outputs, SampleBlock* inputs, int)
             blockScale(feedbackBlocks[0], 0.55f);
             blockCopy(feedbackBlocks[1], feedbackBlocks[0]);
         }
-        sets[0].process(outputs[0], compressed[0], feedbackBlocks[0], HeadSet::kNoOverride,
-                        HeadSet::kNoOverride);
-        const SampleBlock& right = compressed[numInputs > 1 ? 1 : 0];
+        sets[0].process(outputs[0], left, feedbackBlocks[0], HeadSet::kNoOverride, HeadSet::kNoOverride, on);
         if (stereoHideShow == 0)
             sets[1].process(outputs[1], right, feedbackBlocks[1], sets[0].oscillatorOutputs[0],
-                            sets[0].oscillatorOutputs[1]);
+                            sets[0].oscillatorOutputs[1], on);
         else
-            sets[2].process(outputs[1], right, feedbackBlocks[1], HeadSet::kNoOverride, HeadSet::kNoOverride);
+            sets[2].process(outputs[1], right, feedbackBlocks[1], HeadSet::kNoOverride, HeadSet::kNoOverride,
+                            on);
     }
 
     bool finite = true;

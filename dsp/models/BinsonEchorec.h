@@ -83,9 +83,10 @@ public:
         /** Sets the drum period (limited to 0.07..1.36 s): head positions and wow rates. */
         void setPeriod(float seconds) noexcept;
         /** One block: records input plus feedback, plays the heads into out and leaves the next feedback
-            in feedback. Oscillator overrides of kNoOverride use the set's own oscillators. */
+            in feedback. Oscillator overrides of kNoOverride use the set's own oscillators. Switched off
+            (on false) the feedback is recorded at a third of its level and no tape noise is added. */
         void process(SampleBlock& out, const SampleBlock& in, SampleBlock& feedback, float override1,
-                     float override2) noexcept;
+                     float override2, bool on) noexcept;
         bool isFinite() const noexcept;
 
         static constexpr float kNoOverride = -1000.0f;

@@ -155,7 +155,7 @@ void CakeTapeSim::prepare(float newSampleRate, int numInputs, int)
         noiseShaping[c].setSampleRate(sampleRate);
         meters[c].setSampleRate(sampleRate);
     }
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kHumPartials; ++k)
     {
         const double w = 2.0 * M_PI * kHumHz * (k + 1) / sampleRate;
         humOscillators[k].rotationCos = std::cos(w);
@@ -326,14 +326,13 @@ void CakeTapeSim::process(SampleBlock* outputs, SampleBlock* inputs, int)
 void CakeTapeSim::addNoise_(SampleBlock* outputs)
 {
     hum.fill(SampleBlock::kFillZeros);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kHumPartials; ++k)
     {
         HumOscillator& h = humOscillators[k];
         const double amplitude = kHumAmplitudes[k];
-        const bool mayRestart = h.counter >= kHumRestartCount;
         for (int i = 0; i < kBlockSize; ++i)
         {
-            if (mayRestart && h.cosine > 0.96)
+            if (h.counter >= kHumRestartCount && h.cosine > 0.96)
             {
                 h.cosine = 1.0;
                 h.sine = 0.0;

@@ -61,9 +61,28 @@ public:
     float getMeterValue(int index) override;
     void decayMeters(int elapsedMilliseconds) override;
 
+    /** A hum partial as a rotated phasor. */
+    struct HumOscillator
+    {
+        double cosine = 1.0;
+        double sine = 0.0;
+        double rotationCos = 1.0;
+        double rotationSin = 0.0;
+        int64_t counter = 0;
+    };
+
+    static constexpr int kHumPartials = 4;
+
     bool isOversampling() const { return oversampling; }
     float noiseGainTarget() const { return noiseGain.target(); }
     const MeterDetector& meter(int channel) const { return meters[channel]; }
+    const HumOscillator& humOscillator(int partial) const { return humOscillators[partial]; }
+    const FirstOrderSection& preEmphasisSection() const { return preEmphasis[0]; }
+    const FirstOrderSection& deEmphasisSection() const { return deEmphasis[0]; }
+    const FirstOrderSection& bandwidthSection() const { return bandwidth[0]; }
+    const FirstOrderSection& lowCutSection() const { return lowCut[0]; }
+    const BiquadSection& headDipSection() const { return headDip[0]; }
+    const BiquadSection& noiseShapingSection() const { return noiseShaping[0]; }
 
 private:
     /** A block-rate random-step oscillator: a new value in [-1, 1) whenever its
@@ -74,15 +93,6 @@ private:
         int32_t increment = 0;
         float held = 0.0f;
         float update(uint32_t& seed) noexcept;
-    };
-    /** A hum partial as a rotated phasor. */
-    struct HumOscillator
-    {
-        double cosine = 1.0;
-        double sine = 0.0;
-        double rotationCos = 1.0;
-        double rotationSin = 0.0;
-        int64_t counter = 0;
     };
 
     void designTapeFilters_();
@@ -115,7 +125,7 @@ private:
     SampleBlock hum;
     SampleBlock secondHum;
     BiquadSection noiseShaping[kMaxChannels];
-    HumOscillator humOscillators[4];
+    HumOscillator humOscillators[kHumPartials];
     uint32_t noiseState = 1;
 
     DelayLFO wow;

@@ -41,6 +41,7 @@ bool isOn(float value)
 } // namespace
 
 ConsoleTape::ConsoleTape()
+    : TableModel(kParameters, kParameterCount, model_class::kTapeConsoleModulationClass)
 {
     tapeMeter.setMode(0);
     tape.setParameter(CakeTapeSim::kNoiseLevel, 0.0f, false);
@@ -81,23 +82,13 @@ void ConsoleTape::prepare(float newSampleRate, int numInputs, int)
     tapeMeter.setSampleRate(sampleRate);
 }
 
-const ParameterDescriptor* ConsoleTape::getInfo(TEffectInfo& info)
+int ConsoleTape::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, false,
-                         oversampling ? CakeTapeSim::kOversampledLatency : 0);
+    return oversampling ? CakeTapeSim::kOversampledLatency : 0;
 }
 
-float ConsoleTape::setNormalisedParameter(int index, float normalised, bool noApply)
+float ConsoleTape::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float ConsoleTape::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kConsolePower:

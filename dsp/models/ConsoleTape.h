@@ -2,9 +2,9 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/CakeTapeSim.h"
 #include "dsp/models/MixBusDSP.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@
     meter. Switched off, both console stages and the tape machine are powered
     down, which leaves the input times 1.02 (delayed by 4 samples while the tape
     oversamples). */
-class ConsoleTape : public TEffect
+class ConsoleTape : public TableModel
 {
 public:
     static constexpr int kTypeId = 407;
@@ -52,9 +52,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state and powers the console stages and the tape machine
@@ -67,6 +64,8 @@ public:
     const CakeTapeSim& tapeMachine() const { return tape; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void applyConsolePower_();
     void applyTapePower_();
 

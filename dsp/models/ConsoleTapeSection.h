@@ -1,33 +1,19 @@
 #pragma once
 
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/ConsoleTape.h"
+#include "dsp/models/ModelAdapter.h"
 
 /** One section of ConsoleTape as an effect of its own, the other section
-    unpowered and the oversampling off. Own row i drives ConsoleTape row
-    firstInnerRow + i with the clamped value in its own units. Switched off,
-    it passes its input through. */
-class ConsoleTapeSection : public TEffect
+    unpowered and the oversampling off: its rows are the section's run of
+    ConsoleTape rows from firstInnerRow, and own row i drives ConsoleTape row
+    firstInnerRow + i. Switched off, it passes its input through. */
+class ConsoleTapeSection : public ModelAdapter<ConsoleTape>
 {
-public:
-    void reset() override;
-    void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
-    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
-    float getMeterValue(int index) override;
-
-    const ConsoleTape& innerModel() const { return inner; }
-
 protected:
-    ConsoleTapeSection(const ParameterDescriptor* parameters, int parameterCount, int firstInnerRow,
-                       bool consoleSection);
+    ConsoleTapeSection(int firstInnerRow, int rowCount, bool consoleSection);
 
 private:
-    const ParameterDescriptor* parameters;
-    int parameterCount;
+    float applyRow(int index, float value, float position) override;
+
     int firstInnerRow;
-    ConsoleTape inner;
-    int numChannels = 2;
 };

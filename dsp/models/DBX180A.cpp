@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +84,7 @@ bool DBX180A::Encoder::isFinite() const noexcept
                          detectorHighpass.y1 + detectorWeighting.y1);
 }
 
-DBX180A::DBX180A()
+DBX180A::DBX180A() : TableModel(kParameters, kParameterCount)
 {
     dry.setValue(0.5f);
     wet.setValue(0.5f);
@@ -121,22 +120,8 @@ void DBX180A::prepare(float sampleRate, int inputs, int outputs)
     meter.setSampleRate(sampleRate);
 }
 
-const ParameterDescriptor* DBX180A::getInfo(TEffectInfo& info)
+float DBX180A::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float DBX180A::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float DBX180A::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kDry:

@@ -3,9 +3,9 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@
     into a 2:1 log-domain compressor whose detector follows the compressed signal through a weighting
     filter; the result is added to the dry signal. Built to be embedded; it has no factory id. Every meter
     index reads the first channel's output level. */
-class DBX180A : public TEffect
+class DBX180A : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -54,9 +54,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
 
@@ -65,6 +62,7 @@ public:
     const Encoder& encoder(int channel) const { return encoders[channel]; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     Encoder encoders[kMaxChannels];
     SmoothedGain dry;
     SmoothedGain wet;

@@ -150,7 +150,8 @@ void Dolby361::prepare(float sampleRate, int inputs, int outputs)
 
 const ParameterDescriptor* Dolby361::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0,
+                         WhenOff::kRunsOn);
 }
 
 float Dolby361::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -192,12 +193,7 @@ float Dolby361::setParameter(int index, float value, bool noApply)
 
 void Dolby361::process(SampleBlock* outputs, SampleBlock* inputs, int)
 {
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            blockCopy(outputs[c], inputs[std::min(c, numInputs - 1)]);
-        return;
-    }
+    // the power switch is its owner's business: this engine processes either way
     const float c = level.smoothTowards();
     const float d = dry.smoothTowards() * c;
     const float w = wet.smoothTowards() * c;

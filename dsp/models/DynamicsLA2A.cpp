@@ -1,7 +1,6 @@
 #include "dsp/models/DynamicsLA2A.h"
 
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,7 @@ float DynamicsLA2A::gainLaw(float normalised)
     return normalised < 0.1f ? 7.07f * normalised : std::pow(10.0f, (28.0f * normalised - 5.8f) / 20.0f);
 }
 
-DynamicsLA2A::DynamicsLA2A()
+DynamicsLA2A::DynamicsLA2A() : TableModel(kParameters, kParameterCount)
 {
     // Every gain starts from a defined value: unity channel gains and the row defaults of the levels (the
     // output level at 0 dB, so that a new model is not silent).
@@ -78,23 +77,13 @@ void DynamicsLA2A::prepare(float newSampleRate, int numInputs, int)
     meters.setSampleRate(rate);
 }
 
-const ParameterDescriptor* DynamicsLA2A::getInfo(TEffectInfo& info)
+int DynamicsLA2A::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling.latencySamples());
+    return oversampling.latencySamples();
 }
 
-float DynamicsLA2A::setNormalisedParameter(int index, float normalised, bool noApply)
+float DynamicsLA2A::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float DynamicsLA2A::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kGain:
@@ -269,18 +258,10 @@ void DynamicsLA2A::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
 
 float DynamicsLA2A::getMeterValue(int index)
 {
-    const bool ms = channels.runsMidSide();
+    if (isShared(index))
+        return readShared(index, channels, meters);
     switch (index)
     {
-    case kGainReductionMeter:
-    case kSideGainReductionMeter:
-        return channels.readGainReductionDb(index == kSideGainReductionMeter);
-    case kInputMeter:
-    case kSideInputMeter:
-    case kOutputMeter:
-    case kSideOutputMeter:
-        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
-                              channels.numChannels);
     case kHarmonicsMeter:
         return channels.mid().readHarmonicsDb();
     case kSideHarmonicsMeter:

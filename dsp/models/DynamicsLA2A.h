@@ -2,11 +2,12 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/InputOutputMeters.h"
 #include "dsp/models/MidSideRecords.h"
 #include "dsp/models/OptoChannel.h"
 #include "dsp/models/OversampledPath.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@
     compress or limit, a peaking filter in the key, a harmonics stage in front of the cell, a time-constant
     modifier, left/right or mid/side operation with separate side controls and solos, external keys, input
     level, parallel mix, output level and optional 2x or 4x oversampling. */
-class DynamicsLA2A : public TEffect
+class DynamicsLA2A : public TableModel, public CompressorMeters
 {
 public:
     static constexpr int kTypeId = 413;
@@ -43,18 +44,9 @@ public:
         kParameterCount
     };
 
-    /** Meter indices of getMeterValue. */
-    enum Meter
-    {
-        kGainReductionMeter = 0,
-        kSideGainReductionMeter,
-        kInputMeter,
-        kSideInputMeter,
-        kOutputMeter,
-        kSideOutputMeter,
-        kHarmonicsMeter,
-        kSideHarmonicsMeter
-    };
+    /** The harmonics meters of the main and side strips. */
+    static constexpr Meter kHarmonicsMeter = kStageMeter;
+    static constexpr Meter kSideHarmonicsMeter = kSideStageMeter;
 
     DynamicsLA2A();
     static std::unique_ptr<TEffect> create();
@@ -62,9 +54,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state only: switching on does not reset. */
@@ -79,6 +68,8 @@ public:
     const OptoChannel& sideChannel() const { return channels.side(); }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
     void updateSolos_() noexcept;
 

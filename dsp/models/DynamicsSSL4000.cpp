@@ -413,8 +413,9 @@ void DynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int ext
         meters.input[1].processBlock(side);
         if (enabled == 0)
         {
-            // the exact input, not a rounded mid/side round trip
+            // the exact input, not a rounded mid/side round trip; the meters see mid and side x 0.5
             meters.output[0].processBlock(mid);
+            side *= 0.5f;
             meters.output[1].processBlock(side);
             blockCopy(outputs[0], inputs[0]);
             blockCopy(outputs[1], inputs[1]);

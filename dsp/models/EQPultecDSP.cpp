@@ -1,7 +1,6 @@
 #include "dsp/models/EQPultecDSP.h"
 
 #include "dsp/filters/FilterDesigns.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +79,7 @@ float dbToGain(float db)
 }
 } // namespace
 
-EQPultecDSP::EQPultecDSP()
+EQPultecDSP::EQPultecDSP() : TableModel(kParameters, kParameterCount)
 {
     for (SmoothedGain* g : {&inputLevel, &outputLevel, &midLevel, &passiveLevel})
         g->setDb(0.0f);
@@ -94,8 +93,6 @@ EQPultecDSP::EQPultecDSP()
     clipper.configure(1, 0.9f, -0.9f, 0.6f, -0.6f);
     for (auto& s : saturation)
         s.setMode(2);
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     prepare(44100.0f, 2, 2);
     reset();
 }
@@ -140,19 +137,18 @@ int EQPultecDSP::glideOf_(int parameter) noexcept
     }
 }
 
+auto EQPultecDSP::sections_() noexcept
+{
+    return std::tie(lowSection, highBoost, highAttenuation, mid[0], mid[1], mid[2], lowCut, lowCutFirst,
+                    highCut, highCutFirst, colourPeak, colourLowpass, colourHighpass);
+}
+
 void EQPultecDSP::reset()
 {
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&lowSection[c], &highBoost[c], &mid[0][c], &mid[1][c], &mid[2][c],
-                                 &lowCut[c], &highCut[c], &colourPeak[c]})
-            s->reset();
-        for (FirstOrderSection* s :
-             {&highAttenuation[c], &lowCutFirst[c], &highCutFirst[c], &colourLowpass[c], &colourHighpass[c]})
-            s->reset();
-        oversamplers[c].reset();
-        saturation[c].reset();
-    }
+    resetChannelSections(sections_());
+    saturationPath.reset();
+    for (SaturationStage& s : saturation)
+        s.reset();
     clipMeter = 0.0f;
 }
 
@@ -160,15 +156,7 @@ void EQPultecDSP::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&lowSection[c], &highBoost[c], &mid[0][c], &mid[1][c], &mid[2][c],
-                                 &lowCut[c], &highCut[c], &colourPeak[c]})
-            s->setSampleRate(sampleRate);
-        for (FirstOrderSection* s :
-             {&highAttenuation[c], &lowCutFirst[c], &highCutFirst[c], &colourLowpass[c], &colourHighpass[c]})
-            s->sampleRate = sampleRate;
-    }
+    setChannelSectionRates(sections_(), sampleRate);
     display.low.setSampleRate(sampleRate);
     display.boost.setSampleRate(sampleRate);
     display.attenuation.sampleRate = sampleRate;
@@ -191,23 +179,13 @@ void EQPultecDSP::prepare(float newSampleRate, int numInputs, int)
     designFilters_();
 }
 
-const ParameterDescriptor* EQPultecDSP::getInfo(TEffectInfo& info)
+int EQPultecDSP::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 3 : 0);
+    return saturationPath.latencySamples();
 }
 
-float EQPultecDSP::setNormalisedParameter(int index, float normalised, bool noApply)
+float EQPultecDSP::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float EQPultecDSP::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kFiltersOn:
@@ -286,7 +264,7 @@ float EQPultecDSP::setParameter(int index, float value, bool noApply)
         designFilters_();
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        saturationPath.setFactorFromRow(value);
         break;
     case kCalibration:
         calibration = std::pow(10.0f, (-value - 14.0f) / 20.0f);
@@ -338,12 +316,9 @@ void EQPultecDSP::designPassiveForProcessing_() noexcept
     designPassive_(sections, glides[kLowBoostGlide].current(), glides[kLowAttenGlide].current(),
                    glides[kBandwidthGlide].current(), glides[kHighBoostGlide].current(),
                    glides[kHighAttenGlide].current());
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        lowSection[c].copySettings(sections.low);
-        highBoost[c].copySettings(sections.boost);
-        highAttenuation[c].copySettings(sections.attenuation);
-    }
+    lowSection.copyToAll(sections.low);
+    highBoost.copyToAll(sections.boost);
+    highAttenuation.copyToAll(sections.attenuation);
 }
 
 void EQPultecDSP::designMid_() noexcept
@@ -427,13 +402,7 @@ void EQPultecDSP::designFixed_() noexcept
 
 void EQPultecDSP::copyToSecondChannel_() noexcept
 {
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {mid[0], mid[1], mid[2], lowCut, highCut, colourPeak})
-            s[c].copySettings(s[0]);
-        for (FirstOrderSection* s : {lowCutFirst, highCutFirst, colourLowpass, colourHighpass})
-            s[c].copySettings(s[0]);
-    }
+    copyFirstChannelDesigns(sections_());
 }
 
 int EQPultecDSP::getDisplayData(int kind, float* buffer, int count)
@@ -470,7 +439,7 @@ void EQPultecDSP::saturate_(SampleBlock& out, int channel, float drive, float& a
 {
     SaturationStage& stage = saturation[channel];
     SampleBlock harmonics;
-    if (!oversampling)
+    if (saturationPath.factor() == 1)
     {
         if (clipperEnabled)
             activity += clipper.processMeasured(out.data(), kBlockSize) / kBlockSize;
@@ -479,18 +448,19 @@ void EQPultecDSP::saturate_(SampleBlock& out, int channel, float drive, float& a
         out *= 1.0f / drive;
         return;
     }
-    Oversampler& oversampler = oversamplers[channel];
-    oversampler.upsample(oversampled, out);
-    if (clipperEnabled)
-        activity += clipper.processMeasured(oversampled, 2 * kBlockSize) / (2 * kBlockSize);
-    for (int half = 0; half < 2; ++half)
+    const auto oversampledStage = [this, &stage, &harmonics, &activity](float* samples, int count)
     {
-        SampleBlock block;
-        blockCopyFrom(block, oversampled + half * kBlockSize);
-        stage.process(block, harmonics);
-        std::memcpy(oversampled + half * kBlockSize, block.data(), sizeof(float) * kBlockSize);
-    }
-    oversampler.downsample(out, oversampled);
+        if (clipperEnabled)
+            activity += clipper.processMeasured(samples, count) / count;
+        for (int slice = 0; slice < count; slice += kBlockSize)
+        {
+            SampleBlock block;
+            blockCopyFrom(block, samples + slice);
+            stage.process(block, harmonics);
+            std::memcpy(samples + slice, block.data(), sizeof(float) * kBlockSize);
+        }
+    };
+    saturationPath.processChannel(channel, out, oversampledStage);
 }
 
 void EQPultecDSP::process(SampleBlock* outputs, SampleBlock* inputs, int)
@@ -511,13 +481,7 @@ void EQPultecDSP::process(SampleBlock* outputs, SampleBlock* inputs, int)
     float activity = 0.0f;
     if (enabled == 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-                oversamplers[ch].restoreTail(outputs[ch], inputs[ch]);
-            else
-                blockCopy(outputs[ch], inputs[ch]);
-        }
+        saturationPath.passThrough(outputs, inputs, numChannels);
     }
     else
     {

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/saturation/Clipper.h"
-#include "dsp/filters/FirstOrderSection.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/resampling/Oversampler.h"
-#include "dsp/saturation/SaturationStage.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
 #include "dsp/models/ResponseCurveCache.h"
+#include "dsp/models/TableModel.h"
+#include "dsp/saturation/Clipper.h"
+#include "dsp/saturation/SaturationStage.h"
 
 #include <memory>
 
@@ -26,7 +27,7 @@
     travel per block, redesigning those sections on the audio thread; the
     display curve shows where they are heading. The only library model that
     draws its response. */
-class EQPultecDSP : public TEffect
+class EQPultecDSP : public TableModel
 {
 public:
     static constexpr int kTypeId = 419;
@@ -72,9 +73,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     /** Kinds 3 (frequency to position), 5 (position to frequency) and 6 (the
         response in dB at count positions, count at most 1024). */
     int getDisplayData(int kind, float* buffer, int count) override;
@@ -94,6 +92,8 @@ public:
     int curveComputations() const { return curveComputationCount; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     // The glides of rows 14, 15, 17, 18, 19.
     enum Glide
     {
@@ -121,6 +121,7 @@ private:
     void designFilters_() noexcept;
     void designFixed_() noexcept;
     void copyToSecondChannel_() noexcept;
+    auto sections_() noexcept;
     void computeCurve_(float* values, int count) noexcept;
     void saturate_(SampleBlock& out, int channel, float drive, float& activity) noexcept;
 
@@ -146,25 +147,23 @@ private:
     bool passiveOn = true;
     bool midOn = true;
     bool filtersOn = true;
-    bool oversampling = false;
     RealtimeCorrectedDesigner designer;
 
-    BiquadSection lowSection[kMaxChannels];
-    BiquadSection highBoost[kMaxChannels];
-    FirstOrderSection highAttenuation[kMaxChannels];
-    BiquadSection mid[3][kMaxChannels];
-    BiquadSection lowCut[kMaxChannels];
-    FirstOrderSection lowCutFirst[kMaxChannels];
-    BiquadSection highCut[kMaxChannels];
-    FirstOrderSection highCutFirst[kMaxChannels];
-    BiquadSection colourPeak[kMaxChannels];
-    FirstOrderSection colourLowpass[kMaxChannels];
-    FirstOrderSection colourHighpass[kMaxChannels];
-    Oversampler oversamplers[kMaxChannels];
+    ChannelSections<BiquadSection, kMaxChannels> lowSection;
+    ChannelSections<BiquadSection, kMaxChannels> highBoost;
+    ChannelSections<FirstOrderSection, kMaxChannels> highAttenuation;
+    ChannelSections<BiquadSection, kMaxChannels> mid[3];
+    ChannelSections<BiquadSection, kMaxChannels> lowCut;
+    ChannelSections<FirstOrderSection, kMaxChannels> lowCutFirst;
+    ChannelSections<BiquadSection, kMaxChannels> highCut;
+    ChannelSections<FirstOrderSection, kMaxChannels> highCutFirst;
+    ChannelSections<BiquadSection, kMaxChannels> colourPeak;
+    ChannelSections<FirstOrderSection, kMaxChannels> colourLowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> colourHighpass;
+    OversampledPath<kMaxChannels, 2> saturationPath;
     SaturationStage saturation[kMaxChannels];
 
     PassiveSections display;
     ResponseCurveCache curve;
     int curveComputationCount = 0;
-    alignas(16) float oversampled[2 * kBlockSize] = {};
 };

@@ -279,8 +279,8 @@ float Fairchild670::setParameter(int index, float value, bool noApply)
     case kLeftMidThreshold:
         lm.threshold = normalised * 3.5f;
         break;
-    case kRightSideDcThreshold:
-        rs.dcThreshold = normalised * 0.4f + 0.05f;
+    case kRightSideDcThreshold: // the panel's one DC threshold control sets both channels
+        rs.dcThreshold = lm.dcThreshold = normalised * 0.4f + 0.05f;
         break;
     case kLeftMidDcThreshold:
         lm.dcThreshold = normalised * 0.4f + 0.05f;

@@ -69,7 +69,7 @@ const ConsoleVoicing kVoicings[3] = {
 };
 } // namespace
 
-MixBusDSP::MixBusDSP()
+MixBusDSP::MixBusDSP() : TableModel(kParameters, kParameterCount, model_class::kTapeConsoleModulationClass)
 {
     inputTrim.setValue(1.0f);
     mixLevel.setValue(1.0f);
@@ -126,23 +126,8 @@ void MixBusDSP::prepare(float newSampleRate, int numInputs, int)
     rebuild_();
 }
 
-const ParameterDescriptor* MixBusDSP::getInfo(TEffectInfo& info)
+float MixBusDSP::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, false,
-                         0);
-}
-
-float MixBusDSP::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float MixBusDSP::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kConsoleModel:

@@ -4,10 +4,10 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/delays/DelayItem.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/DoubleSections.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -21,7 +21,7 @@
     Built to be embedded: the constructor prepares at rate 1; the owner
     prepares at the real rate before use. Switched off or unpowered it passes
     its input through. */
-class MixBusDSP : public TEffect
+class MixBusDSP : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -48,9 +48,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     void decayMeters(int elapsedMilliseconds) override;
@@ -59,8 +56,14 @@ public:
     float crosstalk() const { return crosstalkGain; }
     const BiquadSectionD& summingLowpass() const { return summingLowpasses[0]; }
     const MeterDetector& meter(int channel) const { return meters[channel]; }
+    const FirstOrderSection& emphasisSection() const { return emphasis[0]; }
+    const FirstOrderSection& deEmphasisSection() const { return deEmphasis[0]; }
+    const BiquadSection& toneSection() const { return tone[0]; }
+    const Clipper& channelClipper() const { return channelClippers[0]; }
+    const Clipper& outputCurve() const { return outputClipper; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     void rebuild_();
 
     float sampleRate = 1.0f;

@@ -6,6 +6,7 @@
 #include "dsp/models/DynamicsSSL4000.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/Fairchild670.h"
+#include "dsp/models/GuardedModel.h"
 #include "dsp/models/NeumannW495b.h"
 #include "dsp/models/Neve1084.h"
 #include "dsp/models/TAPI550A.h"
@@ -17,7 +18,9 @@
 #include "dsp/models/Urei1176.h"
 #include "dsp/models/VrAdaStd1.h"
 
-std::unique_ptr<TEffect> createLibraryModel(int typeId)
+namespace
+{
+std::unique_ptr<TEffect> createUnguarded(int typeId)
 {
     switch (typeId)
     {
@@ -56,6 +59,15 @@ std::unique_ptr<TEffect> createLibraryModel(int typeId)
     default:
         return nullptr;
     }
+}
+} // namespace
+
+std::unique_ptr<TEffect> createLibraryModel(int typeId)
+{
+    auto model = createUnguarded(typeId);
+    if (model == nullptr)
+        return nullptr;
+    return std::make_unique<GuardedModel>(std::move(model));
 }
 
 const ParameterDescriptor* getLibraryParameterDescriptors(int typeId)

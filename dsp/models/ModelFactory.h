@@ -9,7 +9,8 @@
 // type id. A product's own factory builds its own models and forwards every
 // other id here, so the library never knows the products that use it.
 
-/** A new library model of the given type, or null for an id the library does not build. */
+/** A new library model of the given type inside its GuardedModel, or null for an id the library
+    does not build. */
 std::unique_ptr<TEffect> createLibraryModel(int typeId);
 
 /** The parameter table of the library model of that type, or null. */

@@ -23,7 +23,12 @@
 // - Switched off (enabled == 0) a model passes its input through, delayed by
 //   exactly the latency getInfo reports (Oversampler::restoreTail keeps an
 //   oversampled path's delay); an adapter passes its input through unchanged.
+//   A model that keeps processing instead (a delay or echo whose tail rings
+//   out, a model that ignores the switch) says so in its info (runsWhenOff).
 // - Display curves go through ResponseCurveCache.
+// - createLibraryModel hands every model out inside a GuardedModel, which keeps
+//   non-finite input, subnormal tails and a poisoned state away from it; a
+//   model itself need not guard against them.
 
 namespace model_class
 {
@@ -32,16 +37,24 @@ constexpr int32_t kTapeConsoleModulationClass = 1; // tape, console, modulation 
 constexpr int32_t kDefaultClass = 6;               // every other model
 } // namespace model_class
 
+/** What a model does while switched off (TEffectInfo::runsWhenOff). */
+enum class WhenOff : uint8_t
+{
+    kPassesInput = 0, // the input, delayed by the latency
+    kRunsOn = 1,      // it keeps processing: its tail rings out, or it ignores the switch
+};
+
 /** Fills what a model reports (the caller has preset sizeHint) and returns the table. */
 inline const ParameterDescriptor* fillModelInfo(TEffectInfo& info, const ParameterDescriptor* table,
                                                 int count, int32_t classCode, bool followsTempo,
-                                                int latencySamples)
+                                                int latencySamples, WhenOff whenOff = WhenOff::kPassesInput)
 {
     info.descriptors = table;
     info.parameterCount = count;
     info.classCode = classCode;
     info.tempoSynced = followsTempo ? 1 : 0;
     info.latencySamples = latencySamples;
+    info.runsWhenOff = static_cast<uint8_t>(whenOff);
     return table;
 }
 

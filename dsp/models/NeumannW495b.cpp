@@ -1,7 +1,6 @@
 #include "dsp/models/NeumannW495b.h"
 
 #include "dsp/filters/FilterDesigns.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,12 +57,10 @@ int selector(float value)
 }
 } // namespace
 
-NeumannW495b::NeumannW495b()
+NeumannW495b::NeumannW495b() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setDb(0.0f);
     outputLevel.setDb(0.0f);
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     prepare(44100.0f, 2, 2);
     reset();
 }
@@ -78,36 +75,23 @@ const ParameterDescriptor* NeumannW495b::parameterTable()
     return kParameters;
 }
 
+auto NeumannW495b::sections_() noexcept
+{
+    return std::tie(inputRolloff, low, mid, high, highpass, highpassFirst, lowpass, lowpassFirst,
+                    harmonicLowpass, harmonicHighpass);
+}
+
 void NeumannW495b::reset()
 {
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        inputRolloff[c].reset();
-        low[c].reset();
-        mid[c].reset();
-        high[c].reset();
-        highpass[c].reset();
-        highpassFirst[c].reset();
-        lowpass[c].reset();
-        lowpassFirst[c].reset();
-        harmonicLowpass[c].reset();
-        harmonicHighpass[c].reset();
-        oversamplers[c].reset();
-    }
+    resetChannelSections(sections_());
+    harmonicsPath.reset();
 }
 
 void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&low[c], &mid[c], &high[c], &highpass[c], &lowpass[c]})
-            s->setSampleRate(sampleRate);
-        for (FirstOrderSection* s :
-             {&inputRolloff[c], &highpassFirst[c], &lowpassFirst[c], &harmonicHighpass[c]})
-            s->sampleRate = sampleRate;
-    }
+    setChannelSectionRates(sections_(), sampleRate);
     designFixed_();
     designHarmonicLowpass_();
     designLow_();
@@ -117,23 +101,13 @@ void NeumannW495b::prepare(float newSampleRate, int numInputs, int)
     designLowpass_();
 }
 
-const ParameterDescriptor* NeumannW495b::getInfo(TEffectInfo& info)
+int NeumannW495b::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 3 : 0);
+    return harmonicsPath.latencySamples();
 }
 
-float NeumannW495b::setNormalisedParameter(int index, float normalised, bool noApply)
+float NeumannW495b::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float NeumannW495b::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kHighFreq:
@@ -179,7 +153,7 @@ float NeumannW495b::setParameter(int index, float value, bool noApply)
         outputLevel.setDb(value);
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        harmonicsPath.setFactorFromRow(value);
         designHarmonicLowpass_();
         break;
     default:
@@ -197,8 +171,9 @@ void NeumannW495b::designFixed_()
 
 void NeumannW495b::designHarmonicLowpass_()
 {
-    harmonicLowpass[0].setSampleRate(oversampling ? 2.0f * sampleRate : sampleRate);
-    harmonicLowpass[0].designLowpass(oversampling ? 8500.0f : 5000.0f, 1.42f);
+    const bool oversampled = harmonicsPath.factor() > 1;
+    harmonicLowpass[0].setSampleRate(oversampled ? 2.0f * sampleRate : sampleRate);
+    harmonicLowpass[0].designLowpass(oversampled ? 8500.0f : 5000.0f, 1.42f);
     copyToSecondChannel_();
 }
 
@@ -308,19 +283,7 @@ void NeumannW495b::designLowpass_()
 
 void NeumannW495b::copyToSecondChannel_()
 {
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        inputRolloff[c].copySettings(inputRolloff[0]);
-        low[c].copySettings(low[0]);
-        mid[c].copySettings(mid[0]);
-        high[c].copySettings(high[0]);
-        highpass[c].copySettings(highpass[0]);
-        highpassFirst[c].copySettings(highpassFirst[0]);
-        lowpass[c].copySettings(lowpass[0]);
-        lowpassFirst[c].copySettings(lowpassFirst[0]);
-        harmonicLowpass[c].copySettings(harmonicLowpass[0]);
-        harmonicHighpass[c].copySettings(harmonicHighpass[0]);
-    }
+    copyFirstChannelDesigns(sections_());
 }
 
 void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
@@ -330,13 +293,7 @@ void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
 
     if (enabled == 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-                oversamplers[ch].restoreTail(outputs[ch], inputs[ch]);
-            else
-                blockCopy(outputs[ch], inputs[ch]);
-        }
+        harmonicsPath.passThrough(outputs, inputs, numChannels);
         return;
     }
 
@@ -349,19 +306,21 @@ void NeumannW495b::process(SampleBlock* outputs, SampleBlock* inputs, int)
         high[ch].processBlock(out);
         out *= kInputTrim * c;
 
-        SampleBlock harmonics = out;
-        if (oversampling)
+        SampleBlock harmonics;
+        if (harmonicsPath.factor() > 1)
         {
-            oversamplers[ch].upsample(oversampled, harmonics);
-            harmonicLowpass[ch].processBlock(oversampled);
-            harmonicLowpass[ch].processBlock(oversampled + kBlockSize);
-            for (float& x : oversampled)
-                x *= x;
-            oversamplers[ch].downsample(harmonics, oversampled);
-            oversamplers[ch].alignLatency(out);
+            const auto squares = [this, ch](float* samples, int count)
+            {
+                harmonicLowpass[ch].processBlock(samples);
+                harmonicLowpass[ch].processBlock(samples + kBlockSize);
+                for (int i = 0; i < count; ++i)
+                    samples[i] *= samples[i];
+            };
+            harmonicsPath.processChannelSide(ch, out, harmonics, squares);
         }
         else
         {
+            harmonics = out;
             harmonicLowpass[ch].processBlock(harmonics);
             harmonics *= harmonics;
         }

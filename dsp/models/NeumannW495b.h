@@ -1,11 +1,12 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
+#include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
-#include "dsp/resampling/Oversampler.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -17,7 +18,7 @@
     Every band is the analog transfer function of the resistor and capacitor
     values its switch positions select, turned digital by the bilinear
     transform (the low band plainly, the others response-corrected). */
-class NeumannW495b : public TEffect
+class NeumannW495b : public TableModel
 {
 public:
     static constexpr int kTypeId = 405;
@@ -46,9 +47,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
 
@@ -61,6 +59,8 @@ public:
     const FirstOrderSection& lowpassFirstOrder() const { return lowpassFirst[0]; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void designLow_();
     void designMid_();
     void designHigh_();
@@ -69,6 +69,7 @@ private:
     void designFixed_();
     void designHarmonicLowpass_();
     void copyToSecondChannel_();
+    auto sections_() noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -81,21 +82,19 @@ private:
     int lowGain = 5;
     int highpassPosition = 0;
     int lowpassPosition = 0;
-    bool oversampling = false;
     SmoothedGain inputGain;
     SmoothedGain outputLevel;
     RealtimeCorrectedDesigner designer;
 
-    FirstOrderSection inputRolloff[kMaxChannels];
-    BiquadSection low[kMaxChannels];
-    BiquadSection mid[kMaxChannels];
-    BiquadSection high[kMaxChannels];
-    BiquadSection highpass[kMaxChannels];
-    FirstOrderSection highpassFirst[kMaxChannels];
-    BiquadSection lowpass[kMaxChannels];
-    FirstOrderSection lowpassFirst[kMaxChannels];
-    BiquadSection harmonicLowpass[kMaxChannels];
-    FirstOrderSection harmonicHighpass[kMaxChannels];
-    Oversampler oversamplers[kMaxChannels];
-    alignas(16) float oversampled[2 * kBlockSize] = {};
+    ChannelSections<FirstOrderSection, kMaxChannels> inputRolloff;
+    ChannelSections<BiquadSection, kMaxChannels> low;
+    ChannelSections<BiquadSection, kMaxChannels> mid;
+    ChannelSections<BiquadSection, kMaxChannels> high;
+    ChannelSections<BiquadSection, kMaxChannels> highpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> highpassFirst;
+    ChannelSections<BiquadSection, kMaxChannels> lowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> lowpassFirst;
+    ChannelSections<BiquadSection, kMaxChannels> harmonicLowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> harmonicHighpass;
+    OversampledPath<kMaxChannels, 2> harmonicsPath;
 };

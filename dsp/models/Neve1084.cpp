@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Polynomial.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +63,20 @@ float f(double x)
 {
     return static_cast<float>(x);
 }
+
+// A harmonic stage at the host rate: the block clipped, plus kHarmonicAmount times the square of its
+// low-passed copy.
+void clipWithHarmonics(SampleBlock& out, Clipper& clipper, BiquadSection& lowpass) noexcept
+{
+    clipper.process(out);
+    SampleBlock h;
+    lowpass.process(h, out);
+    h *= h;
+    out += h * kHarmonicAmount;
+}
 } // namespace
 
-Neve1084::Neve1084()
+Neve1084::Neve1084() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setValue(1.0f);
     inputGain.setScale(1.0f);
@@ -78,9 +88,6 @@ Neve1084::Neve1084()
     }
     preamplifierClipper.configure(1, 1.2f, -1.2f, 0.7f, -0.7f);
     outputClipper.configure(1, 1.4f, -1.4f, 0.7f, -0.7f);
-    for (auto& stage : oversamplers)
-        for (auto& o : stage)
-            o.setFactor(2);
     setInputGain_(0.2f);
     prepare(44100.0f, 2, 2);
     reset();
@@ -96,19 +103,17 @@ const ParameterDescriptor* Neve1084::parameterTable()
     return kParameters;
 }
 
+auto Neve1084::sections_() noexcept
+{
+    return std::tie(low, lowFirst, mid1, mid2, high, highFirst, highpass, highpassFirst, lowpass,
+                    lowpassFirst, dcBlockers[0], dcBlockers[1], harmonicLowpass[0], harmonicLowpass[1]);
+}
+
 void Neve1084::reset()
 {
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&low[c], &mid1[c], &mid2[c], &high[c], &highpass[c], &lowpass[c],
-                                 &harmonicLowpass[0][c], &harmonicLowpass[1][c]})
-            s->reset();
-        for (FirstOrderSection* s : {&lowFirst[c], &highFirst[c], &highpassFirst[c], &lowpassFirst[c],
-                                     &dcBlockers[0][c], &dcBlockers[1][c]})
-            s->reset();
-        oversamplers[0][c].reset();
-        oversamplers[1][c].reset();
-    }
+    resetChannelSections(sections_());
+    preamplifierPath.reset();
+    outputPath.reset();
     if (lowGainGlide.isMoving() || lowFreqGlide.isMoving())
     {
         lowGainGlide.finish();
@@ -121,14 +126,7 @@ void Neve1084::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&low[c], &mid1[c], &mid2[c], &high[c], &highpass[c], &lowpass[c]})
-            s->setSampleRate(sampleRate);
-        for (FirstOrderSection* s : {&lowFirst[c], &highFirst[c], &highpassFirst[c], &lowpassFirst[c],
-                                     &dcBlockers[0][c], &dcBlockers[1][c]})
-            s->sampleRate = sampleRate;
-    }
+    setChannelSectionRates(sections_(), sampleRate);
     designFirstOrderHighpass(dcBlockers[0][0], 11.0f);
     designFirstOrderHighpass(dcBlockers[1][0], 11.0f);
     designAllBands_();
@@ -137,23 +135,13 @@ void Neve1084::prepare(float newSampleRate, int numInputs, int)
     designHarmonicLowpass_();
 }
 
-const ParameterDescriptor* Neve1084::getInfo(TEffectInfo& info)
+int Neve1084::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 6 : 0);
+    return preamplifierPath.latencySamples() + outputPath.latencySamples();
 }
 
-float Neve1084::setNormalisedParameter(int index, float normalised, bool noApply)
+float Neve1084::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Neve1084::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kGain:
@@ -198,9 +186,9 @@ float Neve1084::setParameter(int index, float value, bool noApply)
             break;
         }
         if (first)
-            designMid_(mid1Settings, mid1, cue == kCueMid1);
+            designMid_(mid1Settings, mid1, cue.selects(BandCue::kCueMid1));
         else
-            designMid_(mid2Settings, mid2, cue == kCueMid2);
+            designMid_(mid2Settings, mid2, cue.selects(BandCue::kCueMid2));
         break;
     }
     case kLowFreq:
@@ -230,7 +218,7 @@ float Neve1084::setParameter(int index, float value, bool noApply)
         designLowpass_();
         break;
     case kCue:
-        cue = static_cast<int>(value);
+        cue.setFromRow(value);
         designAllBands_();
         break;
     case kPhase:
@@ -243,7 +231,8 @@ float Neve1084::setParameter(int index, float value, bool noApply)
         outputLevel.setDb(value);
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        preamplifierPath.setFactorFromRow(value);
+        outputPath.setFactorFromRow(value);
         designHarmonicLowpass_();
         break;
     default:
@@ -274,7 +263,7 @@ void Neve1084::setInputGain_(float position) noexcept
 
 void Neve1084::designHigh_() noexcept
 {
-    const bool selected = cue == kCueHigh;
+    const bool selected = cue.selects(BandCue::kCueHigh);
     highFirst[0].setIdentity();
     if (highOff && !selected)
     {
@@ -299,7 +288,8 @@ void Neve1084::designHigh_() noexcept
     copyToSecondChannel_();
 }
 
-void Neve1084::designMid_(const MidBand& band, BiquadSection* sections, bool selected) noexcept
+void Neve1084::designMid_(const MidBand& band, ChannelSections<BiquadSection, kMaxChannels>& sections,
+                          bool selected) noexcept
 {
     if (band.off && !selected)
     {
@@ -328,7 +318,7 @@ void Neve1084::designMid_(const MidBand& band, BiquadSection* sections, bool sel
 
 void Neve1084::designLow_() noexcept
 {
-    const bool selected = cue == kCueLow;
+    const bool selected = cue.selects(BandCue::kCueLow);
     if (lowOff && !selected)
     {
         low[0].setIdentity();
@@ -404,8 +394,9 @@ void Neve1084::designLowpass_() noexcept
 
 void Neve1084::designHarmonicLowpass_() noexcept
 {
-    harmonicLowpass[0][0].setSampleRate(oversampling ? 2.0f * sampleRate : sampleRate);
-    harmonicLowpass[0][0].designLowpass(oversampling ? 6500.0f : 5000.0f, 1.42f);
+    const bool oversampled = outputPath.factor() > 1;
+    harmonicLowpass[0][0].setSampleRate(oversampled ? 2.0f * sampleRate : sampleRate);
+    harmonicLowpass[0][0].designLowpass(oversampled ? 6500.0f : 5000.0f, 1.42f);
     harmonicLowpass[1][0].copySettings(harmonicLowpass[0][0]);
     copyToSecondChannel_();
 }
@@ -413,51 +404,39 @@ void Neve1084::designHarmonicLowpass_() noexcept
 void Neve1084::designAllBands_() noexcept
 {
     designHigh_();
-    designMid_(mid1Settings, mid1, cue == kCueMid1);
-    designMid_(mid2Settings, mid2, cue == kCueMid2);
+    designMid_(mid1Settings, mid1, cue.selects(BandCue::kCueMid1));
+    designMid_(mid2Settings, mid2, cue.selects(BandCue::kCueMid2));
     designLow_();
 }
 
 void Neve1084::copyToSecondChannel_() noexcept
 {
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s :
-             {low, mid1, mid2, high, highpass, lowpass, harmonicLowpass[0], harmonicLowpass[1]})
-            s[c].copySettings(s[0]);
-        for (FirstOrderSection* s :
-             {lowFirst, highFirst, highpassFirst, lowpassFirst, dcBlockers[0], dcBlockers[1]})
-            s[c].copySettings(s[0]);
-    }
+    copyFirstChannelDesigns(sections_());
 }
 
 void Neve1084::preamplifier_(SampleBlock& out, int channel) noexcept
 {
     BiquadSection& lowpassSection = harmonicLowpass[0][channel];
-    Oversampler& oversampler = oversamplers[0][channel];
     if (!preamplifier)
     {
-        if (oversampling)
-            oversampler.alignLatency(out);
+        preamplifierPath.alignLatency(channel, out);
         return;
     }
-    if (oversampling)
+    if (preamplifierPath.factor() > 1)
     {
-        oversampler.upsample(oversampled, out);
-        preamplifierClipper.process(oversampled, 2 * kBlockSize);
-        lowpassSection.process(harmonics, oversampled);
-        lowpassSection.process(harmonics + kBlockSize, oversampled + kBlockSize);
-        for (int i = 0; i < 2 * kBlockSize; ++i)
-            oversampled[i] += kHarmonicAmount * harmonics[i] * harmonics[i];
-        oversampler.downsample(out, oversampled);
+        const auto stage = [this, &lowpassSection](float* samples, int count)
+        {
+            preamplifierClipper.process(samples, count);
+            lowpassSection.process(harmonics, samples);
+            lowpassSection.process(harmonics + kBlockSize, samples + kBlockSize);
+            for (int i = 0; i < count; ++i)
+                samples[i] += kHarmonicAmount * harmonics[i] * harmonics[i];
+        };
+        preamplifierPath.processChannel(channel, out, stage);
     }
     else
     {
-        preamplifierClipper.process(out);
-        SampleBlock h;
-        lowpassSection.process(h, out);
-        h *= h;
-        out += h * kHarmonicAmount;
+        clipWithHarmonics(out, preamplifierClipper, lowpassSection);
     }
     dcBlockers[0][channel].processBlock(out);
 }
@@ -465,27 +444,44 @@ void Neve1084::preamplifier_(SampleBlock& out, int channel) noexcept
 void Neve1084::outputStage_(SampleBlock& out, int channel) noexcept
 {
     BiquadSection& lowpassSection = harmonicLowpass[1][channel];
-    if (oversampling)
+    if (outputPath.factor() > 1)
     {
-        Oversampler& oversampler = oversamplers[1][channel];
-        oversampler.upsample(oversampled, out);
-        lowpassSection.processBlock(oversampled);
-        lowpassSection.processBlock(oversampled + kBlockSize);
-        outputClipper.process(oversampled, 2 * kBlockSize);
-        for (float& x : oversampled)
-            x *= x;
+        const auto squares = [this, &lowpassSection](float* samples, int count)
+        {
+            lowpassSection.processBlock(samples);
+            lowpassSection.processBlock(samples + kBlockSize);
+            outputClipper.process(samples, count);
+            for (int i = 0; i < count; ++i)
+                samples[i] *= samples[i];
+        };
         SampleBlock w;
-        oversampler.downsample(w, oversampled);
-        oversampler.alignLatency(out);
+        outputPath.processChannelSide(channel, out, w, squares);
         out += w * kHarmonicAmount;
     }
     else
     {
-        outputClipper.process(out);
-        SampleBlock h;
-        lowpassSection.process(h, out);
-        h *= h;
-        out += h * kHarmonicAmount;
+        clipWithHarmonics(out, outputClipper, lowpassSection);
+    }
+}
+
+void Neve1084::playCuedBand_(SampleBlock& out, int channel) noexcept
+{
+    switch (cue.band)
+    {
+    case BandCue::kCueLow:
+        low[channel].processBlock(out);
+        lowFirst[channel].processBlock(out);
+        break;
+    case BandCue::kCueMid2:
+        mid2[channel].processBlock(out);
+        break;
+    case BandCue::kCueMid1:
+        mid1[channel].processBlock(out);
+        break;
+    default:
+        high[channel].processBlock(out);
+        highFirst[channel].processBlock(out);
+        break;
     }
 }
 
@@ -500,46 +496,15 @@ void Neve1084::process(SampleBlock* outputs, SampleBlock* inputs, int)
 
     if (enabled == 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-            {
-                oversamplers[0][ch].restoreTail(outputs[ch], inputs[ch]);
-                oversamplers[1][ch].restoreTail(outputs[ch], outputs[ch]);
-            }
-            else
-            {
-                blockCopy(outputs[ch], inputs[ch]);
-            }
-        }
+        preamplifierPath.passThrough(outputs, inputs, numChannels);
+        outputPath.passThrough(outputs, outputs, numChannels);
         return;
     }
 
-    if (cue != kCueOff && !eqBypassed)
+    if (cue.isOn() && !eqBypassed)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            SampleBlock& out = outputs[ch];
-            out = inputs[ch] * c;
-            switch (cue)
-            {
-            case kCueLow:
-                low[ch].processBlock(out);
-                lowFirst[ch].processBlock(out);
-                break;
-            case kCueMid2:
-                mid2[ch].processBlock(out);
-                break;
-            case kCueMid1:
-                mid1[ch].processBlock(out);
-                break;
-            default:
-                high[ch].processBlock(out);
-                highFirst[ch].processBlock(out);
-                break;
-            }
-            out *= o;
-        }
+        cue.play(outputs, inputs, numChannels, c, o,
+                 [this](SampleBlock& out, int ch) { playCuedBand_(out, ch); });
         return;
     }
 

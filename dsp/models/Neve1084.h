@@ -1,13 +1,15 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/saturation/Clipper.h"
-#include "dsp/filters/FirstOrderSection.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/resampling/Oversampler.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/BandCue.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
+#include "dsp/saturation/Clipper.h"
 
 #include <memory>
 
@@ -22,7 +24,7 @@
     two low-band knobs glide by 0.001 of their travel per block, so the
     third-order low band is redesigned on the audio thread while they move.
     All controls are positions 0..1. */
-class Neve1084 : public TEffect
+class Neve1084 : public TableModel
 {
 public:
     static constexpr int kTypeId = 408;
@@ -57,24 +59,12 @@ public:
         kParameterCount
     };
 
-    enum Cue
-    {
-        kCueOff = 0,
-        kCueLow = 1,
-        kCueMid2 = 2,
-        kCueMid1 = 3,
-        kCueHigh = 4,
-    };
-
     Neve1084();
     static std::unique_ptr<TEffect> create();
     static const ParameterDescriptor* parameterTable();
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
 
@@ -90,6 +80,8 @@ public:
     const SmoothedGain& inputGainRecord() const { return inputGain; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     struct MidBand
     {
         float frequency = 0.5f;
@@ -100,15 +92,18 @@ private:
 
     void setInputGain_(float position) noexcept;
     void designHigh_() noexcept;
-    void designMid_(const MidBand& band, BiquadSection* sections, bool selected) noexcept;
+    void designMid_(const MidBand& band, ChannelSections<BiquadSection, kMaxChannels>& sections,
+                    bool selected) noexcept;
     void designLow_() noexcept;
     void designHighpass_() noexcept;
     void designLowpass_() noexcept;
     void designHarmonicLowpass_() noexcept;
     void designAllBands_() noexcept;
     void copyToSecondChannel_() noexcept;
+    auto sections_() noexcept;
     void preamplifier_(SampleBlock& out, int channel) noexcept;
     void outputStage_(SampleBlock& out, int channel) noexcept;
+    void playCuedBand_(SampleBlock& out, int channel) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 2;
@@ -128,25 +123,24 @@ private:
     bool lowpassMuted = false;
     bool eqBypassed = false;
     bool preamplifier = false;
-    int cue = kCueOff;
-    bool oversampling = false;
+    BandCue cue;
     RealtimeCorrectedDesigner designer;
 
-    BiquadSection low[kMaxChannels];
-    FirstOrderSection lowFirst[kMaxChannels];
-    BiquadSection mid1[kMaxChannels];
-    BiquadSection mid2[kMaxChannels];
-    BiquadSection high[kMaxChannels];
-    FirstOrderSection highFirst[kMaxChannels];
-    BiquadSection highpass[kMaxChannels];
-    FirstOrderSection highpassFirst[kMaxChannels];
-    BiquadSection lowpass[kMaxChannels];
-    FirstOrderSection lowpassFirst[kMaxChannels];
-    FirstOrderSection dcBlockers[2][kMaxChannels];
-    BiquadSection harmonicLowpass[2][kMaxChannels];
-    Oversampler oversamplers[2][kMaxChannels];
+    ChannelSections<BiquadSection, kMaxChannels> low;
+    ChannelSections<FirstOrderSection, kMaxChannels> lowFirst;
+    ChannelSections<BiquadSection, kMaxChannels> mid1;
+    ChannelSections<BiquadSection, kMaxChannels> mid2;
+    ChannelSections<BiquadSection, kMaxChannels> high;
+    ChannelSections<FirstOrderSection, kMaxChannels> highFirst;
+    ChannelSections<BiquadSection, kMaxChannels> highpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> highpassFirst;
+    ChannelSections<BiquadSection, kMaxChannels> lowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> lowpassFirst;
+    ChannelSections<FirstOrderSection, kMaxChannels> dcBlockers[2];
+    ChannelSections<BiquadSection, kMaxChannels> harmonicLowpass[2];
+    OversampledPath<kMaxChannels, 2> preamplifierPath;
+    OversampledPath<kMaxChannels, 2> outputPath;
     Clipper preamplifierClipper;
     Clipper outputClipper;
-    alignas(16) float oversampled[2 * kBlockSize] = {};
     alignas(16) float harmonics[2 * kBlockSize] = {};
 };

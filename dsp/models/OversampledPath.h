@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
-/** A block-wise core run at the host rate or 2x or 4x oversampled: the oversamplers of its inputs
-    (channels, then keys), the slice buffers, the latency the factor reports (0, 3 or 4 samples), and the
-    pass-through of a switched-off model that keeps that delay. */
+/** A block-wise core run at the host rate or 2x or 4x oversampled, on every slice of its inputs or on
+    one channel's block at a time: the oversamplers of its inputs (channels, then keys), the slice buffers,
+    the latency the factor reports (0, 3 or 4 samples), and the pass-through of a switched-off model that
+    keeps that delay. */
 template <int MaxInputs, int MaxFactor = 4> class OversampledPath
 {
 public:
@@ -45,6 +46,27 @@ public:
         else
             runOversampledSlices(oversamplers, upsampled, oversampledOut, factor_, inputs, numInputs, outputs,
                                  numChannels, core);
+    }
+
+    /** core(samples, count) in place on one channel's block upsampled by the factor (above 1). */
+    template <typename Core> void processChannel(int channel, SampleBlock& block, Core&& core) noexcept
+    {
+        float* samples = upsampled[channel];
+        oversamplers[channel].upsample(samples, block);
+        core(samples, factor_ * kBlockSize);
+        oversamplers[channel].downsample(block, samples);
+    }
+
+    /** What core(samples, count) makes of one channel's block upsampled by the factor (above 1), brought
+        down into side; the block itself is delayed to match. */
+    template <typename Core>
+    void processChannelSide(int channel, SampleBlock& block, SampleBlock& side, Core&& core) noexcept
+    {
+        float* samples = upsampled[channel];
+        oversamplers[channel].upsample(samples, block);
+        core(samples, factor_ * kBlockSize);
+        oversamplers[channel].downsample(side, samples);
+        oversamplers[channel].alignLatency(block);
     }
 
     /** Delays a channel's dry block by the oversampled path's latency (nothing at the host rate). */

@@ -57,13 +57,12 @@ void QRVEchorec::reset()
 void QRVEchorec::prepare(float sampleRate, int inputs, int outputs)
 {
     echo.prepare(sampleRate, inputs, outputs);
-    numInputs = std::clamp(inputs, 1, BinsonEchorec::kMaxChannels);
-    numOutputs = std::clamp(outputs > 0 ? outputs : inputs, 1, BinsonEchorec::kMaxChannels);
 }
 
 const ParameterDescriptor* QRVEchorec::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0,
+                         WhenOff::kRunsOn);
 }
 
 float QRVEchorec::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -98,13 +97,13 @@ void QRVEchorec::setTempo(float beatsPerMinute)
 
 void QRVEchorec::process(SampleBlock* outputs, SampleBlock* inputs, int)
 {
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            blockCopy(outputs[c], inputs[std::min(c, numInputs - 1)]);
-        return;
-    }
     echo.process(outputs, inputs, 0);
+}
+
+void QRVEchorec::setPower(int on)
+{
+    TEffect::setPower(on);
+    echo.setPower(on);
 }
 
 float QRVEchorec::getMeterValue(int index)

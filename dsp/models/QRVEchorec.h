@@ -39,11 +39,11 @@ public:
     void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
+    /** Switches the inner echo too: off, its tail rings out as the echo's own does. */
+    void setPower(int on) override;
 
     const BinsonEchorec& inner() const { return echo; }
 
 private:
     BinsonEchorec echo;
-    int numInputs = 2;
-    int numOutputs = 2;
 };

@@ -84,6 +84,13 @@ bool SillanImpulseLoader::finish(double timeoutSeconds)
     }
 }
 
+bool SillanImpulseLoader::hasOutstandingWish() const noexcept
+{
+    const std::uint32_t posted = posted_.load(std::memory_order_acquire);
+    return static_cast<std::int32_t>(handledCount_.load(std::memory_order_acquire) - posted) < 0 ||
+           deferring_.load();
+}
+
 void SillanImpulseLoader::noteBlockProcessed() noexcept
 {
     // Sequentially consistent with the worker's flag and recount, so that
@@ -152,6 +159,7 @@ void SillanImpulseLoader::run_()
             outcome_ = outcome;
             deferredAtBlock_ = blocks;
         }
+        handledCount_.store(seen, std::memory_order_release);
         handledChanged_.notify_all();
     }
 }

@@ -60,8 +60,11 @@ public:
     /** Blocks, at most timeoutSeconds, until the newest wish posted before
         the call is built or has failed, or is deferred while no audio runs;
         true when it is what the convolver was given. Never on the audio
-        thread. */
+        thread of a real-time render. */
     bool finish(double timeoutSeconds);
+    /** Whether a wish posted so far is not yet built, refused or failed; any
+        thread, lock-free. */
+    bool hasOutstandingWish() const noexcept;
 
     /** The owner's audio thread, after each ImpulseConvolver::processBlock or
         reset. */
@@ -122,6 +125,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint32_t> blocksProcessed_{0};
     std::atomic<bool> deferring_{false};
+    std::atomic<std::uint32_t> handledCount_{0}; // handled_, readable without the lock
 
     // What the worker made of the newest wish it handled (guarded by handledMutex_).
     std::uint32_t handled_ = 0;

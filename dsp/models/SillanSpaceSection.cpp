@@ -146,6 +146,8 @@ void SillanSpaceSection::process(SampleBlock* outputs, int outputChannels) noexc
     const float same = (width_ + 1.0f) * 0.11f * a * h;
     const float cross = (1.0f - width_) * 0.11f * a * h;
 
+    if (nonRealtime_ && loader_.hasOutstandingWish())
+        loader_.finish(kOfflineWaitSeconds);
     convolver_.processBlock(wet_, outputs);
     loader_.noteBlockProcessed();
     for (int c = 0; c < channels; ++c)

@@ -15,12 +15,11 @@
     Threads. Everything runs on the strip's processing thread except
     loadRow, setReverbTimeFactor and finishLoading, which block until the
     response is built and so belong to construction, tests and other non-audio
-    callers. requestRow and requestReverbTimeFactor are the audio-thread forms
-    (for the strip's setParameter): they only post the wish to the section's
-    loader thread, which decodes, trims and loads the response; the convolver
-    then crossfades to it over 0.3 s. prepare posts a rebuild when the rate
-    or the channel count changes, since the built engines keep theirs.
-    Nothing here allocates, locks or frees on the processing thread.
+    callers (and to an offline render, see setNonRealtime). requestRow and requestReverbTimeFactor are the
+   audio-thread forms (for the strip's setParameter): they only post the wish to the section's loader thread,
+   which decodes, trims and loads the response; the convolver then crossfades to it over 0.3 s. prepare posts
+   a rebuild when the rate or the channel count changes, since the built engines keep theirs. Nothing here
+   allocates or frees on the processing thread, and it takes no lock there while rendering in real time.
 
     For the strip: setParameter calls requestRow / requestReverbTimeFactor;
     its construction (after prepare) and its TEffect::prepare when the host
@@ -35,6 +34,8 @@ public:
     static constexpr int kPreDelayLineSamples = 16384;
     static constexpr int kMinimumPreDelay = kBlockSize;
     static constexpr int kMaxChannels = 2;
+    /** The longest an offline block waits for a response to be built. */
+    static constexpr double kOfflineWaitSeconds = 10.0;
 
     /** Amount 0.3, level 1, width 1, tone 0, pre-delay 0, factor 1, row 0
         loaded at 44100 Hz in stereo. Starts the loader thread. */
@@ -75,6 +76,11 @@ public:
     void setTone(float value) noexcept;
     void setLevelDb(float gainDb) noexcept;
     void setPreDelaySeconds(float seconds) noexcept;
+    /** Offline rendering: process waits at the start of a block until the
+        posted wishes are built, so a new response always starts crossfading
+        at the first block after its request, on every run. In real time the
+        loader's pace decides, and process never waits. */
+    void setNonRealtime(bool nonRealtime) noexcept { nonRealtime_ = nonRealtime; }
 
     /** One block in place on the dry blocks, outputChannels being the count
         given to prepare. */
@@ -92,6 +98,7 @@ public:
     /** The pre-delay in samples the next block uses. */
     int preDelaySamples() const noexcept;
     const BiquadSection& toneSection() const noexcept { return tone_[0]; }
+    const ImpulseConvolver& convolver() const noexcept { return convolver_; }
 
 private:
     void post_() noexcept;
@@ -104,6 +111,7 @@ private:
     float preDelaySeconds_ = 0.0f;
     float width_ = 1.0f;
     float toneValue_ = 0.0f;
+    bool nonRealtime_ = false;
     SmoothedGain amount_;
     SmoothedGain level_;
     BiquadSection tone_[kMaxChannels];

@@ -1,7 +1,6 @@
 #include "dsp/models/TAPI550A.h"
 
 #include "dsp/filters/FilterDesigns.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +65,7 @@ float dbToGain(float db)
 }
 } // namespace
 
-TAPI550A::TAPI550A()
+TAPI550A::TAPI550A() : TableModel(kParameters, kParameterCount)
 {
     inputGain.setDb(0.0f);
     outputLevel.setDb(0.0f);
@@ -74,8 +73,6 @@ TAPI550A::TAPI550A()
     lowGainGlide.jumpTo(0.5f);
     clipper.configure(1, 1.4f, -1.4f, 0.7f, -0.7f);
     prepare(44100.0f, 2, 2);
-    for (auto& o : oversamplers)
-        o.setFactor(2);
     reset();
 }
 
@@ -109,16 +106,15 @@ float TAPI550A::lowFrequencyOf(float position) noexcept
     return interpolateLaw(kLowLaw, position);
 }
 
+auto TAPI550A::sections_() noexcept
+{
+    return std::tie(low, mid1, mid2, high, bandpassLow, bandpassHigh, harmonicLowpass, dcBlocker);
+}
+
 void TAPI550A::reset()
 {
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s :
-             {&low[c], &mid1[c], &mid2[c], &high[c], &bandpassLow[c], &bandpassHigh[c], &harmonicLowpass[c]})
-            s->reset();
-        dcBlocker[c].reset();
-        oversamplers[c].reset();
-    }
+    resetChannelSections(sections_());
+    harmonicsPath.reset();
     if (lowGainGlide.isMoving())
     {
         lowGainGlide.finish();
@@ -131,35 +127,20 @@ void TAPI550A::prepare(float newSampleRate, int numInputs, int)
 {
     sampleRate = newSampleRate;
     numChannels = std::clamp(numInputs, 1, kMaxChannels);
-    for (int c = 0; c < kMaxChannels; ++c)
-    {
-        for (BiquadSection* s : {&low[c], &mid1[c], &mid2[c], &high[c], &bandpassLow[c], &bandpassHigh[c]})
-            s->setSampleRate(sampleRate);
-        dcBlocker[c].sampleRate = sampleRate;
-    }
+    setChannelSectionRates(sections_(), sampleRate);
     designFirstOrderHighpass(dcBlocker[0], 11.0f);
     designAllBands_();
     designBandpass_();
     designHarmonicLowpass_();
 }
 
-const ParameterDescriptor* TAPI550A::getInfo(TEffectInfo& info)
+int TAPI550A::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling ? 3 : 0);
+    return harmonicsPath.latencySamples();
 }
 
-float TAPI550A::setNormalisedParameter(int index, float normalised, bool noApply)
+float TAPI550A::applyRow(int index, float value, float n)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TAPI550A::setParameter(int index, float value, bool noApply)
-{
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
-
     switch (index)
     {
     case kGain:
@@ -228,11 +209,11 @@ float TAPI550A::setParameter(int index, float value, bool noApply)
         designBandpass_();
         break;
     case kCue:
-        cue = static_cast<int>(value);
+        cue.setFromRow(value);
         designAllBands_();
         break;
     case kOversampling:
-        oversampling = value > 0.5f;
+        harmonicsPath.setFactorFromRow(value);
         designHarmonicLowpass_();
         break;
     default:
@@ -265,7 +246,7 @@ void TAPI550A::designPeak_(BiquadSection& section, float frequencyHz, float gain
 
 void TAPI550A::designHigh_() noexcept
 {
-    const bool selected = cue == kCueHigh;
+    const bool selected = cue.selects(BandCue::kCueHigh);
     const float f = highFrequencyOf(highFreq);
     if (highOff && !selected)
     {
@@ -292,7 +273,7 @@ void TAPI550A::designHigh_() noexcept
 
 void TAPI550A::designMid1_() noexcept
 {
-    const bool selected = cue == kCueMid1;
+    const bool selected = cue.selects(BandCue::kCueMid1);
     if (mid1Off && !selected)
         mid1[0].setIdentity();
     else
@@ -302,7 +283,7 @@ void TAPI550A::designMid1_() noexcept
 
 void TAPI550A::designMid2_() noexcept
 {
-    const bool selected = cue == kCueMid2;
+    const bool selected = cue.selects(BandCue::kCueMid2);
     if (mid2Off && !selected)
         mid2[0].setIdentity();
     else
@@ -312,7 +293,7 @@ void TAPI550A::designMid2_() noexcept
 
 void TAPI550A::designLow_() noexcept
 {
-    const bool selected = cue == kCueLow;
+    const bool selected = cue.selects(BandCue::kCueLow);
     const float f = lowFrequencyOf(lowFreq);
     const float gainPosition = lowGainGlide.current();
     if (lowOff && !selected)
@@ -363,50 +344,43 @@ void TAPI550A::designBandpass_() noexcept
 
 void TAPI550A::designHarmonicLowpass_() noexcept
 {
-    harmonicLowpass[0].setSampleRate(oversampling ? 2.0f * sampleRate : sampleRate);
-    harmonicLowpass[0].designLowpass(oversampling ? 7000.0f : 4000.0f, 1.42f);
+    const bool oversampled = harmonicsPath.factor() > 1;
+    harmonicLowpass[0].setSampleRate(oversampled ? 2.0f * sampleRate : sampleRate);
+    harmonicLowpass[0].designLowpass(oversampled ? 7000.0f : 4000.0f, 1.42f);
     copyToSecondChannel_();
 }
 
 void TAPI550A::copyToSecondChannel_() noexcept
 {
-    for (int c = 1; c < kMaxChannels; ++c)
-    {
-        low[c].copySettings(low[0]);
-        mid1[c].copySettings(mid1[0]);
-        mid2[c].copySettings(mid2[0]);
-        high[c].copySettings(high[0]);
-        bandpassLow[c].copySettings(bandpassLow[0]);
-        bandpassHigh[c].copySettings(bandpassHigh[0]);
-        harmonicLowpass[c].copySettings(harmonicLowpass[0]);
-        dcBlocker[c].copySettings(dcBlocker[0]);
-    }
+    copyFirstChannelDesigns(sections_());
 }
 
 void TAPI550A::harmonics_(SampleBlock& out, int channel) noexcept
 {
-    SampleBlock y = out;
     SampleBlock h;
-    if (oversampling)
+    if (harmonicsPath.factor() > 1)
     {
-        oversamplers[channel].upsample(oversampled, y);
-        harmonicLowpass[channel].processBlock(oversampled);
-        harmonicLowpass[channel].processBlock(oversampled + kBlockSize);
-        clipper.process(oversampled, 2 * kBlockSize);
-        float largestSquare = 0.0f;
-        for (float& x : oversampled)
+        const auto harmonics = [this, channel](float* samples, int count)
         {
-            const float x2 = x * x;
-            largestSquare = std::max(largestSquare, x2);
-            x = x2 * (0.125f + 0.04f * x + 0.005f * x2);
-        }
-        if (channel == 0)
-            harmonicMeter += 0.1f * largestSquare;
-        oversamplers[channel].downsample(h, oversampled);
-        oversamplers[channel].alignLatency(out);
+            harmonicLowpass[channel].processBlock(samples);
+            harmonicLowpass[channel].processBlock(samples + kBlockSize);
+            clipper.process(samples, count);
+            float largestSquare = 0.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                const float x = samples[i];
+                const float x2 = x * x;
+                largestSquare = std::max(largestSquare, x2);
+                samples[i] = x2 * (0.125f + 0.04f * x + 0.005f * x2);
+            }
+            if (channel == 0)
+                harmonicMeter += 0.1f * largestSquare;
+        };
+        harmonicsPath.processChannelSide(channel, out, h, harmonics);
     }
     else
     {
+        SampleBlock y = out;
         harmonicLowpass[channel].processBlock(y);
         clipper.process(y);
         SampleBlock q;
@@ -431,24 +405,16 @@ void TAPI550A::process(SampleBlock* outputs, SampleBlock* inputs, int)
 
     if (enabled == 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            if (oversampling)
-                oversamplers[ch].restoreTail(outputs[ch], inputs[ch]);
-            else
-                blockCopy(outputs[ch], inputs[ch]);
-        }
+        harmonicsPath.passThrough(outputs, inputs, numChannels);
     }
-    else if (cue != kCueOff)
+    else if (cue.isOn())
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            SampleBlock& out = outputs[ch];
-            out = inputs[ch] * c;
-            BiquadSection* band[] = {nullptr, &low[ch], &mid2[ch], &mid1[ch], &high[ch]};
-            band[cue]->processBlock(out);
-            out *= o;
-        }
+        cue.play(outputs, inputs, numChannels, c, o,
+                 [this](SampleBlock& out, int ch)
+                 {
+                     BiquadSection* band[] = {nullptr, &low[ch], &mid2[ch], &mid1[ch], &high[ch]};
+                     band[cue.band]->processBlock(out);
+                 });
     }
     else
     {

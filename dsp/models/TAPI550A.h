@@ -1,13 +1,15 @@
 #pragma once
 
-#include "dsp/filters/BiquadSection.h"
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/saturation/Clipper.h"
-#include "dsp/filters/FirstOrderSection.h"
 #include "dsp/blocks/GainGlide.h"
-#include "dsp/resampling/Oversampler.h"
-#include "dsp/effect/TEffect.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/BandCue.h"
+#include "dsp/models/ChannelSections.h"
+#include "dsp/models/OversampledPath.h"
 #include "dsp/models/RealtimeCorrectedDesigner.h"
+#include "dsp/models/TableModel.h"
+#include "dsp/saturation/Clipper.h"
 
 #include <memory>
 
@@ -20,7 +22,7 @@
     Frequencies and gains are positions 0..1 mapped through the unit's
     stepped laws; the low gain glides by 0.001 of its travel per block, so
     the low band is redesigned on the audio thread while it moves. */
-class TAPI550A : public TEffect
+class TAPI550A : public TableModel
 {
 public:
     static constexpr int kTypeId = 410;
@@ -50,16 +52,6 @@ public:
         kParameterCount
     };
 
-    // "Cue" selections
-    enum Cue
-    {
-        kCueOff = 0,
-        kCueLow = 1,
-        kCueMid2 = 2,
-        kCueMid1 = 3,
-        kCueHigh = 4,
-    };
-
     TAPI550A();
     static std::unique_ptr<TEffect> create();
     static const ParameterDescriptor* parameterTable();
@@ -74,9 +66,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     /** The clip meter for any index: (min(1, 3 max(0, m - 0.2)))^2 of the harmonic level m. */
     float getMeterValue(int index) override;
@@ -91,6 +80,8 @@ public:
     float harmonicLevel() const { return harmonicMeter; }
 
 private:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override;
     void designPeak_(BiquadSection& section, float frequencyHz, float gainPosition,
                      bool cueSelected) noexcept;
     void designHigh_() noexcept;
@@ -101,6 +92,7 @@ private:
     void designHarmonicLowpass_() noexcept;
     void designAllBands_() noexcept;
     void copyToSecondChannel_() noexcept;
+    auto sections_() noexcept;
     void harmonics_(SampleBlock& out, int channel) noexcept;
 
     float sampleRate = 44100.0f;
@@ -122,20 +114,18 @@ private:
     bool highPeak = false;
     bool lowPeak = false;
     bool bandpassOn = false;
-    int cue = kCueOff;
-    bool oversampling = false;
+    BandCue cue;
     RealtimeCorrectedDesigner designer;
 
-    BiquadSection low[kMaxChannels];
-    BiquadSection mid1[kMaxChannels];
-    BiquadSection mid2[kMaxChannels];
-    BiquadSection high[kMaxChannels];
-    BiquadSection bandpassLow[kMaxChannels];
-    BiquadSection bandpassHigh[kMaxChannels];
-    BiquadSection harmonicLowpass[kMaxChannels];
-    FirstOrderSection dcBlocker[kMaxChannels];
-    Oversampler oversamplers[kMaxChannels];
+    ChannelSections<BiquadSection, kMaxChannels> low;
+    ChannelSections<BiquadSection, kMaxChannels> mid1;
+    ChannelSections<BiquadSection, kMaxChannels> mid2;
+    ChannelSections<BiquadSection, kMaxChannels> high;
+    ChannelSections<BiquadSection, kMaxChannels> bandpassLow;
+    ChannelSections<BiquadSection, kMaxChannels> bandpassHigh;
+    ChannelSections<BiquadSection, kMaxChannels> harmonicLowpass;
+    ChannelSections<FirstOrderSection, kMaxChannels> dcBlocker;
+    OversampledPath<kMaxChannels, 2> harmonicsPath;
     Clipper clipper;
     float harmonicMeter = 0.0f;
-    alignas(16) float oversampled[2 * kBlockSize] = {};
 };

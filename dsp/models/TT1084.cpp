@@ -1,9 +1,5 @@
 #include "dsp/models/TT1084.h"
 
-#include "dsp/models/ModelInfo.h"
-
-#include <algorithm>
-
 namespace
 {
 using PD = ParameterDescriptor;
@@ -37,6 +33,8 @@ const ParameterDescriptor kParameters[TT1084::kParameterCount] = {
 constexpr float kLineRangeTop = 0.4f;
 } // namespace
 
+TT1084::TT1084() : ModelAdapter(kParameters, kParameterCount) {}
+
 std::unique_ptr<TEffect> TT1084::create()
 {
     return std::make_unique<TT1084>();
@@ -47,33 +45,8 @@ const ParameterDescriptor* TT1084::parameterTable()
     return kParameters;
 }
 
-void TT1084::reset()
+float TT1084::applyRow(int index, float value, float position)
 {
-    inner.reset();
-}
-
-void TT1084::prepare(float sampleRate, int numInputs, int numOutputs)
-{
-    numChannels = std::clamp(numInputs, 1, Neve1084::kMaxChannels);
-    inner.prepare(sampleRate, numInputs, numOutputs);
-}
-
-const ParameterDescriptor* TT1084::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TT1084::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TT1084::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
-
     switch (index)
     {
     case 0:
@@ -94,15 +67,4 @@ float TT1084::setParameter(int index, float value, bool noApply)
         break;
     }
     return position;
-}
-
-void TT1084::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
-{
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            blockCopy(outputs[c], inputs[c]);
-        return;
-    }
-    inner.process(outputs, inputs, extraInputs);
 }

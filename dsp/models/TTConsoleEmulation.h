@@ -6,8 +6,8 @@
 
 /** ConsoleTape's console section alone: the tape machine switched off, so
     the channel and bus stages sound with the level stage between them.
-    Own row i drives ConsoleTape row innerIndexOf(i) with the clamped value in
-    its own units. Switched off, the adapter passes its input through. */
+    Own row i is ConsoleTape row innerIndexOf(i) and drives it. Switched off,
+    the adapter passes its input through. */
 class TTConsoleEmulation : public ConsoleTapeSection
 {
 public:

@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +68,7 @@ constexpr float kFadeInSeconds = 0.3f;
 constexpr float kMinimumDrift = 1e-6f;
 } // namespace
 
-TTCultureVulture::TTCultureVulture()
+TTCultureVulture::TTCultureVulture() : TableModel(kParameters, kParameterCount)
 {
     meter.setMode(0);
     driveGain.setValue(0.0f);
@@ -133,22 +132,13 @@ void TTCultureVulture::prepare(float newSampleRate, int inputs, int outputs)
     meter.setSampleRate(sampleRate);
 }
 
-const ParameterDescriptor* TTCultureVulture::getInfo(TEffectInfo& info)
+int TTCultureVulture::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, kLatency);
+    return kLatency;
 }
 
-float TTCultureVulture::setNormalisedParameter(int index, float normalised, bool noApply)
+float TTCultureVulture::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TTCultureVulture::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kDrive:

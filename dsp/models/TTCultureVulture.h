@@ -3,9 +3,9 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Interpolator4Tap.h"
 #include "dsp/resampling/Oversampler.h"
 
@@ -18,7 +18,7 @@
     operating point. Changing the type fades the effect out over 20 ms,
     switches, and fades it back in over 300 ms. The latency is 4 samples, also
     while switched off. */
-class TTCultureVulture : public TEffect
+class TTCultureVulture : public TableModel
 {
 public:
     static constexpr int kTypeId = 329;
@@ -55,9 +55,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     void decayMeters(int elapsedMilliseconds) override;
@@ -69,6 +66,8 @@ public:
     float makeupTarget() const { return makeup.target(); }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void reconfigure_();
     void designFilters_();
     void shape_(float* samples, float& drift) const noexcept;

@@ -2,7 +2,6 @@
 
 #include "dsp/maths/Decibels.h"
 #include "dsp/models/DynamicsLA2A.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +20,7 @@ const ParameterDescriptor kParameters[TTDynamicsLA2A::kParameterCount] = {
 };
 } // namespace
 
-TTDynamicsLA2A::TTDynamicsLA2A()
+TTDynamicsLA2A::TTDynamicsLA2A() : TableModel(kParameters, kParameterCount)
 {
     // Unity cell gain and the row defaults, the output level at 0 dB (so that a new model is not silent).
     cell.setOutputGain(1.0f);
@@ -53,22 +52,8 @@ void TTDynamicsLA2A::prepare(float sampleRate, int numInputs, int)
     cell.prepare(sampleRate, numChannels);
 }
 
-const ParameterDescriptor* TTDynamicsLA2A::getInfo(TEffectInfo& info)
+float TTDynamicsLA2A::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TTDynamicsLA2A::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TTDynamicsLA2A::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kGain:

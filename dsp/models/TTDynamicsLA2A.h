@@ -1,14 +1,14 @@
 #pragma once
 
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/OptoChannel.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
 /** A compact optical compressor: one OptoChannel (the first voicing) shared by all channels, with gain,
     peak reduction, compress or limit, the key filter's strength, a parallel mix and an output level. */
-class TTDynamicsLA2A : public TEffect
+class TTDynamicsLA2A : public TableModel
 {
 public:
     enum Parameter
@@ -28,9 +28,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     /** 0: the gain reduction in dB; any other index 0. */
     float getMeterValue(int index) override;
@@ -39,6 +36,7 @@ public:
     const OptoChannel& channel() const { return cell; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     OptoChannel cell;
     SmoothedGain parallel;
     SmoothedGain outputLevel;

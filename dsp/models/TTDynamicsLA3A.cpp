@@ -1,7 +1,5 @@
 #include "dsp/models/TTDynamicsLA3A.h"
 
-#include "dsp/models/ModelInfo.h"
-
 #include <algorithm>
 #include <array>
 
@@ -18,7 +16,7 @@ const std::array<ParameterDescriptor, TTDynamicsLA3A::kParameterCount> kParamete
 }();
 } // namespace
 
-TTDynamicsLA3A::TTDynamicsLA3A()
+TTDynamicsLA3A::TTDynamicsLA3A() : CompressorAdapter(kParameters.data(), kParameterCount)
 {
     inner.setParameter(DynamicsLA2A::kModel, kFasterVoicing, false);
 }
@@ -39,29 +37,15 @@ void TTDynamicsLA3A::reset()
     inner.reset();
 }
 
-void TTDynamicsLA3A::prepare(float sampleRate, int numInputs, int numOutputs)
-{
-    inner.prepare(sampleRate, numInputs, numOutputs);
-}
-
-const ParameterDescriptor* TTDynamicsLA3A::getInfo(TEffectInfo& info)
+int TTDynamicsLA3A::reportedLatency()
 {
     TEffectInfo innerInfo;
     inner.getInfo(innerInfo);
-    return fillModelInfo(info, kParameters.data(), kParameterCount, model_class::kDefaultClass, false,
-                         innerInfo.latencySamples);
+    return innerInfo.latencySamples;
 }
 
-float TTDynamicsLA3A::setNormalisedParameter(int index, float normalised, bool noApply)
+float TTDynamicsLA3A::applyRow(int index, float value, float)
 {
-    return setNormalisedByTable(kParameters.data(), kParameterCount, index, normalised, noApply);
-}
-
-float TTDynamicsLA3A::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters.data(), kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
     if (index == DynamicsLA2A::kModel)
         return 0.0f;
     return inner.setParameter(index, value, false);
@@ -73,20 +57,4 @@ void TTDynamicsLA3A::process(SampleBlock* outputs, SampleBlock* inputs, int extr
     inner.setPower(enabled);
     inner.process(outputs, inputs, extraInputs);
     inner.setPower(1);
-}
-
-float TTDynamicsLA3A::getMeterValue(int index)
-{
-    return inner.getMeterValue(index);
-}
-
-float TTDynamicsLA3A::getMeterValueOfKind(int kind, int, int index)
-{
-    return kind == 3 ? inner.getMeterValue(index) : 0.0f;
-}
-
-float TTDynamicsLA3A::getCombinedMeterValue()
-{
-    const float first = inner.getMeterValue(DynamicsLA2A::kGainReductionMeter);
-    return std::min(first, inner.getMeterValue(DynamicsLA2A::kSideGainReductionMeter));
 }

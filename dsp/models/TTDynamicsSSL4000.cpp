@@ -1,7 +1,5 @@
 #include "dsp/models/TTDynamicsSSL4000.h"
 
-#include "dsp/models/ModelInfo.h"
-
 #include <algorithm>
 #include <array>
 
@@ -25,6 +23,8 @@ const std::array<ParameterDescriptor, TTDynamicsSSL4000::kParameterCount> kParam
 }();
 } // namespace
 
+TTDynamicsSSL4000::TTDynamicsSSL4000() : CompressorAdapter(kParameters.data(), kParameterCount) {}
+
 std::unique_ptr<TEffect> TTDynamicsSSL4000::create()
 {
     return std::make_unique<TTDynamicsSSL4000>();
@@ -35,59 +35,8 @@ const ParameterDescriptor* TTDynamicsSSL4000::parameterTable()
     return kParameters.data();
 }
 
-void TTDynamicsSSL4000::reset()
+float TTDynamicsSSL4000::applyRow(int index, float, float position)
 {
-    inner.reset();
-}
-
-void TTDynamicsSSL4000::prepare(float sampleRate, int numInputs, int numOutputs)
-{
-    numChannels = std::clamp(numInputs, 1, 2);
-    inner.prepare(sampleRate, numInputs, numOutputs);
-}
-
-const ParameterDescriptor* TTDynamicsSSL4000::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, kParameters.data(), kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TTDynamicsSSL4000::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters.data(), kParameterCount, index, normalised, noApply);
-}
-
-float TTDynamicsSSL4000::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters.data(), kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
     inner.setNormalisedParameter(index, position, false);
     return position;
-}
-
-void TTDynamicsSSL4000::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
-{
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            blockCopy(outputs[c], inputs[c]);
-        return;
-    }
-    inner.process(outputs, inputs, extraInputs);
-}
-
-float TTDynamicsSSL4000::getMeterValue(int index)
-{
-    return inner.getMeterValue(index);
-}
-
-float TTDynamicsSSL4000::getMeterValueOfKind(int kind, int, int index)
-{
-    return kind == 3 ? inner.getMeterValue(index) : 0.0f;
-}
-
-float TTDynamicsSSL4000::getCombinedMeterValue()
-{
-    const float first = inner.getMeterValue(S::kGainReductionMeter);
-    return std::min(first, inner.getMeterValue(S::kSideGainReductionMeter));
 }

@@ -2,8 +2,6 @@
 
 #include "dsp/models/ModelInfo.h"
 
-#include <algorithm>
-
 namespace
 {
 using P = EQPultecDSP;
@@ -27,7 +25,7 @@ const ParameterDescriptor* ownTable()
 }
 } // namespace
 
-TTEQP1A::TTEQP1A()
+TTEQP1A::TTEQP1A() : ModelAdapter(ownTable(), kParameterCount)
 {
     inner.setParameter(P::kFiltersOn, 0.0f, false);
     inner.setParameter(P::kInLevel, 0.0f, false);
@@ -55,47 +53,7 @@ int TTEQP1A::innerIndexOf(int index)
     return isKnownIndex(kParameterCount, index) ? kInnerIndex[index] : -1;
 }
 
-void TTEQP1A::reset()
+float TTEQP1A::applyRow(int index, float value, float)
 {
-    inner.reset();
-}
-
-void TTEQP1A::prepare(float sampleRate, int numInputs, int numOutputs)
-{
-    numChannels = std::clamp(numInputs, 1, EQPultecDSP::kMaxChannels);
-    inner.prepare(sampleRate, numInputs, numOutputs);
-}
-
-const ParameterDescriptor* TTEQP1A::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, ownTable(), kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TTEQP1A::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(ownTable(), kParameterCount, index, normalised, noApply);
-}
-
-float TTEQP1A::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(ownTable(), kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
     return inner.setParameter(kInnerIndex[index], value, false);
-}
-
-void TTEQP1A::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
-{
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            blockCopy(outputs[c], inputs[c]);
-        return;
-    }
-    inner.process(outputs, inputs, extraInputs);
-}
-
-float TTEQP1A::getMeterValue(int index)
-{
-    return inner.getMeterValue(index);
 }

@@ -98,6 +98,15 @@ public:
     const BiquadSection& lowShelf() const noexcept { return violetLow[0]; }
     const BiquadSection& highShelf() const noexcept { return violetHigh[0]; }
     const FirstOrderSection& sideLowpass() const noexcept { return shuffleLowpass; }
+    const BiquadSection& highPassSection() const noexcept { return highPassBiquad[0]; }
+    const FirstOrderSection& highPassFirstOrder() const noexcept { return highPassFirst[0]; }
+    const Clipper& driveCurve() const noexcept { return driveClipper; }
+    float driveTargetDb() const noexcept { return driveDb.target(); }
+    const Clipper& transformerCurve() const noexcept { return transformerClipper; }
+    const BiquadSection& transformerBoost() const noexcept { return lowShelfBoost[0]; }
+    const BiquadSection& transformerCut() const noexcept { return lowShelfCut[0]; }
+    const FirstOrderSection& shineSection() const noexcept { return shineShelf[0]; }
+    const FirstOrderSection& topEndSection() const noexcept { return topEnd[0]; }
 
 private:
     static constexpr float kOperatingLevel = 0.59566214f; // 10^(-0.225)

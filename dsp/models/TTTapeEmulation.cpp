@@ -1,21 +1,6 @@
 #include "dsp/models/TTTapeEmulation.h"
 
-namespace
-{
-using PD = ParameterDescriptor;
-
-const ParameterDescriptor kParameters[TTTapeEmulation::kParameterCount] = {
-    {PD::kLinear, -24.0f, 24.0f, 0, "Rec Level", "dB"},
-    {PD::kLinear, -24.0f, 24.0f, 0, "Play Back Level", "dB"},
-    {PD::kStepped, 0.0f, 2.0f, 0, "Tape Speed", nullptr},
-    {PD::kStepped, 0.0f, 1.0f, 0, "Bias", nullptr},
-    {PD::kLinear, 0.0f, 100.0f, 0, "Wow Flutter", nullptr},
-};
-} // namespace
-
-TTTapeEmulation::TTTapeEmulation() : ConsoleTapeSection(kParameters, kParameterCount, innerIndexOf(0), false)
-{
-}
+TTTapeEmulation::TTTapeEmulation() : ConsoleTapeSection(innerIndexOf(0), kParameterCount, false) {}
 
 std::unique_ptr<TEffect> TTTapeEmulation::create()
 {
@@ -24,5 +9,5 @@ std::unique_ptr<TEffect> TTTapeEmulation::create()
 
 const ParameterDescriptor* TTTapeEmulation::parameterTable()
 {
-    return kParameters;
+    return ConsoleTape::parameterTable() + innerIndexOf(0);
 }

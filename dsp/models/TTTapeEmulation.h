@@ -6,8 +6,8 @@
 
 /** ConsoleTape's tape section alone: both console stages unpowered, so the
     tape machine sounds with the level stage's 1.02 around it.
-    Own row i drives ConsoleTape row innerIndexOf(i) with the clamped value in
-    its own units. Switched off, the adapter passes its input through. */
+    Own row i is ConsoleTape row innerIndexOf(i) and drives it. Switched off,
+    the adapter passes its input through. */
 class TTTapeEmulation : public ConsoleTapeSection
 {
 public:

@@ -1,9 +1,5 @@
 #include "dsp/models/TT_API550A.h"
 
-#include "dsp/models/ModelInfo.h"
-
-#include <algorithm>
-
 namespace
 {
 using PD = ParameterDescriptor;
@@ -29,6 +25,8 @@ const ParameterDescriptor kParameters[TT_API550A::kParameterCount] = {
 };
 } // namespace
 
+TT_API550A::TT_API550A() : ModelAdapter(kParameters, kParameterCount) {}
+
 std::unique_ptr<TEffect> TT_API550A::create()
 {
     return std::make_unique<TT_API550A>();
@@ -39,47 +37,8 @@ const ParameterDescriptor* TT_API550A::parameterTable()
     return kParameters;
 }
 
-void TT_API550A::reset()
+float TT_API550A::applyRow(int index, float, float position)
 {
-    inner.reset();
-}
-
-void TT_API550A::prepare(float sampleRate, int numInputs, int numOutputs)
-{
-    numChannels = std::clamp(numInputs, 1, TAPI550A::kMaxChannels);
-    inner.prepare(sampleRate, numInputs, numOutputs);
-}
-
-const ParameterDescriptor* TT_API550A::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TT_API550A::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TT_API550A::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (!noApply && isKnownIndex(kParameterCount, index))
-        inner.setNormalisedParameter(index, position, false);
+    inner.setNormalisedParameter(index, position, false);
     return position;
-}
-
-void TT_API550A::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
-{
-    if (enabled == 0)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            blockCopy(outputs[c], inputs[c]);
-        return;
-    }
-    inner.process(outputs, inputs, extraInputs);
-}
-
-float TT_API550A::getMeterValue(int index)
-{
-    return inner.getMeterValue(index);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/effect/TEffect.h"
+#include "dsp/models/ModelAdapter.h"
 #include "dsp/models/TAPI550A.h"
 
 #include <memory>
@@ -11,26 +11,15 @@
     unchanged to the inner model's row of the same index, so the inner laws
     decide the sound. The inner cue and oversampling stay at their start
     values. Switched off, the adapter passes its input through. */
-class TT_API550A : public TEffect
+class TT_API550A : public ModelAdapter<TAPI550A>
 {
 public:
     static constexpr int kParameterCount = 17;
 
-    TT_API550A() = default;
+    TT_API550A();
     static std::unique_ptr<TEffect> create();
     static const ParameterDescriptor* parameterTable();
 
-    void reset() override;
-    void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
-    void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
-    float getMeterValue(int index) override;
-
-    const TAPI550A& innerModel() const { return inner; }
-
 private:
-    TAPI550A inner;
-    int numChannels = 2;
+    float applyRow(int index, float value, float position) override;
 };

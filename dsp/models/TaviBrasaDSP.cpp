@@ -3,6 +3,7 @@
 #include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -107,6 +108,31 @@ void TaviBrasaDSP::reset()
         unit->reset();
 }
 
+void TaviBrasaDSP::enterPath_(Path path) noexcept
+{
+    constexpr unsigned kNormal = 1, kMid = 2, kSide = 4, kOutput = 8;
+    const auto unitsOf = [](Path p) -> unsigned
+    {
+        switch (p)
+        {
+        case kLeftRightPath:
+            return kNormal | kOutput;
+        case kMidSidePath:
+            return kMid | kSide | kOutput;
+        case kBypassPath:
+            break;
+        }
+        return kNormal;
+    };
+    const unsigned fresh = unitsOf(path) & ~unitsOf(lastPath);
+    const std::pair<unsigned, TTSSLfusion*> units[] = {
+        {kNormal, &normalUnit}, {kMid, &midUnit}, {kSide, &sideUnit}, {kOutput, &outputUnit}};
+    for (const auto& [bit, unit] : units)
+        if (fresh & bit)
+            unit->reset();
+    lastPath = path;
+}
+
 void TaviBrasaDSP::prepare(float sampleRate, int numInputs, int numOutputs)
 {
     numChannels = std::clamp(numInputs, 1, 2);
@@ -162,6 +188,7 @@ void TaviBrasaDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
     const float g = masterTrim.smoothTowards();
     if (enabled == 0)
     {
+        enterPath_(kBypassPath);
         midUnit.decayOutputMeters();
         sideUnit.decayOutputMeters();
         outputUnit.decayOutputMeters();
@@ -170,6 +197,7 @@ void TaviBrasaDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
     }
 
     SampleBlock work[2];
+    enterPath_(inMidSide_() ? kMidSidePath : kLeftRightPath);
     if (!inMidSide_())
     {
         for (int c = 0; c < numChannels; ++c)

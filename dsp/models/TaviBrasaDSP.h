@@ -55,7 +55,18 @@ public:
     const TTSSLfusion& output() const noexcept { return outputUnit; }
 
 private:
+    /** What a block runs through; each uses some of the units. */
+    enum Path
+    {
+        kLeftRightPath,
+        kMidSidePath,
+        kBypassPath
+    };
+
     bool inMidSide_() const noexcept { return midSide && numChannels >= 2; }
+    /** Resets the units that the new path uses and the last one did not, so an
+        idle unit never replays what it held when it stopped. */
+    void enterPath_(Path path) noexcept;
     float level_(TTSSLfusion& unit, int meter) noexcept;
 
     int numChannels = 2;
@@ -66,4 +77,5 @@ private:
     bool midSide = false;
     SmoothedGain masterTrim;
     float meterCalibrationDb = -14.0f;
+    Path lastPath = kLeftRightPath;
 };

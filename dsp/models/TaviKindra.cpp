@@ -1,7 +1,6 @@
 #include "dsp/models/TaviKindra.h"
 
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ const ParameterDescriptor kParameters[TaviKindra::kParameterCount] = {
 };
 } // namespace
 
-TaviKindra::TaviKindra()
+TaviKindra::TaviKindra() : TableModel(kParameters, kParameterCount)
 {
     level.setValue(1.0f);
     prepare(44100.0f, 1, 1);
@@ -46,28 +45,14 @@ void TaviKindra::prepare(float sampleRate, int inputs, int outputs)
     compander.prepare(sampleRate, inputs, outputs);
 }
 
-const ParameterDescriptor* TaviKindra::getInfo(TEffectInfo& info)
-{
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float TaviKindra::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
 void TaviKindra::applyFourBandWet_()
 {
     fourBand.setNormalisedParameter(Dolby361::kWet,
                                     wetPosition * wetPosition * (0.6f * compressionPosition + 0.3f), false);
 }
 
-float TaviKindra::setParameter(int index, float value, bool noApply)
+float TaviKindra::applyRow(int index, float value, float normalised)
 {
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kModel:

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/DBX180A.h"
 #include "dsp/models/Dolby361.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@
     the compander DBX180A (Model 1), followed by an output level. Dry and Wet reach both engines on
     square-law tapers; Compression and Vocal Mod reach only the Dolby361, whose wet share also follows the
     compression. Model starts at 0. */
-class TaviKindra : public TEffect
+class TaviKindra : public TableModel
 {
 public:
     static constexpr int kTypeId = 409;
@@ -39,9 +39,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     void setPower(int on) override;
@@ -51,6 +48,7 @@ public:
     const DBX180A& companderEngine() const { return compander; }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
     /** The Dolby361's wet position: the Wet taper scaled by 0.6 k + 0.3 of the Compression k. */
     void applyFourBandWet_();
 

@@ -190,7 +190,7 @@ void TaviOrvelDSP::prepare(float rate, int inputs, int outputs)
 const ParameterDescriptor* TaviOrvelDSP::getInfo(TEffectInfo& info)
 {
     return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
-                         0);
+                         0, WhenOff::kRunsOn);
 }
 
 float TaviOrvelDSP::setNormalisedParameter(int index, float normalised, bool noApply)

@@ -367,7 +367,14 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
 const ParameterDescriptor* TaviSillanProcessor::getInfo(TEffectInfo& info)
 {
     const int latency = factor == 2 ? 3 : (factor == 4 ? 4 : 0);
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, latency);
+    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, latency);
+}
+
+void TaviSillanProcessor::setTempo(float beatsPerMinute)
+{
+    for (TEffect* inner : {tape.get(), enhancer.get(), fetCompressor.get(), optoCompressor.get(), echo.get()})
+        if (inner != nullptr)
+            inner->setTempo(beatsPerMinute);
 }
 
 float TaviSillanProcessor::setNormalisedParameter(int index, float normalised, bool noApply)
@@ -1009,4 +1016,9 @@ float TaviSillanProcessor::getMeterValue(int index)
 void TaviSillanProcessor::setPower(int on)
 {
     enabled = on;
+}
+
+void TaviSillanProcessor::setNonRealtime(bool nonRealtime)
+{
+    space.setNonRealtime(nonRealtime);
 }

@@ -182,10 +182,14 @@ public:
     float setNormalisedParameter(int index, float normalised, bool noApply) override;
     float setParameter(int index, float value, bool noApply) override;
     int getDisplayData(int kind, float* buffer, int count) override;
+    /** Hands the host tempo to the inner models (the echo's synced times follow it). */
+    void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state only; switching on does not reset. */
     void setPower(int on) override;
+    /** Offline, a new space response plays from the next block on, the same on every run. */
+    void setNonRealtime(bool nonRealtime) override;
 
     /** False when some inner model could not be made (its section then passes its input on). */
     bool allInnerModelsMade() const noexcept;

@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +207,7 @@ float Urei1176::Record::readSaturationDb() noexcept
 
 // ---- Model ----
 
-Urei1176::Urei1176()
+Urei1176::Urei1176() : TableModel(kParameters, kParameterCount)
 {
     // Every gain starts from its row's default, so the dry path and the side controls are defined before
     // any parameter call.
@@ -249,23 +248,13 @@ void Urei1176::prepare(float newSampleRate, int numInputs, int)
     meters.setSampleRate(rate);
 }
 
-const ParameterDescriptor* Urei1176::getInfo(TEffectInfo& info)
+int Urei1176::reportedLatency()
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling.latencySamples());
+    return oversampling.latencySamples();
 }
 
-float Urei1176::setNormalisedParameter(int index, float normalised, bool noApply)
+float Urei1176::applyRow(int index, float value, float normalised)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Urei1176::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     Record& main = records.main();
     Record& mid = records.mid();
     Record& side = records.side();
@@ -484,22 +473,14 @@ bool Urei1176::isFinite_(const SampleBlock* outputs) const noexcept
 
 float Urei1176::getMeterValue(int index)
 {
-    const bool ms = records.runsMidSide();
+    if (isShared(index))
+        return readShared(index, records, meters);
     switch (index)
     {
-    case kGainReductionMeter:
-    case kSideGainReductionMeter:
-        return records.readGainReductionDb(index == kSideGainReductionMeter);
-    case kInputMeter:
-    case kSideInputMeter:
-    case kOutputMeter:
-    case kSideOutputMeter:
-        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter), ms,
-                              records.numChannels);
     case kSaturationMeter:
         return records.mainStrip().readSaturationDb();
     case kSideSaturationMeter:
-        return ms ? records.side().readSaturationDb() : 0.0f;
+        return records.runsMidSide() ? records.side().readSaturationDb() : 0.0f;
     default:
         return 0.0f;
     }
@@ -507,8 +488,7 @@ float Urei1176::getMeterValue(int index)
 
 float Urei1176::getCombinedMeterValue()
 {
-    const float first = getMeterValue(kGainReductionMeter);
-    return std::min(first, getMeterValue(kSideGainReductionMeter));
+    return deeperGainReduction(*this);
 }
 
 void Urei1176::setPower(int on)

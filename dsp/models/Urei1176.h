@@ -2,11 +2,12 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/InputOutputMeters.h"
 #include "dsp/models/MidSideRecords.h"
 #include "dsp/models/OversampledPath.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/SaturationStage.h"
 
 #include <memory>
@@ -16,7 +17,7 @@
     output control into a revision-voiced saturation stage, a low shelf in the detector key, left/right or
     mid/side operation with separate side controls and solos, external keys, a parallel mix, master levels
     and optional 2x or 4x oversampling. */
-class Urei1176 : public TEffect
+class Urei1176 : public TableModel, public CompressorMeters
 {
 public:
     static constexpr int kTypeId = 406;
@@ -49,18 +50,9 @@ public:
         kParameterCount
     };
 
-    /** Meter indices of getMeterValue. */
-    enum Meter
-    {
-        kGainReductionMeter = 0,
-        kSideGainReductionMeter,
-        kInputMeter,
-        kSideInputMeter,
-        kOutputMeter,
-        kSideOutputMeter,
-        kSaturationMeter,
-        kSideSaturationMeter
-    };
+    /** The saturation meters of the main and side strips. */
+    static constexpr Meter kSaturationMeter = kStageMeter;
+    static constexpr Meter kSideSaturationMeter = kSideStageMeter;
 
     Urei1176();
     static std::unique_ptr<TEffect> create();
@@ -68,9 +60,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     float getCombinedMeterValue() override;
@@ -123,6 +112,8 @@ public:
     int oversamplingFactor() const { return oversampling.factor(); }
 
 private:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override;
     void corePass_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) noexcept;
     void updateSolos_() noexcept;
     bool isFinite_(const SampleBlock* outputs) const noexcept;

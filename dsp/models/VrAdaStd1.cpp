@@ -100,14 +100,15 @@ VrAdaStd1::VrAdaStd1()
     prepare(44100.0f, 1, 2);
     sweepLfo.configure(3, 0.5f, 0.5f);
     modulationLfo.configure(0, 0.5f, 0.5f);
-    updateModulation_(0.0f);
     cvClipper.configure(1, 0.8f, -0.8f, 0.5f, -0.5f);
     saturation.configure(1, 0.85f, -0.8f, 0.5f, -0.35f);
     inputMeter.setMode(1);
     inputMeter.setCeiling(2.0f);
     compressor.setParameter(AltecCompr::kSustain, 9.0f, false);
     compressor.setParameter(AltecCompr::kRelease, 1.0f, false);
-    updateAge_(); // sets the compressor's ratio and level from the age
+    // the next age update sets ratio and level from the age
+    compressor.setParameter(AltecCompr::kRatio, 3.0f, false);
+    compressor.setParameter(AltecCompr::kLevel, -4.0f, false);
     reset();
     fadeState = 1;
     fadeValue = 0.0f;
@@ -175,7 +176,7 @@ const ParameterDescriptor* VrAdaStd1::getInfo(TEffectInfo& info)
 {
     info.sizeHint += kExtraBlockSize;
     return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
-                         0);
+                         0, WhenOff::kRunsOn);
 }
 
 float VrAdaStd1::setNormalisedParameter(int index, float normalised, bool noApply)

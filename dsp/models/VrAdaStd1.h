@@ -91,6 +91,8 @@ public:
     /** The delay in samples tap (0..5) reads this block, before any glide. */
     float tapDelaySamples(int tap) const noexcept { return tapDelays[tap]; }
     float tempo() const noexcept { return bpm; }
+    const AltecCompr& wetCompressor() const noexcept { return compressor; }
+    const DelayLFO& modulationOscillator() const noexcept { return modulationLfo; }
 
 private:
     void updateTapPositions_() noexcept;

@@ -1,5 +1,7 @@
 #include "dsp/resampling/HalfbandFilters.h"
 
+#include "dsp/utilities/InstructionSet.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -246,6 +248,40 @@ void downsampleTwoStagesPair(float* firstLeft, float* firstRight, float* finalLe
     finalLeft[kFinalHeld] = held[1][0];
     finalRight[kFinalHeld] = held[1][1];
 }
+
+// The lane kernels compiled for AVX2 (see InstructionSet.h).
+template <int Even, int Odd>
+VANTOR_AVX2_FORM void upsamplePairAvx2(const CoefficientSet<Even, Odd>& set, float* stateLeft,
+                                       float* stateRight, float* outLeft, float* outRight,
+                                       const float* inLeft, const float* inRight, int count) noexcept
+{
+    upsamplePair(set, stateLeft, stateRight, outLeft, outRight, inLeft, inRight, count);
+}
+
+template <int Even, int Odd>
+VANTOR_AVX2_FORM void downsamplePairAvx2(const CoefficientSet<Even, Odd>& set, float* stateLeft,
+                                         float* stateRight, float* outLeft, float* outRight,
+                                         const float* inLeft, const float* inRight, int count) noexcept
+{
+    downsamplePair(set, stateLeft, stateRight, outLeft, outRight, inLeft, inRight, count);
+}
+
+VANTOR_AVX2_FORM void upsampleTwoStagesPairAvx2(float* firstLeft, float* firstRight, float* secondLeft,
+                                                float* secondRight, float* outLeft, float* outRight,
+                                                const float* inLeft, const float* inRight, int count) noexcept
+{
+    upsampleTwoStagesPair(firstLeft, firstRight, secondLeft, secondRight, outLeft, outRight, inLeft, inRight,
+                          count);
+}
+
+VANTOR_AVX2_FORM void downsampleTwoStagesPairAvx2(float* firstLeft, float* firstRight, float* finalLeft,
+                                                  float* finalRight, float* outLeft, float* outRight,
+                                                  const float* inLeft, const float* inRight,
+                                                  int count) noexcept
+{
+    downsampleTwoStagesPair(firstLeft, firstRight, finalLeft, finalRight, outLeft, outRight, inLeft, inRight,
+                            count);
+}
 #endif
 
 } // namespace
@@ -294,7 +330,10 @@ void upsampleFirstPair(HalfbandUpsampler& left, HalfbandUpsampler& right, float*
                        const float* inLeft, const float* inRight, int count) noexcept
 {
 #if VANTOR_HALFBAND_LANES
-    upsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+    if (instruction_set::usesAvx2())
+        upsamplePairAvx2(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+    else
+        upsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
 #else
     left.upsampleFirst(outLeft, inLeft, count);
     right.upsampleFirst(outRight, inRight, count);
@@ -316,7 +355,10 @@ void downsampleFinalPair(HalfbandDownsampler& left, HalfbandDownsampler& right, 
                          float* outRight, const float* inLeft, const float* inRight, int count) noexcept
 {
 #if VANTOR_HALFBAND_LANES
-    downsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+    if (instruction_set::usesAvx2())
+        downsamplePairAvx2(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
+    else
+        downsamplePair(kSetA, left.state, right.state, outLeft, outRight, inLeft, inRight, count);
 #else
     left.downsampleFinal(outLeft, inLeft, count);
     right.downsampleFinal(outRight, inRight, count);
@@ -340,8 +382,12 @@ void upsampleFirstAndSecondPair(HalfbandUpsampler& firstLeft, HalfbandUpsampler&
                                 int count) noexcept
 {
 #if VANTOR_HALFBAND_LANES
-    upsampleTwoStagesPair(firstLeft.state, firstRight.state, secondLeft.state, secondRight.state, outLeft,
-                          outRight, inLeft, inRight, count);
+    if (instruction_set::usesAvx2())
+        upsampleTwoStagesPairAvx2(firstLeft.state, firstRight.state, secondLeft.state, secondRight.state,
+                                  outLeft, outRight, inLeft, inRight, count);
+    else
+        upsampleTwoStagesPair(firstLeft.state, firstRight.state, secondLeft.state, secondRight.state, outLeft,
+                              outRight, inLeft, inRight, count);
 #else
     float between[2][2 * 32];
     while (count > 0)
@@ -364,8 +410,12 @@ void downsampleFirstAndFinalPair(HalfbandDownsampler& firstLeft, HalfbandDownsam
                                  int count) noexcept
 {
 #if VANTOR_HALFBAND_LANES
-    downsampleTwoStagesPair(firstLeft.state, firstRight.state, finalLeft.state, finalRight.state, outLeft,
-                            outRight, inLeft, inRight, count);
+    if (instruction_set::usesAvx2())
+        downsampleTwoStagesPairAvx2(firstLeft.state, firstRight.state, finalLeft.state, finalRight.state,
+                                    outLeft, outRight, inLeft, inRight, count);
+    else
+        downsampleTwoStagesPair(firstLeft.state, firstRight.state, finalLeft.state, finalRight.state, outLeft,
+                                outRight, inLeft, inRight, count);
 #else
     float between[2][2 * 32];
     while (count > 0)

@@ -1,6 +1,7 @@
 #include "dsp/resampling/Oversampler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -86,19 +87,17 @@ void Oversampler::downsample(SampleBlock& out, const float* in) noexcept
 
 void Oversampler::alignLatency(SampleBlock& block) noexcept
 {
-    // The ring has four entries and a block 32 samples, so both indices
-    // start at the same place on every call and the delay runs on unbroken.
+    // The block moves up by the delay and the ring's first entries fill the gap. The ring then
+    // holds the block's last samples in the order the next call reads them: at factor 4 the last
+    // four; otherwise the last three, then the one before them.
     float* x = block.data();
-    int read = 0;
-    int write = factor == 4 ? 0 : 3;
-    for (int i = 0; i < kBlockSize; ++i)
-    {
-        const float sample = x[i];
-        x[i] = latencyRing[read];
-        latencyRing[write] = sample;
-        read = (read + 1) & 3;
-        write = (write + 1) & 3;
-    }
+    const int delay = latencySamples();
+    float last[4];
+    std::memcpy(last, x + kBlockSize - 4, sizeof(last));
+    std::memmove(x + delay, x, sizeof(float) * static_cast<std::size_t>(kBlockSize - delay));
+    std::memcpy(x, latencyRing, sizeof(float) * static_cast<std::size_t>(delay));
+    for (int i = 0; i < 4; ++i)
+        latencyRing[i] = last[(i + 4 - delay) & 3];
 }
 
 void Oversampler::restoreTail(SampleBlock& out, const SampleBlock& in) noexcept

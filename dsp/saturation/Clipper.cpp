@@ -150,6 +150,19 @@ float Clipper::processMeasured(float* samples, int count) noexcept
 
 void Clipper::processBlock(float* samples) noexcept
 {
+    if (instruction_set::usesAvx2())
+        processBlockAvx2_(samples);
+    else
+        processBlockBody_(samples);
+}
+
+VANTOR_AVX2_FORM void Clipper::processBlockAvx2_(float* samples) noexcept
+{
+    processBlockBody_(samples);
+}
+
+void Clipper::processBlockBody_(float* samples) noexcept
+{
     if (type_ != 1)
         return;
 #if VANTOR_CLIPPER_LANES

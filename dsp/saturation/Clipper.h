@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -60,6 +61,8 @@ public:
     int type() const noexcept { return type_; }
 
 private:
+    void processBlockBody_(float* samples) noexcept;
+    VANTOR_AVX2_FORM void processBlockAvx2_(float* samples) noexcept;
     float hardClip_(float x) const noexcept;
     float sineKnee_(float x) const noexcept;
     float shape_(float x) const noexcept;

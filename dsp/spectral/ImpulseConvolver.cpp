@@ -147,6 +147,7 @@ bool ImpulseConvolver::loadImpulse(const float* const impulse[2], int length, fl
     try
     {
         pair = std::make_unique<EnginePair>();
+        pair->sampleRate = rate;
         const float* sources[2] = {left, right};
         for (int i = 0; i < 2; ++i)
         {
@@ -165,8 +166,27 @@ bool ImpulseConvolver::loadImpulse(const float* const impulse[2], int length, fl
     return true;
 }
 
+bool ImpulseConvolver::isStale_(const EnginePair* pair) const noexcept
+{
+    return pair->sampleRate != sampleRate_.load(std::memory_order_relaxed);
+}
+
 void ImpulseConvolver::install_(EnginePair* pair) noexcept
 {
+    if (isStale_(pair))
+    {
+        retire_(pair);
+        return;
+    }
+    if (current_ != nullptr && isStale_(current_))
+    {
+        for (EnginePair** old : {&current_, &incoming_, &queued_})
+            retire_(*old);
+        current_ = pair;
+        state_ = kPlaying;
+        crossfadePosition_.store(0.0f, std::memory_order_relaxed);
+        return;
+    }
     switch (state_)
     {
     case kNoEngines:
@@ -217,6 +237,12 @@ void ImpulseConvolver::processBlock(SampleBlock* out, const SampleBlock* in) noe
     idle_ = false;
 
     const int channels = channels_.load(std::memory_order_relaxed);
+    if (current_ != nullptr && isStale_(current_))
+    {
+        for (int i = 0; i < channels; ++i)
+            out[i].fill(SampleBlock::kFillZeros);
+        return;
+    }
     switch (state_)
     {
     case kNoEngines:

@@ -83,7 +83,11 @@ private:
 
     States: no pair yet (pass-through), one pair playing, crossfading (with at
     most one pair waiting; a newer load replaces the waiting one). Loads that
-    arrive before the first processed block replace the playing pair at once. */
+    arrive before the first processed block replace the playing pair at once.
+    Engines only ever run at the rate they were built for: after a change of
+    rate the old pairs fall silent, a pair built for an earlier rate is
+    dropped, and the first pair built for the new rate plays at once, without
+    a crossfade. */
 class ImpulseConvolver
 {
 public:
@@ -123,6 +127,7 @@ private:
     struct EnginePair
     {
         ConvolutionEngine engine[2];
+        float sampleRate = 0.0f; // the rate the engines were built for
     };
 
     static constexpr std::size_t kMailboxSize = 8;
@@ -132,6 +137,7 @@ private:
 
     void updateStep_() noexcept;
     void install_(EnginePair* pair) noexcept;
+    bool isStale_(const EnginePair* pair) const noexcept;
     void retire_(EnginePair*& pair) noexcept;
     void collectRetired_() noexcept;
 

@@ -266,8 +266,13 @@ TEST(TavisAlertWindowLookAndFeel, ItsTextEntryFieldsAreFlatFieldsInTheFamilyColo
     EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId).getARGB(), 0xffeb6046u);
     EXPECT_EQ(editor->findColour(juce::TextEditor::highlightedTextColourId).getARGB(), 0xff282828u);
 
+    // Flat while unfocused too: no outline around the fill, whatever colour the window gives it.
     const auto field = window->createComponentSnapshot(editor->getBounds());
     EXPECT_EQ(field.getPixelAt(3, field.getHeight() / 2).getARGB(), 0xff282828u);
+    ASSERT_FALSE(editor->hasKeyboardFocus(true));
+    const int w = field.getWidth(), h = field.getHeight();
+    for (const auto edge : {juce::Point<int>(0, h / 2), {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}})
+        EXPECT_EQ(field.getPixelAt(edge.x, edge.y).getARGB(), 0xff282828u) << "at " << edge.toString();
 }
 
 } // namespace

@@ -721,4 +721,35 @@ TEST_F(PresetActionsTest, CopyAndPasteOfTheStateGoThroughTheClipboard)
     EXPECT_EQ(second->getSetup()->getSourcePresetName(), "Copied");
 }
 
+//==============================================================================
+// Another plug-in process shares the user database.
+
+TEST_F(PresetActionsTest, StoringAsNewIntoABankAnotherProcessShrankFailsWithItsReasonAndAddsNoRow)
+{
+    for (const char* name : {"One", "Two", "Three"})
+        addPreset(name, 0.2f);
+    vj::PresetManager other("Tavi Vantor", 0, presets->getDatabaseFile());
+    ASSERT_TRUE(other.open(true));
+    ASSERT_TRUE(other.deletePreset(0, 2));
+    ASSERT_TRUE(other.deletePreset(0, 1));
+
+    dialogs.texts.push_back(juce::String("Fresh"));
+    actions->savePresetAs();
+    ASSERT_EQ(dialogs.alertTitles(), "Save error");
+    EXPECT_EQ(dialogs.alerts[0].message, "Unable to save the preset \"Fresh\": Unable to insert the preset: "
+                                         "another program changed the preset database");
+
+    ASSERT_TRUE(other.reloadCache());
+    EXPECT_EQ(other.getNumPresets(0), 1) << "no row was left behind, seen or hidden";
+    EXPECT_EQ(presets->getNumPresets(0), 1) << "the failed store showed the bank as it is";
+
+    // The next attempt stores the preset.
+    dialogs.texts.push_back(juce::String("Fresh"));
+    actions->savePresetAs();
+    EXPECT_EQ(dialogs.alertTitles(), "Save error");
+    ASSERT_EQ(presets->getNumPresets(0), 2);
+    EXPECT_EQ(presets->getPresetName(0, 1), "Fresh");
+    EXPECT_EQ(sourceName(), "Fresh");
+}
+
 } // namespace

@@ -13,32 +13,17 @@
 #include "Tavis/TavisResources.h"
 #include "Tavis/app_Vantor/Core.h"
 #include "Tavis/app_Vantor/Editor.h"
+#include "tools/productrun/ProductRun.h"
 #include "vj/core/PluginResources.h"
-#include "vj/core/base/Folders.h"
 #include "vj/presets/PresetManager.h"
 
 #include <iostream>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kSnapshotBlockSize = 480;
-
-bool layOutInstallation(const juce::File& root)
-{
-    root.deleteRecursively();
-    vj::setDataRootForTesting(root);
-    const auto installation = vj::getCommonApplicationDataRoot().getChildFile("Vireon/Tavi Vantor");
-    if (!installation.createDirectory())
-        return false;
-    for (const auto* path : {VANTOR_INSTALLATION_INFO, VANTOR_FACTORY_PRESETS_DB, VANTOR_MAIN_ARCHIVE})
-        if (!juce::File(path).copyFileTo(installation.getChildFile(juce::File(path).getFileName())))
-            return false;
-    return juce::File(VANTOR_ASSET_BOX_DIR).copyDirectoryTo(installation.getChildFile("assets_box"));
-}
 
 /** A second of a 1 kHz sine at the given peak level into both channels. */
 void runSine(juce::AudioProcessor& processor, float peakDb, double& phase)
@@ -87,29 +72,12 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI gui;
     const juce::File output(argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
                                      : juce::File(VANTOR_SNAPSHOT_DIR));
-    if (!output.createDirectory() || !layOutInstallation(output.getChildFile("data-root")))
-    {
-        std::cerr << "cannot lay out the data folders below " << output.getFullPathName() << "\n";
+    ProductRun run;
+    if (!run.start(output, kSampleRate, kSnapshotBlockSize))
         return 1;
-    }
-
-    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
-    auto* core = dynamic_cast<Core*>(processor.get());
-    if (core == nullptr)
-    {
-        std::cerr << "the plug-in started without its resources\n";
-        return 1;
-    }
-    processor->setPlayConfigDetails(2, 2, kSampleRate, kSnapshotBlockSize);
-    processor->prepareToPlay(kSampleRate, kSnapshotBlockSize);
-
-    std::unique_ptr<juce::Component> content(core->createEditorContent());
-    auto* editor = dynamic_cast<Editor*>(content.get());
-    if (editor == nullptr)
-    {
-        std::cerr << "the editor request gave " << content->getName() << "\n";
-        return 1;
-    }
+    auto& processor = run.processor;
+    auto* const core = run.core;
+    auto* const editor = run.editor;
 
     const float scale = 1.5f;
     double phase = 0.0;
@@ -219,7 +187,7 @@ int main(int argc, char** argv)
         ++written;
     }
 
-    content.reset();
+    run.content.reset();
     processor->releaseResources();
     processor.reset();
     std::cout << "wrote " << written << " editor images into " << output.getFullPathName() << "\n";

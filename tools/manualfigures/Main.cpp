@@ -16,12 +16,10 @@
 #include "Tavis/TavisPalette.h"
 #include "Tavis/app_Vantor/Core.h"
 #include "Tavis/app_Vantor/Editor.h"
-#include "vj/core/base/Folders.h"
+#include "tools/productrun/ProductRun.h"
 
 #include <array>
 #include <iostream>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -29,19 +27,6 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kHostBlockSize = 480;
 constexpr float kPictureScale = 1.5f;
-
-bool layOutInstallation(const juce::File& root)
-{
-    root.deleteRecursively();
-    vj::setDataRootForTesting(root);
-    const auto installation = vj::getCommonApplicationDataRoot().getChildFile("Vireon/Tavi Vantor");
-    if (!installation.createDirectory())
-        return false;
-    for (const auto* path : {VANTOR_INSTALLATION_INFO, VANTOR_FACTORY_PRESETS_DB, VANTOR_MAIN_ARCHIVE})
-        if (!juce::File(path).copyFileTo(installation.getChildFile(juce::File(path).getFileName())))
-            return false;
-    return juce::File(VANTOR_ASSET_BOX_DIR).copyDirectoryTo(installation.getChildFile("assets_box"));
-}
 
 //==============================================================================
 /** Writes the image as a one-page PDF: one Flate-compressed RGB image filling a page of its size
@@ -225,6 +210,8 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
     { return "(" + juce::String(px, 3) + ", " + juce::String(py, 3) + ")"; };
     const auto text = [](const juce::String& t, int pointSize)
     { return "\"\\s" + juce::String(pointSize) + t + "\\s0\""; };
+    // Tick values with the text's minus sign, not a hyphen.
+    const auto tick = [](float db) { return juce::String((int)db).replace("-", "\\-"); };
 
     juce::String pic;
     for (int panel = 0; panel < 3; ++panel)
@@ -239,10 +226,10 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
         for (float db = kLowestDb; db <= kHighestDb; db += 10.0f)
         {
             pic << "line from " << point(x(panel, db), 0) << " to " << point(x(panel, db), 0.05) << "\n";
-            pic << text(juce::String((int)db), 7) << " at " << point(x(panel, db), -0.1) << "\n";
+            pic << text(tick(db), 7) << " at " << point(x(panel, db), -0.1) << "\n";
             pic << "line from " << point(left, y(db)) << " to " << point(left + 0.05, y(db)) << "\n";
             if (db > kLowestDb)
-                pic << text(juce::String((int)db), 7) << " rjust at " << point(left - 0.03, y(db)) << "\n";
+                pic << text(tick(db), 7) << " rjust at " << point(left - 0.03, y(db)) << "\n";
         }
         pic << "line dotted 0.02 from " << point(left, 0) << " to " << point(x(panel, kHighestDb), size)
             << "\n";
@@ -281,29 +268,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
-    if (!output.createDirectory() || !layOutInstallation(output.getChildFile("data-root")))
-    {
-        std::cerr << "cannot lay out the data folders below " << output.getFullPathName() << "\n";
+    ProductRun run;
+    if (!run.start(output, kSampleRate, kHostBlockSize))
         return 1;
-    }
-
-    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
-    auto* core = dynamic_cast<Core*>(processor.get());
-    if (core == nullptr)
-    {
-        std::cerr << "the plug-in started without its resources\n";
-        return 1;
-    }
-    processor->setPlayConfigDetails(2, 2, kSampleRate, kHostBlockSize);
-    processor->prepareToPlay(kSampleRate, kHostBlockSize);
-
-    std::unique_ptr<juce::Component> content(core->createEditorContent());
-    auto* editor = dynamic_cast<Editor*>(content.get());
-    if (editor == nullptr)
-    {
-        std::cerr << "the editor request gave " << content->getName() << "\n";
-        return 1;
-    }
+    auto& processor = run.processor;
+    auto* const core = run.core;
+    auto* const editor = run.editor;
 
     // The editor as it opens, with its key, and in mid/side mode.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
@@ -321,7 +291,7 @@ int main(int argc, char** argv)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     const auto midSide = editor->createComponentSnapshot(editor->getLocalBounds(), true, kPictureScale);
     core->setParameterValue({0, "mid_side_mode"}, 0.0f, true, nullptr);
-    content.reset();
+    run.content.reset();
 
     const auto pic = staticCurvesPic(*core, *processor);
 

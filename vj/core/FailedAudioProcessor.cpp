@@ -69,7 +69,14 @@ private:
 class FailedAudioProcessor : public juce::AudioProcessor
 {
 public:
-    explicit FailedAudioProcessor(std::unique_ptr<juce::AudioProcessor> c) : core(std::move(c)) {}
+    // Stereo buses that are active, as the plug-in's own, so a host keeps the track's routing.
+    explicit FailedAudioProcessor(std::unique_ptr<juce::AudioProcessor> c)
+        : juce::AudioProcessor(BusesProperties()
+                                   .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                                   .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+          core(std::move(c))
+    {
+    }
 
     const juce::String getName() const override { return {}; }
     void prepareToPlay(double, int) override {}

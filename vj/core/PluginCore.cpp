@@ -339,6 +339,8 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const int numSamples = buffer.getNumSamples();
     updateLatencyFromAudioThread_(numSamples);
     readHostTimeline_();
+    if (PluginSetup* setup = getSetup())
+        setup->applyNonRealtime(isNonRealtime());
 
     buffer.setNotClear();
     if (numSamples > 0)

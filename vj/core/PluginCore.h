@@ -319,7 +319,11 @@ public:
         left as it is. */
     juce::String readState(const void* data, size_t size, int mode);
     juce::String loadPreset(PresetManager& manager, int bank, int preset);
+    /** Stores the state, named, into the slot in one change of the database, keeping the slot's
+        flag, and makes it the source preset; false, with the slot as it was, when the change fails. */
     bool storeStateInPreset(PresetManager& manager, int bank, int preset, const juce::String& name);
+    /** The same into a new slot inserted at the index (variable-size banks only). */
+    bool storeStateInNewPreset(PresetManager& manager, int bank, int index, const juce::String& name);
     juce::String loadStateFromFile(const juce::File& file, const juce::String& presetId);
 
     void setStateDirty(bool dirty, bool notify);
@@ -354,6 +358,7 @@ private:
     void handleStateFromHost(const juce::MemoryBlock& block, std::uint32_t stamp) override;
 
     void updateLayout_();
+    bool storeState_(PresetManager& manager, bool insert, int bank, int preset, const juce::String& name);
     void updateSampleRate_(float rate);
     void updateLatencyOnMessageThread_(int blockSize);
     void updateLatencyFromAudioThread_(int blockSize) noexcept;

@@ -271,9 +271,26 @@ juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset
 bool PluginCore::storeStateInPreset(PresetManager& manager, int bank, int preset,
                                     const juce::String& presetName)
 {
-    juce::MemoryBlock content;
-    writeState(content, kPresetState);
-    if (!manager.setPresetContent(bank, preset, content) || !manager.renamePreset(bank, preset, presetName))
+    return storeState_(manager, false, bank, preset, presetName);
+}
+
+bool PluginCore::storeStateInNewPreset(PresetManager& manager, int bank, int index,
+                                       const juce::String& presetName)
+{
+    return storeState_(manager, true, bank, index, presetName);
+}
+
+bool PluginCore::storeState_(PresetManager& manager, bool insert, int bank, int preset,
+                             const juce::String& presetName)
+{
+    PresetManager::PresetData data;
+    data.name = presetName;
+    data.flag = insert ? 0 : manager.getPresetFlag(bank, preset);
+    data.productName = manager.getProductName();
+    writeState(data.content, kPresetState);
+
+    // Content and name in one transaction: a failed store leaves the slot as it was.
+    if (!manager.storePresetData(insert, bank, preset, data))
         return false;
 
     setStateDirty(false, true);

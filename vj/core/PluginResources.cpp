@@ -22,7 +22,32 @@ juce::String& initialisationError()
 }
 
 constexpr int kRestoreAttempts = 5;
+constexpr int kUserPresetsRetryMs = 3000;
 } // namespace
+
+/** Opens the user database again, on the message thread, after its opening failed for a reason
+    that may pass (another process held the file locked): a busy file never leaves the plug-in
+    without user presets until the host restarts. A damaged or missing file is not retried; the
+    problem report takes care of it. */
+class PluginResources::UserPresetsRetry : private juce::Timer
+{
+public:
+    explicit UserPresetsRetry(PresetManager& managerToOpen) : manager(managerToOpen)
+    {
+        startTimer(kUserPresetsRetryMs);
+    }
+    ~UserPresetsRetry() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (manager.isOpen() || manager.isDatabaseDamaged() || !manager.getDatabaseFile().existsAsFile() ||
+            manager.open(true))
+            stopTimer();
+    }
+
+    PresetManager& manager;
+};
 
 PluginResources::Settings::Settings() : baseFolder(getUserApplicationDataRoot()) {}
 
@@ -34,6 +59,7 @@ PluginResources::PluginResources(const Settings& s) : settings(s)
 
 PluginResources::~PluginResources()
 {
+    userPresetsRetry.reset();
     if (instance == this)
         instance = nullptr;
 }
@@ -133,7 +159,14 @@ void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const 
         // A journal left beside an empty or missing database belongs to no copy of it:
         // SQLite would roll it back into the fresh copy.
         userFile.getSiblingFile(userFile.getFileName() + "-journal").deleteFile();
-        copyFileAtomically(factoryFile, userFile);
+
+        // JUCE's copy does not report every failed write (a full disk): only a copy of the full
+        // size that opens as an intact database replaces the user file.
+        juce::TemporaryFile copy(userFile);
+        if (factoryFile.existsAsFile() && factoryFile.copyFileTo(copy.getFile()) &&
+            copy.getFile().getSize() == factoryFile.getSize() &&
+            PresetManager::isIntactDatabase(copy.getFile()))
+            copy.overwriteTargetFileWithTemporary();
     }
     if (!userFile.existsAsFile() || userFile.getSize() == 0)
     {
@@ -200,7 +233,10 @@ bool PluginResources::initialise()
     if (!userFile.existsAsFile())
         PresetManager::createDatabase(userFile);
     if (!userPresets->open(true))
+    {
         userPresets->close(true);
+        userPresetsRetry = std::make_unique<UserPresetsRetry>(*userPresets);
+    }
 
     ready = finishInitialisation();
     return ready;

@@ -144,6 +144,8 @@ protected:
     virtual bool askToReplaceFileWithFolder(const juce::String& title, const juce::String& message);
 
 private:
+    class UserPresetsRetry;
+
     bool fail_(const juce::String& text);
     bool checkInstallation_();
     void restoreUserDatabase_(const juce::File& factoryFile, const juce::File& userFile);
@@ -155,6 +157,7 @@ private:
     std::unique_ptr<PreferencesSet> preferences;
     std::unique_ptr<PresetManager> userPresets;
     std::unique_ptr<PresetManager> factoryPresets;
+    std::unique_ptr<UserPresetsRetry> userPresetsRetry; ///< while the user database could not be opened
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE(PluginResources)

@@ -8,6 +8,7 @@ void PluginSetup::Engine::process(float* const*, const float* const*, int) {}
 void PluginSetup::Engine::prepare(float, int, int) {}
 void PluginSetup::Engine::setSidechainChannels(int) {}
 void PluginSetup::Engine::setTempo(double) {}
+void PluginSetup::Engine::setNonRealtime(bool) {}
 void PluginSetup::Engine::setPosition(double) {}
 int PluginSetup::Engine::getLatency(int)
 {
@@ -124,6 +125,14 @@ bool PluginSetup::setTempo(float bpm)
     return true;
 }
 
+void PluginSetup::applyNonRealtime(bool offline)
+{
+    if (offline == nonRealtime)
+        return;
+    nonRealtime = offline;
+    getEngine().setNonRealtime(offline);
+}
+
 void PluginSetup::setSampleRate(float newSampleRate)
 {
     if (newSampleRate == sampleRate)
@@ -167,7 +176,8 @@ void PluginSetup::markDismissed()
 
 void PluginSetup::process(float* const* outputs, const float* const* inputs, int numSamples)
 {
-    if (channelsDirty.exchange(false))
+    // Read before the exchange, a locked write that almost every block would make for nothing.
+    if (channelsDirty.load(std::memory_order_relaxed) && channelsDirty.exchange(false))
         updateSidechainChannels();
     getEngine().process(outputs, inputs, numSamples);
     samplesProcessed.store(samplesProcessed.load(std::memory_order_relaxed) + numSamples,

@@ -34,12 +34,14 @@ public:
     public:
         virtual ~Engine() = default;
 
-        /** Audio thread; no locks, no allocation. */
+        /** Audio thread; no locks, no allocation. The outputs may be the inputs' own channels. */
         virtual void process(float* const* outputs, const float* const* inputs, int numSamples);
         /** Called when the sample rate or layout changed; not while process() runs. */
         virtual void prepare(float sampleRate, int numInputChannels, int numOutputChannels);
         virtual void setSidechainChannels(int numChannels);
         virtual void setTempo(double bpm);
+        /** Whether the host renders offline; audio thread, before a process() and only on a change. */
+        virtual void setNonRealtime(bool nonRealtime);
         /** Position in bars of four quarter notes. */
         virtual void setPosition(double bars);
         virtual int getLatency(int blockSize);
@@ -115,6 +117,8 @@ public:
     bool setTempo(float bpm);
     void applyTempo(double bpm) { getEngine().setTempo(bpm); }
     void setPosition(double bars) { getEngine().setPosition(bars); }
+    /** Audio thread: hands the host's render mode to the engine when it differs from the last one. */
+    void applyNonRealtime(bool nonRealtime);
 
     float getSampleRate() const noexcept { return sampleRate; }
     const juce::AudioProcessor::BusesLayout& getBusesLayout() const noexcept { return busesLayout; }
@@ -176,6 +180,7 @@ private:
     int64_t sourcePresetNumber = 0;
     bool sourcePresetIdValid = false;
     float tempo = 120.0f;
+    bool nonRealtime = false;
     std::atomic<int32_t> requestedSidechainChannels{0};
     std::atomic<bool> channelsDirty{false};
     juce::AudioProcessor::BusesLayout busesLayout;

@@ -1,6 +1,9 @@
 #include "vj/core/PreferencesManagerBase.h"
 
-#include "vj/core/base/GuardedXmlReader.h"
+#include "vj/core/base/TextUtilities.h"
+
+#include <climits>
+#include <limits>
 
 namespace vj
 {
@@ -24,11 +27,7 @@ void PreferencesManagerBase::setFile(const juce::File& newFile, bool notify)
     if (newFile == juce::File())
         return;
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;
-    GuardedXmlReader::moveAsideIfRefused(newFile);
-    file = std::make_unique<juce::PropertiesFile>(newFile, options);
+    file = std::make_unique<SettingsFile>(newFile, SettingsFile::Saving::onEveryChange);
     reload(notify);
 }
 
@@ -56,7 +55,9 @@ bool PreferencesManagerBase::readOrInitialise(juce::String& member, const juce::
 
 bool PreferencesManagerBase::readOrInitialise(juce::int64& member, const juce::String& key)
 {
-    return assignIfChanged(member, readText_(key, juce::String(member)).getLargeIntValue());
+    return assignIfChanged(member, readLeadingInteger(readText_(key, juce::String(member)),
+                                                      std::numeric_limits<juce::int64>::min(),
+                                                      std::numeric_limits<juce::int64>::max()));
 }
 
 bool PreferencesManagerBase::readOrInitialise(float& member, const juce::String& key)
@@ -66,13 +67,14 @@ bool PreferencesManagerBase::readOrInitialise(float& member, const juce::String&
 
 bool PreferencesManagerBase::readOrInitialise(int& member, const juce::String& key)
 {
-    return assignIfChanged(member, readText_(key, juce::String(member)).getIntValue());
+    return assignIfChanged(member,
+                           (int)readLeadingInteger(readText_(key, juce::String(member)), INT_MIN, INT_MAX));
 }
 
 bool PreferencesManagerBase::readOrInitialise(bool& member, const juce::String& key)
 {
     const auto text = readText_(key, member ? "1" : "0");
-    return assignIfChanged(member, text.getIntValue() != 0 || text.equalsIgnoreCase("true"));
+    return assignIfChanged(member, readLeadingInteger(text, -1, 1) != 0 || text.equalsIgnoreCase("true"));
 }
 
 void PreferencesManagerBase::writeValue(juce::int64& member, juce::int64 newValue, const juce::String& key,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "vj/core/base/SettingsFile.h"
 
 #include <memory>
 
@@ -21,10 +21,11 @@ public:
     /** Called by setFile after attaching a file: re-read every member. */
     virtual void reload(bool notify) = 0;
 
-    /** Detaches the current file; attaches the given one (XML, saved after
-        every change) and reloads. An empty File only detaches. */
+    /** Detaches the current file; attaches the given one (saved after every
+        change; a file the settings reader refuses is moved aside) and reloads.
+        An empty File only detaches. */
     void setFile(const juce::File& file, bool notify);
-    juce::PropertiesFile* getPropertiesFile() const { return file.get(); }
+    SettingsFile* getPropertiesFile() const { return file.get(); }
 
 protected:
     bool readOrInitialise(juce::File& member, const juce::String& key);
@@ -41,7 +42,7 @@ private:
     /** The stored text of the key, written first from the default when missing. */
     juce::String readText_(const juce::String& key, const juce::String& defaultText);
 
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<SettingsFile> file;
 };
 
 } // namespace vj

@@ -1,10 +1,40 @@
 #include "vj/core/PreferencesSet.h"
 
 #include "vj/core/base/GuardedJsonReader.h"
-#include "vj/core/base/GuardedXmlReader.h"
+
+#include <climits>
+#include <cmath>
+#include <optional>
 
 namespace vj
 {
+
+namespace
+{
+/** The form in which a loaded value may replace the current one: an integer preference takes a
+    number that fits int, as an int (converting a wider one to int is undefined); a bool one takes a
+    bool or a number. Other values, and void (text that is not JSON), replace it as they are. */
+std::optional<juce::var> fitLoadedValue(const juce::var& loaded, const juce::var& current)
+{
+    if (loaded.isVoid())
+        return loaded;
+    const bool isNumber = loaded.isInt() || loaded.isInt64() || loaded.isDouble();
+    if (current.isInt())
+    {
+        if (loaded.isInt())
+            return loaded;
+        if (!isNumber)
+            return std::nullopt;
+        const auto number = (double)loaded;
+        if (!std::isfinite(number) || number <= (double)INT_MIN - 1.0 || number >= (double)INT_MAX + 1.0)
+            return std::nullopt;
+        return juce::var((int)number);
+    }
+    if (current.isBool())
+        return loaded.isBool() || isNumber ? std::optional<juce::var>(loaded) : std::nullopt;
+    return loaded;
+}
+} // namespace
 
 PreferencesSet::Carer::Carer(PreferencesSet& s) : set(s)
 {
@@ -118,11 +148,7 @@ void PreferencesSet::setFile(const juce::File& newFile)
     if (file != nullptr && file->needsToBeSaved())
         file->save();
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    GuardedXmlReader::moveAsideIfRefused(newFile);
-    file = std::make_unique<juce::PropertiesFile>(newFile, options);
+    file = std::make_unique<SettingsFile>(newFile, SettingsFile::Saving::onRequest);
 }
 
 void PreferencesSet::load()
@@ -132,7 +158,8 @@ void PreferencesSet::load()
 
     for (const auto& [id, key] : keys)
         if (file->containsKey(key))
-            values[id] = GuardedJsonReader::parseValue(file->getValue(key));
+            if (auto value = fitLoadedValue(GuardedJsonReader::parseValue(file->getValue(key)), values[id]))
+                values[id] = *value;
 }
 
 bool PreferencesSet::save()

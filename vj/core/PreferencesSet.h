@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vj/core/base/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +15,7 @@ namespace vj
 /** Typed per-user preferences shared by every plug-in instance of the process.
 
     Each preference has an integer id, a key and a juce::var value. Values are
-    stored as JSON texts in a juce::PropertiesFile, one entry per key, so that a
+    stored as JSON texts in a SettingsFile, one entry per key, so that a
     file written by an older version (missing keys) or a newer one (unknown keys)
     still loads: missing keys keep their defaults, unknown keys stay untouched.
     Message thread only; listeners are called synchronously from setValue. */
@@ -114,8 +116,8 @@ public:
         or a value equal to the stored one. */
     bool setValue(int id, const juce::var& value, bool saveNow, bool notify);
 
-    /** Saves and detaches the previous file, then attaches this one (XML
-        format, no automatic saving). */
+    /** Saves and detaches the previous file, then attaches this one (no
+        automatic saving); a file the settings reader refuses is moved aside. */
     void setFile(const juce::File& file);
     /** Reads every registered key the file holds through GuardedJsonReader; a text it refuses
         or that is no JSON loads as a void value. */
@@ -126,7 +128,7 @@ public:
     void removeListener(Listener* listener) { listeners.remove(listener); }
     bool hasListener(Listener* listener) const { return listeners.contains(listener); }
 
-    juce::PropertiesFile* getPropertiesFile() const { return file.get(); }
+    SettingsFile* getPropertiesFile() const { return file.get(); }
 
     /** Registers the four framework preferences without saving. */
     void registerFrameworkPreferences();
@@ -136,7 +138,7 @@ private:
 
     std::map<int, juce::var> values;
     std::map<int, juce::String> keys;
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<SettingsFile> file;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE(PreferencesSet)

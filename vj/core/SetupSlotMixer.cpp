@@ -2,6 +2,8 @@
 
 #include "vj/core/base/AudioUtilities.h"
 
+#include <algorithm>
+
 namespace vj
 {
 namespace
@@ -242,8 +244,9 @@ void SetupSlotMixer::prepareSlot(Slot& slot, const float* const* input, int numS
     slot.sampleRate = sampleRate;
 }
 
-void SetupSlotMixer::processPiece(float* const* channels, int offset, int numSamples, int numIn, int numOut,
-                                  const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept
+void SetupSlotMixer::processThroughSlots(float* const* channels, int offset, int numSamples, int numIn,
+                                         int numOut, const juce::AudioProcessor::BusesLayout& layout,
+                                         float sampleRate) noexcept
 {
     if (numSamples > 0)
         for (int channel = 0; channel < numIn; ++channel)
@@ -295,6 +298,19 @@ void SetupSlotMixer::processPiece(float* const* channels, int offset, int numSam
                                                      numSamples);
         }
     }
+}
+
+void SetupSlotMixer::processPiece(float* const* channels, int offset, int numSamples, int numIn, int numOut,
+                                  const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept
+{
+    // A lone setup processes the host's channels in place: nothing is copied in or out.
+    const bool alone = offset == 0 && numSamples > 0 && currentSlot.isActive() &&
+                       std::none_of(spilloverSlots.begin(), spilloverSlots.end(),
+                                    [](const std::unique_ptr<Slot>& slot) { return slot->isActive(); });
+    if (alone)
+        currentSlot.setup->process(channels, channels, numSamples);
+    else
+        processThroughSlots(channels, offset, numSamples, numIn, numOut, layout, sampleRate);
 
     retireCountdown -= numSamples;
     if (retireCountdown < 0)

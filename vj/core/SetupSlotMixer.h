@@ -24,7 +24,8 @@ namespace vj
 
     Setups leave the audio thread through a lock-free garbage queue and are deleted on the message
     thread; when that queue is full they wait on a chain of the mixer's own and are queued later, so
-    process() never frees, allocates or locks. Its buffers start small (stereo, kInitialSamples) and
+    process() never frees, allocates or locks. While no spillover slot sounds, the current setup
+    processes the host's channels in place. Its buffers start small (stereo, kInitialSamples) and
     grow to the channels and block size that prepare() gives; a host block longer than them is
     processed in pieces.
 
@@ -147,6 +148,9 @@ public:
 private:
     void processPiece(float* const* channels, int offset, int numSamples, int numIn, int numOut,
                       const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept;
+    /** processPiece for every slot that sounds, each through buffers of its own. */
+    void processThroughSlots(float* const* channels, int offset, int numSamples, int numIn, int numOut,
+                             const juce::AudioProcessor::BusesLayout& layout, float sampleRate) noexcept;
     void prepareSlot(Slot& slot, const float* const* input, int numSamples, float sampleRate) noexcept;
     void retire(Slot& slot) noexcept;
     void queueForDeletion(PluginSetup* setup) noexcept;

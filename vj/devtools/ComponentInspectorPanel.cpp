@@ -2,6 +2,7 @@
 
 #include "vj/core/PluginResources.h"
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/SettingsFile.h"
 #include "vj/gui/LabelStyle.h"
 #include "vj/gui/LayoutGuides.h"
 #include "vj/gui/ProSlider.h"
@@ -10,6 +11,7 @@
 #include "vj/gui/box/TypefaceFiles.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace vj
@@ -29,7 +31,7 @@ struct SharedInspectorState
 {
     int livePanels = 0;
     std::vector<FontEntry> fonts;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsFile> settings;
 };
 
 SharedInspectorState& shared()
@@ -58,11 +60,8 @@ void acquireSharedState()
         for (const auto& style : juce::Font::findAllTypefaceStyles(name))
             state.fonts.push_back({juce::Font(name, style, 20.0f), false});
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;
-    state.settings =
-        std::make_unique<juce::PropertiesFile>(getHomeFolder().getChildFile(".ComponentInspector"), options);
+    state.settings = std::make_unique<SettingsFile>(getHomeFolder().getChildFile(".ComponentInspector"),
+                                                    SettingsFile::Saving::onEveryChange);
 }
 
 void releaseSharedState()
@@ -231,8 +230,9 @@ void ComponentInspectorPanel::buildChildren_()
     auto* anchorCombo = new juce::ComboBox();
     for (const auto& anchor : kAnchors)
         anchorCombo->addItem(anchor.name, anchor.justification);
-    anchorCombo->setSelectedItemIndex(shared().settings->getIntValue(kAnchorKey, 0),
-                                      juce::dontSendNotification);
+    anchorCombo->setSelectedItemIndex(
+        (int)shared().settings->getInteger(kAnchorKey, 0, 0, (juce::int64)std::size(kAnchors) - 1),
+        juce::dontSendNotification);
     anchorCombo->addListener(this);
     addChild("anchorCombo", anchorCombo);
 
@@ -652,6 +652,9 @@ void ComponentInspectorPanel::writeFont_()
 void ComponentInspectorPanel::takeSnapshot_()
 {
     auto* component = inspected.getComponent();
+    if (component->getLocalBounds().isEmpty())
+        return; // an image without pixels cannot be written as PNG
+
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto scale = display != nullptr ? (float)display->scale : 1.0f;
     const auto image = component->createComponentSnapshot(component->getLocalBounds(), true, scale);

@@ -30,7 +30,9 @@ void DrawableSpriteComponent::setFrameDrawable(int index, juce::Drawable* drawab
         return;
     }
     auto& entry = frames_[(size_t)index];
-    entry.owned.reset(owned ? drawable : nullptr);
+    // The drawable the frame already owns stays owned: resetting to it would delete it.
+    if (drawable == nullptr || entry.owned.get() != drawable)
+        entry.owned.reset(owned ? drawable : nullptr);
     entry.drawable = drawable;
     entry.position = position;
     entry.opacity = opacity;

@@ -27,6 +27,8 @@ public:
 
     /** Shows the image in an owned drawable whose top-left corner is at the position. */
     void setFrameImage(int index, const juce::Image& image, juce::Point<float> position, float opacity);
+    /** Sets the frame's drawable, owned or borrowed; the drawable the frame already owns stays
+        owned whatever the flag says. */
     void setFrameDrawable(int index, juce::Drawable* drawable, bool owned, juce::Point<float> position,
                           float opacity);
 

@@ -14,7 +14,7 @@ WaitingWheel::WaitingWheel(const juce::String& name, juce::Colour wheelColour, i
     : WaitingWheel(name)
 {
     colour = wheelColour;
-    numberOfSpokes = spokes;
+    setNumberOfSpokes(spokes);
 }
 
 WaitingWheel::~WaitingWheel()

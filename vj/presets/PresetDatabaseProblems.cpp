@@ -25,8 +25,12 @@ juce::File PresetDatabaseProblems::report(PresetManager* factory, PresetManager*
                                      ".\n\nRe-run the installer to fix the problem");
     }
 
-    if (user == nullptr || user->isOpen())
+    if (user == nullptr || (user->isOpen() && !user->isDatabaseDamaged()))
         return {};
+
+    // Damage a read found after the opening is handled as a failed opening.
+    if (user->isOpen())
+        user->close(true);
 
     const auto file = user->getDatabaseFile();
     juce::File moved, shown;

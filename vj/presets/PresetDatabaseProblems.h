@@ -22,8 +22,9 @@ public:
     /** The flags of this process. */
     static PresetDatabaseProblems& forProcess();
 
-    /** Reports the factory database, then the user database. Either manager may be null. Returns
-        the file the user database was moved to, or a null file. */
+    /** Reports the factory database, then the user database: one that failed to open, or that a
+        later read or change found damaged (it is closed first). Either manager may be null.
+        Returns the file the user database was moved to, or a null file. */
     juce::File report(PresetManager* factory, PresetManager* user, const juce::String& productName,
                       const juce::String& makerName, PresetProblemReporter& reporter);
 

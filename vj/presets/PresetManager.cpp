@@ -266,25 +266,27 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
     if (slot.record->contentId == 0 || connection == nullptr)
         return false;
 
-    // Only while the slot's row still is what the cache says: another process may have deleted
-    // the preset and reused its row and content ids for another one.
-    _ScopedStatement statement(
-        connection, "SELECT c.content FROM presetcontents c JOIN presets p ON p.contentid = c.contentid "
-                    "WHERE c.contentid = ?1 AND p.presetid = ?2 AND p.bankid = ?3 AND p.presetindex = ?4");
-    statement.bindInt64(1, slot.record->contentId);
-    statement.bindInt64(2, slot.presetId);
-    statement.bindInt64(3, slot.bankId);
-    statement.bindInt64(4, slot.index);
+    // Only while the slot's row still is what the cache says: another process may have deleted,
+    // overwritten or cleared the preset since. A slot row whose content row is missing reads as an
+    // empty blob.
+    _ScopedStatement statement(connection,
+                               "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
+                               "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
+                               "AND p.bankid = ?2 AND p.contentid = ?3");
+    statement.bindInt64(1, slot.presetId);
+    statement.bindInt64(2, slot.bankId);
+    statement.bindInt64(3, slot.record->contentId);
 
-    if (statement.step())
+    if (!statement.step())
     {
-        statement.getBlob(block);
-        return true;
-    }
-    if (statement.failed())
+        noteReadResult_(statement.getResultCode());
         return false;
+    }
 
-    block.reset();
+    if (statement.getInt(1) != 0)
+        block.reset();
+    else
+        statement.getBlob(block);
     return true;
 }
 

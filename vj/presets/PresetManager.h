@@ -17,6 +17,8 @@ struct sqlite3;
 namespace vj
 {
 
+class _ScopedTransaction;
+
 /** One preset database: banks of numbered slots, each slot empty or holding a named preset with a
     flag word and a state blob.
 
@@ -145,6 +147,9 @@ public:
         created is removed again when a step fails; an existing file is never removed. */
     static bool createDatabase(const juce::File& file);
 
+    /** True when the file opens as a database and SQLite's integrity check finds nothing wrong. */
+    static bool isIntactDatabase(const juce::File& file);
+
     /** Opens the database read-only or writable, upgrades and repairs it and fills the cache. On
         failure the manager stays closed; `getLastError` says why. */
     bool open(bool writable);
@@ -171,9 +176,10 @@ public:
         manager and of positions out of range give no reason); empty after a success. */
     juce::String getLastError() const;
 
-    /** True when the last failure was SQLite finding the file damaged or not a database
-        (SQLITE_CORRUPT or SQLITE_NOTADB), as opposed to a locked, unwritable, missing or
-        inconsistent one. Only such a file may be moved aside. */
+    /** True when SQLite found the file damaged or not a database (SQLITE_CORRUPT or SQLITE_NOTADB)
+        when opening it or in a later read or change, as opposed to a locked, unwritable, missing
+        or inconsistent one. Only such a file may be moved aside. A change that finds the damage
+        closes the manager (with notification); a read that finds it makes the next change do so. */
     bool isDatabaseDamaged() const;
 
     //==============================================================================
@@ -261,6 +267,7 @@ public:
                          const juce::String& nameHint);
     bool importBankXml(int position, std::unique_ptr<juce::XmlElement> element, const juce::String& nameHint);
 
+    /** Takes the first "preset" child off the bank element, deleting the children before it. */
     static std::unique_ptr<juce::XmlElement> takeNextPresetChild(juce::XmlElement& bankElement);
 
     //==============================================================================
@@ -301,23 +308,29 @@ private:
 
     bool openSteps_(bool shouldBeWritable);
     bool upgradeSchema_();
+    bool hasLastingIds_();
+    bool upgradeToLastingIds_();
     bool repairFixedSizeBanks_();
     bool readCache_(Cache& fresh);
     void installCache_(Cache&& fresh);
     juce::int64 readDataVersion_() const;
 
-    // Row claims, the first writes of a change: a no-op update of the row the cache names, on the
-    // condition that the row still is what the cache says. Another process may have deleted it and
-    // reused its id; then no row matches, the claim fails and the change fails and reloads.
+    // Row claims, run first in a change (whose transaction holds the file's write lock): the row the
+    // cache names must still be exactly what the cache says. When another process has changed or
+    // deleted it, the claim fails and the change fails and reloads.
     bool claimSlotRow_(const Slot& slot);
-    bool claimBankRow_(juce::int64 bankId, int position);
+    bool claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
     bool fail_(const juce::String& what, bool reportedBySqlite = true);
+    bool fail_(const juce::String& what, const _ScopedTransaction& transaction);
     void succeed_();
+    void noteReadResult_(int resultCode) const;
+    void closeDamaged_();
     bool canChange_() const;
 
     /** Runs the writes in a transaction, reads the cache anew and commits; installs the new cache
         only after the commit. The caller holds the write lock. */
     bool change_(const char* what, const std::function<bool()>& writeRows);
+    bool changeSteps_(const char* what, const std::function<bool()>& writeRows);
 
     /** Sends the action message: the action name followed by its arguments as TokenList tokens. */
     void announce_(const juce::String& action, std::initializer_list<int> arguments = {});
@@ -380,6 +393,7 @@ private:
 
     juce::String lastError;
     int lastErrorCode = 0;
+    mutable std::atomic<bool> damageFoundByRead{false};
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

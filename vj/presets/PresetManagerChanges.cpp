@@ -288,7 +288,8 @@ bool PresetManager::moveBank(int from, int to)
 bool PresetManager::clearBank(int bank, bool notify)
 {
     const juce::ScopedWriteLock sl(lock);
-    const auto* record = canChange_() ? bankAt_(bank) : nullptr;
+    juce::int64 bankId = 0;
+    const auto* record = canChange_() ? bankAt_(bank, &bankId) : nullptr;
     if (record == nullptr)
         return false;
 
@@ -303,10 +304,13 @@ bool PresetManager::clearBank(int bank, bool notify)
     if (slots.empty())
         return false;
 
-    // One transaction for the whole bank, so a failure leaves every slot as it was.
+    // One transaction for the whole bank, so a failure leaves every slot as it was; a bank that
+    // holds a slot the cache has not seen is not what the caller saw, and fails the change.
     const bool cleared = change_("clear the bank",
                                  [&]
                                  {
+                                     if (!claimBankRow_(bankId, bank, true))
+                                         return false;
                                      for (const auto& [index, slot] : slots)
                                      {
                                          const bool ok = presetsPerBank > 0
@@ -336,22 +340,27 @@ bool PresetManager::deleteBank(int bank)
     if (record == nullptr)
         return false;
 
-    std::vector<Slot> filled;
+    std::vector<Slot> slots;
     for (int index = 0; index < (int)record->presetIds.size(); ++index)
-        if (const auto slot = slotAt_(bank, index); slot && slot->record->contentId != 0)
-            filled.push_back(*slot);
+        if (const auto slot = slotAt_(bank, index))
+            slots.push_back(*slot);
 
+    // Only the rows the cache shows are deleted, each with its content, and only when the bank
+    // holds no other: a preset another process added meanwhile fails the change instead of going.
     const bool deleted =
         change_("delete the bank",
                 [&]
                 {
-                    if (!claimBankRow_(bankId, bank))
+                    if (!claimBankRow_(bankId, bank, true))
                         return false;
-                    for (const auto& slot : filled)
-                        if (!claimSlotRow_(slot) || !deleteContentRow(slot.record->contentId))
+                    for (const auto& slot : slots)
+                    {
+                        if (!claimSlotRow_(slot) ||
+                            (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
+                            !deletePresetRow(slot.presetId))
                             return false;
-                    return runRowStatement_("DELETE FROM presets WHERE bankid = ?1", {bankId}) &&
-                           deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
+                    }
+                    return deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
                 });
     if (!deleted)
         return false;
@@ -404,7 +413,10 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     const bool inserted = change_("insert the preset",
                                   [&]
                                   {
-                                      if (!claimBankRow_(bankId, bank) ||
+                                      // The index counts the slots the cache shows: when another
+                                      // process added or removed one, the bank is not what the
+                                      // caller saw and the row would land elsewhere.
+                                      if (!claimBankRow_(bankId, bank, true) ||
                                           !shiftPresetIndices(true, bankId, index, true, -1, false))
                                           return false;
 

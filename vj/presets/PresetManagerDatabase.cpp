@@ -19,21 +19,44 @@ bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+
+// Ids are AUTOINCREMENT, so a deleted bank, slot or content never lends its id to a new one: a row
+// named by another process's out-of-date cache is either the row it saw or gone.
+const char* const kBanksTable =
+    "CREATE TABLE banks(bankid INTEGER PRIMARY KEY AUTOINCREMENT,bankindex INTEGER NOT NULL,name "
+    "VARCHAR(255) NOT NULL,created_with_version_code INTEGER NOT NULL,allow_condition TEXT NOT NULL "
+    "DEFAULT '')";
+const char* const kContentsTable =
+    "CREATE TABLE presetcontents(contentid INTEGER PRIMARY KEY AUTOINCREMENT,content BLOB NOT NULL)";
+const char* const kPresetsTable =
+    "CREATE TABLE presets(presetid INTEGER PRIMARY KEY AUTOINCREMENT,bankid INTEGER NOT NULL,presetindex "
+    "INTEGER NOT NULL,name VARCHAR(255) NOT NULL,flag INTEGER DEFAULT 0,contentid INTEGER,FOREIGN "
+    "KEY(bankid) REFERENCES banks(bankid) DEFERRABLE INITIALLY DEFERRED,FOREIGN KEY(contentid) REFERENCES "
+    "presetcontents(contentid) DEFERRABLE INITIALLY DEFERRED)";
+
+struct TableRebuild
+{
+    const char* name;
+    const char* create;
+    const char* columns;
+};
+
+const TableRebuild kTables[] = {
+    {"banks", kBanksTable, "bankid, bankindex, name, created_with_version_code, allow_condition"},
+    {"presetcontents", kContentsTable, "contentid, content"},
+    {"presets", kPresetsTable, "presetid, bankid, presetindex, name, flag, contentid"},
+};
+
+bool isDamage(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_CORRUPT || (resultCode & 0xff) == SQLITE_NOTADB;
+}
 } // namespace
 
 bool PresetManager::createDatabase(const juce::File& file)
 {
-    static const char* const schema[] = {
-        "PRAGMA foreign_keys = 1",
-        "PRAGMA user_version = 0",
-        "CREATE TABLE banks(bankid INTEGER PRIMARY KEY,bankindex INTEGER NOT NULL,name VARCHAR(255) NOT "
-        "NULL,created_with_version_code INTEGER NOT NULL,allow_condition TEXT NOT NULL DEFAULT '')",
-        "CREATE TABLE presetcontents(contentid INTEGER PRIMARY KEY,content BLOB NOT NULL)",
-        "CREATE TABLE presets(presetid INTEGER PRIMARY KEY,bankid INTEGER NOT NULL,presetindex INTEGER NOT "
-        "NULL,name VARCHAR(255) NOT NULL,flag INTEGER DEFAULT 0,contentid INTEGER,FOREIGN KEY(bankid) "
-        "REFERENCES banks(bankid) DEFERRABLE INITIALLY DEFERRED,FOREIGN KEY(contentid) REFERENCES "
-        "presetcontents(contentid) DEFERRABLE INITIALLY DEFERRED)",
-    };
+    const char* const schema[] = {"PRAGMA foreign_keys = 1", "PRAGMA user_version = 0", kBanksTable,
+                                  kContentsTable, kPresetsTable};
 
     const bool existedBefore = file.exists();
     sqlite3* db = nullptr;
@@ -52,10 +75,25 @@ bool PresetManager::createDatabase(const juce::File& file)
     return ok;
 }
 
+bool PresetManager::isIntactDatabase(const juce::File& file)
+{
+    sqlite3* db = nullptr;
+    bool intact =
+        sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (intact)
+    {
+        _ScopedStatement check(db, "PRAGMA integrity_check");
+        intact = check.step() && check.getText(0) == "ok" && !check.step() && !check.failed();
+    }
+    sqlite3_close(db);
+    return intact;
+}
+
 bool PresetManager::open(bool shouldBeWritable)
 {
     const juce::ScopedWriteLock sl(lock);
     close(false);
+    damageFoundByRead = false;
 
     if (!openSteps_(shouldBeWritable))
     {
@@ -102,10 +140,11 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
             return fail_(
                 "The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
 
-        // Rewriting the user version is the test that the file can really be written.
-        const int version = readUserVersion();
-        if (version < 0 || !setUserVersion(version))
-            return fail_("Unable to write the preset database " + databaseFile.getFullPathName().quoted());
+        // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
+        // written to find out, so another process's transaction cannot make the opening fail.
+        if (sqlite3_db_readonly(connection, "main") != 0)
+            return fail_(
+                "The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
     }
 
     if (!upgradeSchema_())
@@ -130,7 +169,7 @@ bool PresetManager::upgradeSchema_()
     const bool hasVersionCode = hasColumn(connection, "banks", "created_with_version_code");
     const bool hasAllowCondition = hasColumn(connection, "banks", "allow_condition");
 
-    if (hasVersionCode && hasAllowCondition)
+    if (hasVersionCode && hasAllowCondition && (!writable || hasLastingIds_()))
         return true;
 
     if (!writable)
@@ -145,7 +184,54 @@ bool PresetManager::upgradeSchema_()
         !executeFixed(connection, "ALTER TABLE banks ADD COLUMN allow_condition TEXT NOT NULL DEFAULT ''"))
         return fail_("Unable to upgrade the banks table");
 
+    return upgradeToLastingIds_();
+}
+
+bool PresetManager::hasLastingIds_()
+{
+    for (const auto& table : kTables)
+    {
+        _ScopedStatement statement(connection,
+                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        statement.bindText(1, table.name);
+        if (!statement.step() || !statement.getText(0).containsIgnoreCase("AUTOINCREMENT"))
+            return false;
+    }
     return true;
+}
+
+bool PresetManager::upgradeToLastingIds_()
+{
+    // Older files reuse the highest deleted id. Each table is copied into one created with
+    // AUTOINCREMENT; the columns, rows and ids stay as they are, so older versions still read it.
+    // The foreign keys stay off while the tables are swapped (they are switched on after opening).
+    if (!executeFixed(connection, "PRAGMA foreign_keys = 0"))
+        return fail_("Unable to upgrade the preset database");
+
+    _ScopedTransaction transaction(connection, true);
+    if (!transaction.isActive())
+        return fail_("Unable to upgrade the preset database", transaction);
+
+    // Another process may have upgraded the file since the test above.
+    if (hasLastingIds_())
+        return transaction.commit() || fail_("Unable to upgrade the preset database", transaction);
+
+    for (const auto& table : kTables)
+    {
+        const juce::String name(table.name), columns(table.columns);
+        const auto create = juce::String(table.create).replaceFirstOccurrenceOf(name + "(", name + "_new(");
+        const juce::String steps[] = {
+            create,
+            "INSERT INTO " + name + "_new (" + columns + ") SELECT " + columns + " FROM " + name,
+            "DROP TABLE " + name,
+            "ALTER TABLE " + name + "_new RENAME TO " + name,
+        };
+        for (const auto& step : steps)
+            if (!executeFixed(connection, step.toRawUTF8()))
+                return fail_("Unable to upgrade the preset database");
+    }
+
+    return transaction.commit() || fail_("Unable to upgrade the preset database", transaction);
 }
 
 bool PresetManager::repairFixedSizeBanks_()
@@ -192,7 +278,7 @@ bool PresetManager::repairFixedSizeBanks_()
         return fail_("The preset database has misplaced or missing slots and is open read-only", false);
 
     // One transaction, so a failed repair leaves every row where it was.
-    _ScopedTransaction transaction(connection);
+    _ScopedTransaction transaction(connection, true);
     bool ok = transaction.isActive();
     for (const auto& [bankId, index] : missingSlots)
         ok = ok && insertPresetRow(bankId, index, {}, 0, 0) != 0;
@@ -298,16 +384,8 @@ bool PresetManager::readCache_(Cache& fresh)
             record.createdWithVersionCode = banks.getInt(3);
             record.allowCondition = banks.getText(4);
 
-            juce::int64 numSlots = presetsPerBank;
-            if (presetsPerBank <= 0)
-            {
-                _ScopedStatement count(connection, "SELECT COUNT(1) FROM presets WHERE bankid = ?1");
-                count.bindInt64(1, bankId);
-                if (!count.step())
-                    return fail_("Unable to count the presets of a bank");
-                numSlots = count.getInt64(0);
-            }
-            record.presetIds.assign((size_t)numSlots, 0);
+            if (presetsPerBank > 0)
+                record.presetIds.assign((size_t)presetsPerBank, 0);
 
             fresh.bankRecords[bankId] = std::move(record);
             fresh.bankIdByIndex[(size_t)position++] = bankId;
@@ -323,9 +401,11 @@ bool PresetManager::readCache_(Cache& fresh)
         if (!setBankIndexRow(bankId, position))
             return fail_("Unable to renumber the banks");
 
+    std::vector<std::pair<juce::int64, int>> slotRenumbering;
     {
-        _ScopedStatement presets(connection,
-                                 "SELECT presetid, bankid, presetindex, name, contentid, flag FROM presets");
+        _ScopedStatement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
+                                             "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
+                                             "presetindex, presetid");
         while (presets.step())
         {
             const auto bank = fresh.bankRecords.find(presets.getInt64(1));
@@ -335,11 +415,25 @@ bool PresetManager::readCache_(Cache& fresh)
             auto& slots = bank->second.presetIds;
             const auto presetId = presets.getInt64(0);
             const auto index = presets.getInt64(2);
-
-            // A row outside its bank's slots is left where it is and not placed; a later row for
-            // an index replaces the earlier one. Slots no row names stay 0 and read as no slot.
-            if (index < 0 || index >= (juce::int64)slots.size() || presetId == 0)
+            if (presetId == 0)
                 continue;
+
+            if (presetsPerBank > 0)
+            {
+                // The repair made the slots of a fixed-size bank exactly 0 to presetsPerBank-1.
+                if (index < 0 || index >= (juce::int64)slots.size())
+                    continue;
+                slots[(size_t)index] = presetId;
+            }
+            else
+            {
+                // A variable-size bank holds every row it owns, in the order of the stored indices:
+                // a gap or a duplicate (a change made elsewhere) never hides a row. The stored indices
+                // are written back dense when the database is writable.
+                if ((index != (juce::int64)slots.size() || presets.getInt(6) == 0) && writable)
+                    slotRenumbering.emplace_back(presetId, (int)slots.size());
+                slots.push_back(presetId);
+            }
 
             PresetRecord record;
             record.contentId = presets.isNull(4) ? 0 : juce::jmax((juce::int64)0, presets.getInt64(4));
@@ -348,13 +442,15 @@ bool PresetManager::readCache_(Cache& fresh)
                 record.name = presets.getText(3);
                 record.flag = presets.getInt(5);
             }
-
-            slots[(size_t)index] = presetId;
             fresh.presetRecords[presetId] = std::move(record);
         }
         if (presets.failed())
             return fail_("Unable to read the presets");
     }
+
+    for (const auto& [presetId, index] : slotRenumbering)
+        if (!setPresetIndexRow(presetId, index))
+            return fail_("Unable to renumber the presets");
 
     if (readTransaction.has_value() && !readTransaction->commit())
         return fail_("Unable to read the preset database");
@@ -373,12 +469,29 @@ void PresetManager::installCache_(Cache&& fresh)
 
 bool PresetManager::change_(const char* what, const std::function<bool()>& writeRows)
 {
+    // A read found the file damaged: nothing more is written into it.
+    if (damageFoundByRead)
+    {
+        fail_(juce::String("Unable to ") + what + ": the preset database is damaged", false);
+        lastErrorCode = SQLITE_CORRUPT;
+        closeDamaged_();
+        return false;
+    }
+
+    const bool changed = changeSteps_(what, writeRows);
+    if (!changed && isDatabaseDamaged())
+        closeDamaged_();
+    return changed;
+}
+
+bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& writeRows)
+{
     claimFailed = false;
     Cache fresh;
     {
-        _ScopedTransaction transaction(connection);
+        _ScopedTransaction transaction(connection, true);
         if (!transaction.isActive())
-            return fail_(juce::String("Unable to begin a transaction to ") + what);
+            return fail_(juce::String("Unable to begin a transaction to ") + what, transaction);
 
         if (!writeRows())
         {
@@ -390,7 +503,7 @@ bool PresetManager::change_(const char* what, const std::function<bool()>& write
             if (!readCache_(fresh))
                 return false;
             if (!transaction.commit())
-                return fail_(juce::String("Unable to store the change to ") + what);
+                return fail_(juce::String("Unable to store the change to ") + what, transaction);
             installCache_(std::move(fresh));
             succeed_();
             return true;
@@ -405,30 +518,68 @@ bool PresetManager::change_(const char* what, const std::function<bool()>& write
     return fail_(juce::String("Unable to ") + what + ": another program changed the preset database", false);
 }
 
-bool PresetManager::claimSlotRow_(const Slot& slot)
+void PresetManager::closeDamaged_()
 {
-    _ScopedStatement statement(connection,
-                               "UPDATE presets SET presetid = presetid WHERE presetid = ?1 "
-                               "AND bankid = ?2 AND presetindex = ?3 AND MAX(IFNULL(contentid, 0), 0) = ?4");
-    const bool ran = statement.bindInt64(1, slot.presetId) && statement.bindInt64(2, slot.bankId) &&
-                     statement.bindInt64(3, slot.index) && statement.bindInt64(4, slot.record->contentId) &&
-                     statement.execute();
-    if (ran && sqlite3_changes(connection) == 1)
-        return true;
-    claimFailed = claimFailed || ran;
-    return false;
+    // Kept across the closing: the damage is what the problem report acts on.
+    const auto error = lastError;
+    const auto code = lastErrorCode;
+    close(true);
+    lastError = error;
+    lastErrorCode = code;
 }
 
-bool PresetManager::claimBankRow_(juce::int64 bankId, int position)
+bool PresetManager::claimSlotRow_(const Slot& slot)
 {
+    // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
+    // a row another process overwrote, renamed or flagged since.
+    _ScopedStatement statement(
+        connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
+    if (!statement.bindInt64(1, slot.presetId))
+        return false;
+
+    if (!statement.step())
+    {
+        claimFailed = claimFailed || !statement.failed();
+        return false;
+    }
+
+    const auto contentId = statement.isNull(2) ? 0 : juce::jmax((juce::int64)0, statement.getInt64(2));
+    const bool same = statement.getInt64(0) == slot.bankId && statement.getInt64(1) == slot.index &&
+                      contentId == slot.record->contentId &&
+                      (contentId == 0 || (statement.getText(3) == slot.record->name &&
+                                          statement.getInt(4) == slot.record->flag));
+    claimFailed = claimFailed || !same;
+    return same;
+}
+
+bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
+{
+    const auto found = bankRecords.find(bankId);
+    if (found == bankRecords.end())
+        return false;
+    const auto& record = found->second;
+
     _ScopedStatement statement(connection,
-                               "UPDATE banks SET bankid = bankid WHERE bankid = ?1 AND bankindex = ?2");
-    const bool ran =
-        statement.bindInt64(1, bankId) && statement.bindInt64(2, position) && statement.execute();
-    if (ran && sqlite3_changes(connection) == 1)
-        return true;
-    claimFailed = claimFailed || ran;
-    return false;
+                               "SELECT bankindex, name, created_with_version_code, allow_condition, "
+                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
+                               "WHERE bankid = ?1");
+    if (!statement.bindInt64(1, bankId))
+        return false;
+
+    if (!statement.step())
+    {
+        claimFailed = claimFailed || !statement.failed();
+        return false;
+    }
+
+    // With all slots, the bank must also hold no row the cache has not seen (one another process
+    // added), since the change positions or removes them all.
+    const bool same = statement.getInt64(0) == position && statement.getText(1) == record.name &&
+                      statement.getInt(2) == record.createdWithVersionCode &&
+                      statement.getText(3) == record.allowCondition &&
+                      (!withAllSlots || statement.getInt64(4) == (juce::int64)record.presetIds.size());
+    claimFailed = claimFailed || !same;
+    return same;
 }
 
 bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
@@ -445,22 +596,40 @@ bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
     return false;
 }
 
+bool PresetManager::fail_(const juce::String& what, const _ScopedTransaction& transaction)
+{
+    if (transaction.getFailureCode() == SQLITE_OK)
+        return fail_(what);
+
+    lastErrorCode = transaction.getFailureCode() & 0xff;
+    lastError = what + " (" + juce::String::fromUTF8(transaction.getFailureMessage().c_str()) + ")";
+    return false;
+}
+
 void PresetManager::succeed_()
 {
     lastError.clear();
     lastErrorCode = SQLITE_OK;
 }
 
+void PresetManager::noteReadResult_(int resultCode) const
+{
+    if (isDamage(resultCode))
+        damageFoundByRead = true;
+}
+
 juce::String PresetManager::getLastError() const
 {
     const juce::ScopedReadLock sl(lock);
+    if (damageFoundByRead && !isDamage(lastErrorCode))
+        return "A preset could not be read: the preset database is damaged";
     return lastError;
 }
 
 bool PresetManager::isDatabaseDamaged() const
 {
     const juce::ScopedReadLock sl(lock);
-    return lastErrorCode == SQLITE_CORRUPT || lastErrorCode == SQLITE_NOTADB;
+    return isDamage(lastErrorCode) || damageFoundByRead;
 }
 
 bool PresetManager::hasColumn(sqlite3* db, const char* table, const char* column)
@@ -488,9 +657,18 @@ int PresetManager::readUserVersion()
     _ScopedStatement statement(connection, "PRAGMA user_version;");
 
     int version = -1;
+    bool read = false;
     while (statement.step())
+    {
         version = statement.getInt(0);
-    return statement.failed() ? -1 : version;
+        read = true;
+    }
+    if (!read || statement.failed())
+        return -1;
+
+    // No version of the product writes a negative number: such a file is read as older than any
+    // version, so the factory merge brings it up to date instead of it failing forever.
+    return juce::jmax(0, version);
 }
 
 bool PresetManager::setUserVersion(int version)

@@ -275,11 +275,15 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
         return std::nullopt;
 
     // A file must not make the import write billions of rows: indices are bounded by the bank size,
-    // or in variable size by a fixed limit.
+    // or in variable size by a fixed limit. A bank holds no more presets than it has slots, so the
+    // preset children after that many are not read at all.
     const int limit = presetsPerBank > 0 ? presetsPerBank : kMaxSlotsPerVariableBank;
 
-    while (auto child = takeNextPresetChild(*element))
+    for (int taken = 0; taken < limit; ++taken)
     {
+        auto child = takeNextPresetChild(*element);
+        if (child == nullptr)
+            break;
         if (!child->hasAttribute(kIndex))
             continue;
 
@@ -295,13 +299,13 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
 
 std::unique_ptr<juce::XmlElement> PresetManager::takeNextPresetChild(juce::XmlElement& bankElement)
 {
-    for (auto* child : bankElement.getChildIterator())
+    // Children are taken off the front and other ones deleted, so a bank is read in one pass.
+    while (auto* first = bankElement.getFirstChildElement())
     {
+        bankElement.removeChildElement(first, false);
+        std::unique_ptr<juce::XmlElement> child(first);
         if (isTag(*child, PresetXml::preset))
-        {
-            bankElement.removeChildElement(child, false);
-            return std::unique_ptr<juce::XmlElement>(child);
-        }
+            return child;
     }
     return nullptr;
 }

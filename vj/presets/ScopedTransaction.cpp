@@ -15,10 +15,10 @@ juce::CriticalSection& transactionSection()
 }
 } // namespace
 
-_ScopedTransaction::_ScopedTransaction(sqlite3* connectionToUse) : connection(connectionToUse)
+_ScopedTransaction::_ScopedTransaction(sqlite3* connectionToUse, bool immediate) : connection(connectionToUse)
 {
     if (connection != nullptr)
-        active = execute_("BEGIN TRANSACTION");
+        active = execute_(immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION");
 }
 
 _ScopedTransaction::~_ScopedTransaction()
@@ -45,7 +45,12 @@ bool _ScopedTransaction::commit()
 bool _ScopedTransaction::execute_(const char* sql)
 {
     const juce::ScopedLock sl(transactionSection());
-    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+
+    failureCode = sqlite3_extended_errcode(connection);
+    failureMessage = sqlite3_errmsg(connection);
+    return false;
 }
 
 void _ScopedTransaction::rollback_()
@@ -54,7 +59,10 @@ void _ScopedTransaction::rollback_()
 
     // SQLite may already have rolled back by itself (after an I/O error or a full disk).
     if (sqlite3_get_autocommit(connection) == 0)
-        execute_("ROLLBACK TRANSACTION");
+    {
+        const juce::ScopedLock sl(transactionSection());
+        sqlite3_exec(connection, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+    }
 }
 
 } // namespace vj

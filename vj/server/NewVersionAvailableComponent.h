@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vj/core/base/LambdaThreadLauncher.h"
+#include "vj/core/base/SettingsFile.h"
 #include "vj/gui/ComponentContainer.h"
 #include "vj/server/VireonServer.h"
 
@@ -64,7 +65,7 @@ private:
     juce::String makeText_() const;
 
     const VireonServer::NewProductVersionInfo reply;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<SettingsFile> properties;
 
     juce::Label* textLabel;
     juce::TextEditor* changelogBox;

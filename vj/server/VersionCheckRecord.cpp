@@ -2,6 +2,8 @@
 
 #include "vj/server/ServerSettings.h"
 
+#include <limits>
+
 namespace vj
 {
 
@@ -13,21 +15,18 @@ juce::String makeNextUpdateKey(const VireonServer::NewProductVersionInfo& reply)
 namespace VersionCheckRecord
 {
 
-std::unique_ptr<juce::PropertiesFile> open(const juce::File& file)
+std::unique_ptr<SettingsFile> open(const juce::File& file)
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    return std::make_unique<juce::PropertiesFile>(file, options);
+    return std::make_unique<SettingsFile>(file, SettingsFile::Saving::onRequest);
 }
 
-juce::int64 readNextUpdateTime(const juce::PropertiesFile& record, const juce::String& key)
+juce::int64 readNextUpdateTime(const SettingsFile& record, const juce::String& key)
 {
-    return record.getValue(key).getLargeIntValue();
+    return record.getInteger(key, 0, std::numeric_limits<juce::int64>::min(),
+                             std::numeric_limits<juce::int64>::max());
 }
 
-bool isDue(const juce::PropertiesFile& record, const VireonServer::NewProductVersionInfo& reply,
-           juce::int64 nowMs)
+bool isDue(const SettingsFile& record, const VireonServer::NewProductVersionInfo& reply, juce::int64 nowMs)
 {
     const auto next = readNextUpdateTime(record, makeNextUpdateKey(reply));
     return next >= 0 && nowMs >= next;

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "vj/core/base/SettingsFile.h"
 #include "vj/server/VireonServer.h"
-
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -11,10 +10,12 @@ namespace vj
 
 /** "versioncheck.xml": per newer version, when to ask about it again.
 
-    A juce::PropertiesFile in XML form, saved only when its owner is destroyed after a change.
+    A SettingsFile, saved only when its owner is destroyed after a change; a file the settings
+    reader refuses is moved aside and every version counts as due.
     Each key is "nextUpdateFrom_<running version>_To_<newer version>"; its value is -1 for a
     skipped version, or the time in milliseconds since 1970 from which to ask again. A missing
-    value, one without leading digits, or a damaged file reads as 0: ask.
+    value, one without leading digits, or a damaged file reads as 0: ask; digits beyond the 64-bit
+    range read as its limit.
 */
 namespace VersionCheckRecord
 {
@@ -25,13 +26,12 @@ inline constexpr const char* fileName = "versioncheck.xml";
 inline constexpr juce::int64 skipVersion = -1;
 inline constexpr juce::int64 reminderDelayMs = 86400000;
 
-std::unique_ptr<juce::PropertiesFile> open(const juce::File& file);
+std::unique_ptr<SettingsFile> open(const juce::File& file);
 
-juce::int64 readNextUpdateTime(const juce::PropertiesFile& record, const juce::String& key);
+juce::int64 readNextUpdateTime(const SettingsFile& record, const juce::String& key);
 
 /** Whether the record allows asking about the reply's version at the given time. */
-bool isDue(const juce::PropertiesFile& record, const VireonServer::NewProductVersionInfo& reply,
-           juce::int64 nowMs);
+bool isDue(const SettingsFile& record, const VireonServer::NewProductVersionInfo& reply, juce::int64 nowMs);
 
 } // namespace VersionCheckRecord
 

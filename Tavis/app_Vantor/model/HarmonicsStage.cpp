@@ -4,6 +4,7 @@
 #include "dsp/filters/SectionPairs.h"
 
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <algorithm>
 
@@ -113,6 +114,19 @@ void HarmonicsStage::process(SampleBlock* channelBlocks, float drive)
 }
 
 void HarmonicsStage::processStereo_(SampleBlock& left, SampleBlock& right, float drive)
+{
+    if (instruction_set::usesAvx2())
+        processStereoAvx2_(left, right, drive);
+    else
+        processStereoBody_(left, right, drive);
+}
+
+VANTOR_AVX2_FORM void HarmonicsStage::processStereoAvx2_(SampleBlock& left, SampleBlock& right, float drive)
+{
+    processStereoBody_(left, right, drive);
+}
+
+void HarmonicsStage::processStereoBody_(SampleBlock& left, SampleBlock& right, float drive)
 {
 #if defined(__SSE2__) || defined(_M_X64)
     // Both channels share one voicing: the chain runs on interleaved pairs,

@@ -5,6 +5,7 @@
 #include "dsp/filters/DoubleSections.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/saturation/Clipper.h"
+#include "dsp/utilities/InstructionSet.h"
 
 /** Low-order harmonics of the compressor model, the third the strongest.
 
@@ -41,6 +42,8 @@ public:
 
 private:
     void processStereo_(SampleBlock& left, SampleBlock& right, float drive);
+    void processStereoBody_(SampleBlock& left, SampleBlock& right, float drive);
+    VANTOR_AVX2_FORM void processStereoAvx2_(SampleBlock& left, SampleBlock& right, float drive);
 
     int channels = kMaxChannels;
     float sampleRate = 44100.0f;

@@ -2,6 +2,7 @@
 
 #include "dsp/filters/DoubleDesigns.h"
 #include "dsp/filters/SectionPairs.h"
+#include "dsp/utilities/InstructionSet.h"
 
 RevisionEqualiser::RevisionEqualiser()
 {
@@ -53,6 +54,19 @@ void RevisionEqualiser::reset()
 }
 
 void RevisionEqualiser::process(SampleBlock& first, SampleBlock* second)
+{
+    if (instruction_set::usesAvx2())
+        processAvx2_(first, second);
+    else
+        processBody_(first, second);
+}
+
+VANTOR_AVX2_FORM void RevisionEqualiser::processAvx2_(SampleBlock& first, SampleBlock* second)
+{
+    processBody_(first, second);
+}
+
+void RevisionEqualiser::processBody_(SampleBlock& first, SampleBlock* second)
 {
     if (flat)
     {

@@ -2,6 +2,7 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/filters/DoubleSections.h"
+#include "dsp/utilities/InstructionSet.h"
 
 /** The fixed colour of each revision after the compressor: two sections in
     cascade per channel. Rev. VU: peaks of -0.8 dB at 450 Hz and 6 kHz;
@@ -32,6 +33,9 @@ public:
     const BiquadSectionD& secondSection() const { return second_[0]; }
 
 private:
+    void processBody_(SampleBlock& first, SampleBlock* second);
+    VANTOR_AVX2_FORM void processAvx2_(SampleBlock& first, SampleBlock* second);
+
     float sampleRate = 44100.0f;
     bool flat = false;
     BiquadSectionD first_[kMaxChannels];

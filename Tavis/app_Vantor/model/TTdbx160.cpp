@@ -4,6 +4,7 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,6 +417,19 @@ void TTdbx160::applyGain_(SampleBlock* outputs, SampleBlock* inputs)
 
 void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
 {
+    if (instruction_set::usesAvx2())
+        processAvx2_(outputs, inputs, extraInputs);
+    else
+        processBody_(outputs, inputs, extraInputs);
+}
+
+VANTOR_AVX2_FORM void TTdbx160::processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
+    processBody_(outputs, inputs, extraInputs);
+}
+
+void TTdbx160::processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+{
     loadKey_(inputs, extraInputs);
     BlockRun run(*this);
     BlockRun::runPasses(run);
@@ -425,6 +439,27 @@ void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
 void TTdbx160::processPair(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
                            int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
                            SampleBlock* secondInputs, int secondExtraInputs)
+{
+    if (instruction_set::usesAvx2())
+        processPairAvx2_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                         secondInputs, secondExtraInputs);
+    else
+        processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                         secondInputs, secondExtraInputs);
+}
+
+VANTOR_AVX2_FORM void TTdbx160::processPairAvx2_(TTdbx160& first, SampleBlock* firstOutputs,
+                                                 SampleBlock* firstInputs, int firstExtraInputs,
+                                                 TTdbx160& second, SampleBlock* secondOutputs,
+                                                 SampleBlock* secondInputs, int secondExtraInputs)
+{
+    processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs, secondInputs,
+                     secondExtraInputs);
+}
+
+void TTdbx160::processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                                int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                                SampleBlock* secondInputs, int secondExtraInputs)
 {
     first.loadKey_(firstInputs, firstExtraInputs);
     second.loadKey_(secondInputs, secondExtraInputs);
@@ -448,7 +483,7 @@ float TTdbx160::getMeterValue(int index)
     switch (index)
     {
     case kGainReductionMeter:
-        return 20.0f * std::log10(reductionMeter);
+        return reductionDb(reductionMeter);
     case kKeyPeakMeter:
         if (keyPeak > 0.0f)
         {

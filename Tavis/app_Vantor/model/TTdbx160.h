@@ -6,7 +6,9 @@
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/utilities/InstructionSet.h"
 
+#include <cmath>
 #include <memory>
 
 /** One VCA compressor: a log-domain level detector on a key signal, a static
@@ -74,6 +76,9 @@ public:
     void setLfSens(float dB);
 
     bool isLedOn() const { return ledOn; }
+    /** The gain-reduction meter as a gain (1 is no reduction); reductionDb converts it. */
+    float reductionGain() const { return reductionMeter; }
+    static float reductionDb(float gain) { return 20.0f * std::log10(gain); }
     /** Whether the detector, gain, meter and key-filter states are all finite. */
     bool hasFiniteState() const;
 
@@ -89,6 +94,15 @@ private:
     void loadKey_(SampleBlock* inputs, int extraInputs);
     /** Multiplies each channel by the gain that BlockRun left in the key block. */
     void applyGain_(SampleBlock* outputs, SampleBlock* inputs);
+    void processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    VANTOR_AVX2_FORM void processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    static void processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
+                                 int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
+                                 SampleBlock* secondInputs, int secondExtraInputs);
+    VANTOR_AVX2_FORM static void processPairAvx2_(TTdbx160& first, SampleBlock* firstOutputs,
+                                                  SampleBlock* firstInputs, int firstExtraInputs,
+                                                  TTdbx160& second, SampleBlock* secondOutputs,
+                                                  SampleBlock* secondInputs, int secondExtraInputs);
 
     int numChannels = 2;
     float sampleRate = 44100.0f;

@@ -267,10 +267,18 @@ void VantorDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraInpu
 
     if (enabled == 0)
     {
+        if (numChannels == 2)
+        {
+            MeterDetector* const meters[4] = {&inputMeterA, &inputMeterB, &outputMeterA, &outputMeterB};
+            MeterDetector::decayFourBlocks(meters);
+        }
+        else
+        {
+            inputMeterA.decayBlock();
+            outputMeterA.decayBlock();
+        }
         for (int c = 0; c < numChannels; ++c)
         {
-            inputMeter_(c).decayBlock();
-            outputMeter_(c).decayBlock();
             blockCopy(outputs[c], inputs[c]);
             if (factor > 1)
                 oversamplers[c].alignLatency(outputs[c]);
@@ -279,22 +287,28 @@ void VantorDSP::process(SampleBlock* outputs, SampleBlock* inputs, int extraInpu
         return;
     }
 
+    // At unity input gain the cores read the inputs themselves.
     const int channels = numChannels + extraInputs;
-    for (int i = 0; i < channels; ++i)
-        scratchInputs[i] = inputs[i] * inGain;
+    SampleBlock* gained = inputs;
+    if (inGain != 1.0f)
+    {
+        for (int i = 0; i < channels; ++i)
+            scratchInputs[i] = inputs[i] * inGain;
+        gained = scratchInputs;
+    }
 
     if (factor == 1)
     {
-        processCores_(outputs, scratchInputs, extraInputs);
+        processCores_(outputs, gained, extraInputs);
     }
     else
     {
         int paired = 0;
         for (; paired + 1 < channels; paired += 2)
             upsamplePair(oversamplers[paired], oversamplers[paired + 1], oversampleBuffers[paired],
-                         oversampleBuffers[paired + 1], scratchInputs[paired], scratchInputs[paired + 1]);
+                         oversampleBuffers[paired + 1], gained[paired], gained[paired + 1]);
         for (int i = paired; i < channels; ++i)
-            oversamplers[i].upsample(oversampleBuffers[i], scratchInputs[i]);
+            oversamplers[i].upsample(oversampleBuffers[i], gained[i]);
 
         for (int k = 0; k < factor; ++k)
         {
@@ -328,9 +342,11 @@ void VantorDSP::recoverFromNonFiniteState_(SampleBlock* outputs)
             outputs[c].fill(SampleBlock::kFillZeros);
     }
 
-    // States that never reach the output: the meters and the cores the mode leaves idle.
-    for (auto* core : {&coreStereo, &coreMid, &coreSide})
-        if (!core->hasFiniteState())
+    // States that never reach the output: the level meters and the active cores' own states (the
+    // cores the mode leaves idle do not change).
+    const bool midSide = isMidSideActive_();
+    for (auto* core : {midSide ? &coreMid : &coreStereo, midSide ? &coreSide : nullptr})
+        if (core != nullptr && !core->hasFiniteState())
             core->reset();
     for (auto* meter : {&inputMeterA, &inputMeterB, &outputMeterA, &outputMeterB})
         if (!std::isfinite(meter->envelope()) || !std::isfinite(meter->level()))
@@ -405,11 +421,12 @@ void VantorDSP::processLeftRight_(SampleBlock* outputs, SampleBlock* inputs, int
     coreStereo.process(outputs, inputs, extraInputs);
 
     revisionEq.process(outputs[0], numChannels == 2 ? &outputs[1] : nullptr);
-    for (int c = 0; c < numChannels; ++c)
-    {
-        outputs[c] *= wet;
-        outputs[c] += inputs[c] * dry;
-    }
+    if (wet != 1.0f || dry != 0.0f) // fully wet at unity output level leaves the block as it is
+        for (int c = 0; c < numChannels; ++c)
+        {
+            outputs[c] *= wet;
+            outputs[c] += inputs[c] * dry;
+        }
     if (numChannels == 2)
     {
         processFourMeters_(inputs[0], inputs[1], outputs[0], outputs[1]);
@@ -449,6 +466,8 @@ void VantorDSP::decayMeters(int elapsedMilliseconds)
 
 void VantorDSP::applyPendingMeterDecay_()
 {
+    if (pendingMeterDecayMs.load(std::memory_order_relaxed) == 0)
+        return;
     const int ms = pendingMeterDecayMs.exchange(0, std::memory_order_relaxed);
     if (ms <= 0)
         return;
@@ -466,8 +485,8 @@ void VantorDSP::publishMeters_()
     }
     const bool midSide = isMidSideActive_();
     TTdbx160& main = midSide ? coreMid : coreStereo;
-    published.mainReductionDb.store(main.getCombinedMeterValue(), std::memory_order_relaxed);
-    published.sideReductionDb.store(coreSide.getCombinedMeterValue(), std::memory_order_relaxed);
+    published.mainReduction.store(main.reductionGain(), std::memory_order_relaxed);
+    published.sideReduction.store(coreSide.reductionGain(), std::memory_order_relaxed);
     published.mainLedOn.store(main.isLedOn(), std::memory_order_relaxed);
     published.sideLedOn.store(coreSide.isLedOn(), std::memory_order_relaxed);
     published.midSideActive.store(midSide, std::memory_order_relaxed);
@@ -496,9 +515,10 @@ float VantorDSP::getMeterValue(int index)
     switch (index)
     {
     case kMainReduction:
-        return published.mainReductionDb.load(std::memory_order_relaxed);
+        return TTdbx160::reductionDb(published.mainReduction.load(std::memory_order_relaxed));
     case kSideReduction:
-        return midSide ? published.sideReductionDb.load(std::memory_order_relaxed) : 0.0f;
+        return midSide ? TTdbx160::reductionDb(published.sideReduction.load(std::memory_order_relaxed))
+                       : 0.0f;
     case kInputA:
         return pairDb(0, 1);
     case kInputB:

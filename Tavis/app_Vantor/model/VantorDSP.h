@@ -108,8 +108,8 @@ private:
     {
         std::atomic<float> envelope[4];
         std::atomic<float> level[4];
-        std::atomic<float> mainReductionDb{0.0f};
-        std::atomic<float> sideReductionDb{0.0f};
+        std::atomic<float> mainReduction{1.0f}; // as gains, converted to dB when read
+        std::atomic<float> sideReduction{1.0f};
         std::atomic<bool> mainLedOn{false};
         std::atomic<bool> sideLedOn{false};
         std::atomic<bool> midSideActive{false};
@@ -131,9 +131,6 @@ private:
     void applyPendingMeterDecay_();
     void publishMeters_();
     float levelMeterDb_(int meter) const;
-
-    MeterDetector& inputMeter_(int channel) { return channel == 0 ? inputMeterA : inputMeterB; }
-    MeterDetector& outputMeter_(int channel) { return channel == 0 ? outputMeterA : outputMeterB; }
 
     int numChannels = 2;
     float sampleRate = 44100.0f;

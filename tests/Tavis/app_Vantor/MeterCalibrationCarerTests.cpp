@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 TEST(MeterCalibration, StoredFormIsAMillionPlusMillidecibels)
@@ -21,5 +23,11 @@ TEST(MeterCalibration, StoredFormIsAMillionPlusMillidecibels)
     // -8062.5 and -8187.5 millidecibels: halves go to the even neighbour.
     EXPECT_EQ(encodeMeterCalibration(-8.0625f), 991938);
     EXPECT_EQ(encodeMeterCalibration(-8.1875f), 991812);
+}
+
+TEST(MeterCalibration, StoredValuesAtTheIntLimitsDecodeWithoutOverflow)
+{
+    EXPECT_FLOAT_EQ(decodeMeterCalibration(std::numeric_limits<int>::min()), -2148483.648f);
+    EXPECT_FLOAT_EQ(decodeMeterCalibration(std::numeric_limits<int>::max()), 2146483.647f);
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace
@@ -223,5 +224,80 @@ TEST_F(SetupTest, ScribbleSettersRefuseAnUnknownIdInsteadOfThrowing)
     EXPECT_FALSE(setup.setScribbleHeight(id + 1, 3.0f));
     EXPECT_FALSE(setup.setScribblePosition(id + 1, {7, 8}));
     EXPECT_EQ(setup.getScribbles().at(id)->text, "note");
+}
+} // namespace
+
+namespace
+{
+TEST_F(SetupTest, ScribblesFromAStateMeetTheEditorsBoundsAndWriteBackAsTheyRead)
+{
+    const struct
+    {
+        const char* name;
+        std::map<juce::String, juce::String> attributes;
+        bool kept;
+        juce::String text;
+        juce::Point<int> position;
+        float height;
+    } cases[] = {
+        {"a text longer than can be typed",
+         {{"text", juce::String::repeatedString("x", 1500000)}},
+         true,
+         juce::String::repeatedString("x", 32),
+         {},
+         0.0f},
+        {"a height that is not a number", {{"height", "nan"}}, true, {}, {}, 0.0f},
+        {"an infinite height", {{"height", "-inf"}}, true, {}, {}, 0.0f},
+        {"an absurd height", {{"height", "1e300"}}, true, {}, {}, 42.0f},
+        {"a negative height", {{"height", "-5"}}, true, {}, {}, 0.0f},
+        {"a height in the editor's range", {{"height", "23.25"}}, true, {}, {}, 23.25f},
+        {"coordinates beyond any editor",
+         {{"x", "-2147483648"}, {"y", "99999999999999999999"}},
+         true,
+         {},
+         {-Scribble::kMaxCoordinate, Scribble::kMaxCoordinate},
+         0.0f},
+        {"a negative id", {{"id", "-1"}}, false, {}, {}, 0.0f},
+        {"an id at the int limit", {{"id", "2147483647"}}, false, {}, {}, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto xml = setup.createXml();
+        auto* list = xml->getChildByName("scribbles");
+        list->deleteAllChildElements();
+        auto* note = list->createNewChildElement("scribble");
+        note->setAttribute("id", 7);
+        for (const auto& [name, value] : c.attributes)
+            note->setAttribute(name, value);
+        ASSERT_EQ(setup.loadXml(*xml, 0), "") << c.name;
+
+        const auto& scribbles = setup.getScribbles();
+        ASSERT_EQ(scribbles.size(), c.kept ? 1u : 0u) << c.name;
+        if (!c.kept)
+            continue;
+        const auto& loaded = *scribbles.begin()->second;
+        EXPECT_EQ(loaded.text, c.text) << c.name;
+        EXPECT_EQ(loaded.position, c.position) << c.name;
+        EXPECT_EQ(loaded.height, c.height) << c.name;
+
+        const auto written = setup.createXml();
+        ASSERT_EQ(setup.loadXml(*written, 0), "") << c.name;
+        EXPECT_TRUE(setup.createXml()->isEquivalentTo(written.get(), false)) << c.name;
+    }
+}
+
+TEST_F(SetupTest, AStateHoldsAtMostTheBoundedNumberOfScribbles)
+{
+    auto xml = setup.createXml();
+    auto* list = xml->getChildByName("scribbles");
+    for (int id = 1; id <= 5000; ++id)
+        list->createNewChildElement("scribble")->setAttribute("id", id);
+    ASSERT_EQ(setup.loadXml(*xml, 0), "");
+    EXPECT_EQ((int)setup.getScribbles().size(), Scribble::kMaxCount);
+    EXPECT_EQ(setup.getScribbleIds().getLast(), Scribble::kMaxCount);
+
+    EXPECT_EQ(setup.addScribble("one too many", {}, 29.5f), -1);
+    EXPECT_EQ((int)setup.getScribbles().size(), Scribble::kMaxCount);
 }
 } // namespace

@@ -240,10 +240,10 @@ TEST(MeterDetector, ResetClearsTheStateButKeepsTheSettings)
     EXPECT_GT(meter.calibrationGain(), 4.05f);
 }
 
-TEST(MeterDetector, FourMetersAtOnceFollowExactlyAsFourSingleMeters)
+TEST(MeterDetector, FourMetersAtOnceFollowAndDecayExactlyAsFourSingleMeters)
 {
     // different modes, calibrations, ceilings, input gains and levels, including blocks that
-    // rise past the ceiling and silent stretches that release
+    // rise past the ceiling, silent stretches that release and every fifth block decayed alone
     MeterDetector together[4], alone[4];
     for (int m = 0; m < 4; ++m)
         for (auto* meter : {&together[m], &alone[m]})
@@ -270,10 +270,17 @@ TEST(MeterDetector, FourMetersAtOnceFollowExactlyAsFourSingleMeters)
         }
         MeterDetector* const meters[4] = {&together[0], &together[1], &together[2], &together[3]};
         const float* const samples[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
-        MeterDetector::processFourBlocks(meters, samples);
+        const bool decay = block % 5 == 4;
+        if (decay)
+            MeterDetector::decayFourBlocks(meters);
+        else
+            MeterDetector::processFourBlocks(meters, samples);
         for (int m = 0; m < 4; ++m)
         {
-            alone[m].processBlock(blocks[m]);
+            if (decay)
+                alone[m].decayBlock();
+            else
+                alone[m].processBlock(blocks[m]);
             ASSERT_EQ(together[m].envelope(), alone[m].envelope()) << "meter " << m << " block " << block;
             ASSERT_EQ(together[m].level(), alone[m].level()) << "meter " << m << " block " << block;
         }

@@ -61,6 +61,7 @@ public:
     }
     void setPower(int on) override { powerCalls.push_back(on); }
     void setTempo(float bpm) override { tempo = bpm; }
+    void setNonRealtime(bool offline) override { nonRealtimeCalls.push_back(offline); }
 
     int mainInputs = 2;
     int numOutputs = 2;
@@ -73,6 +74,7 @@ public:
     int poisonedBlock = -1; // the block whose output the model spoils with a NaN
     int lastExtraInputs = -1;
     std::vector<int> powerCalls;
+    std::vector<bool> nonRealtimeCalls;
 };
 
 struct Wrapped
@@ -312,7 +314,9 @@ TEST(TPublicEffect, ParameterChangesReachTheModelAtTheNextBlock)
 
     w.effect->setEnabled(0);
     w.effect->setTempo(98.0f);
+    w.effect->setNonRealtime(true);
     EXPECT_EQ(w.model->tempo, 0.0f) << "the tempo waits for the next block as well";
+    EXPECT_TRUE(w.model->nonRealtimeCalls.empty()) << "and so does the render mode";
     std::vector<float> input(32, 1.0f), output(32);
     const float* in[] = {input.data()};
     float* out[] = {output.data()};
@@ -322,9 +326,11 @@ TEST(TPublicEffect, ParameterChangesReachTheModelAtTheNextBlock)
     EXPECT_EQ(w.model->applied, 1) << "only the latest value of a parameter";
     EXPECT_NEAR(output[0], 5.0f, kNoiseTolerance);
     EXPECT_EQ(w.model->powerCalls, std::vector<int>{0});
+    EXPECT_EQ(w.model->nonRealtimeCalls, std::vector<bool>{true});
 
     w.effect->process(out, in, 32);
     EXPECT_EQ(w.model->applied, 1);
+    EXPECT_EQ(w.model->nonRealtimeCalls.size(), 1u) << "handed over once";
 }
 
 TEST(TPublicEffect, PrepareAppliesPendingChangesSoTheLatencyIsCurrent)

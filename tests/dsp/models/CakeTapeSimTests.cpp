@@ -109,6 +109,88 @@ TEST(CakeTapeSim, HumIsInOppositePolarityOnTheTwoChannelsWhileTheNoiseIsIndepend
     EXPECT_LT(std::fabs(cross) / std::sqrt(leftPower * rightPower), 0.1);
 }
 
+TEST(CakeTapeSim, AHumPartialRestartsOnceTheFirstTimeItsCosineExceedsTheLimitAfterAMillionSamples)
+{
+    // After 1000000 samples a partial restarts at (1, 0) the first time its cosine exceeds 0.96 and
+    // then turns on. Replaying the block from its starting phasor finds that sample.
+    auto model = makeTape({{T::kNoiseLevel, 10}}, 1);
+    SampleBlock in, out;
+    in.fill(SampleBlock::kFillZeros);
+    bool restarted[T::kHumPartials] = {};
+    for (int block = 0; block < 40000; ++block)
+    {
+        T::HumOscillator before[T::kHumPartials];
+        for (int k = 0; k < T::kHumPartials; ++k)
+            before[k] = model->humOscillator(k);
+        model->process(&out, &in, 0);
+        for (int k = 0; k < T::kHumPartials; ++k)
+        {
+            const T::HumOscillator& after = model->humOscillator(k);
+            if (after.counter >= before[k].counter)
+                continue;
+            ASSERT_FALSE(restarted[k]) << "partial " << k << " restarts once";
+            restarted[k] = true;
+            EXPECT_GE(before[k].counter, 1000000) << k;
+            int first = -1;
+            double c = before[k].cosine, s = before[k].sine;
+            for (int i = 0; i < kBlockSize && first < 0; ++i)
+            {
+                if (c > 0.96)
+                    first = i;
+                const double next = c * after.rotationCos - s * after.rotationSin;
+                s = s * after.rotationCos + c * after.rotationSin;
+                c = next;
+            }
+            ASSERT_GE(first, 0) << k;
+            c = 1.0, s = 0.0;
+            for (int i = first; i < kBlockSize; ++i)
+            {
+                const double next = c * after.rotationCos - s * after.rotationSin;
+                s = s * after.rotationCos + c * after.rotationSin;
+                c = next;
+            }
+            EXPECT_NEAR(after.cosine, c, 1e-12) << "partial " << k << " restarted at sample " << first;
+            EXPECT_NEAR(after.sine, s, 1e-12) << "partial " << k << " restarted at sample " << first;
+            EXPECT_EQ(after.counter, kBlockSize) << k;
+        }
+    }
+    for (int k = 0; k < T::kHumPartials; ++k)
+        EXPECT_TRUE(restarted[k]) << k;
+}
+
+TEST(CakeTapeSim, TapeFiltersFollowTheSpeedAndTheBias)
+{
+    // By speed and bias: the bandwidth low-pass (prewarped: -3.01 dB at its frequency), the low-cut
+    // high-pass at a + f (a = 7 with bias, 0.5 a at speed 2; -3.01 dB there), the emphasis pair (inverse
+    // shelves reaching c' dB at Nyquist, c' = c - 9 with bias), the head dip at its centre and the +8 dB
+    // noise shaping at 96 Hz. At 96 kHz, so that even 22 kHz lies well below Nyquist. Within 0.01 dB.
+    struct Case
+    {
+        int speed, bias;
+        float lowpassHz, highpassHz, emphasisDb, dipDb, dipHz;
+    };
+    const Case cases[] = {{0, 0, 17500, 24, 17, -1.4f, 340}, {0, 1, 17500, 31, 8, -0.7f, 370},
+                          {1, 0, 9500, 19, 20, -1.4f, 340},  {1, 1, 9500, 26, 11, -0.7f, 370},
+                          {2, 0, 22000, 36, 16, -1.4f, 340}, {2, 1, 22000, 39.5f, 7, -0.7f, 370}};
+    const auto db = [](float magnitude) { return 20.0 * std::log10(static_cast<double>(magnitude)); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", bias " + std::to_string(c.bias));
+        auto model = makeTape({{T::kTapeSpeed, float(c.speed)}, {T::kBias, float(c.bias)}}, 2, 96000.0f);
+        EXPECT_NEAR(db(model->bandwidthSection().magnitudeAt(c.lowpassHz)), -3.0103, 0.01);
+        EXPECT_NEAR(db(model->lowCutSection().magnitudeAt(c.highpassHz)), -3.0103, 0.01);
+        EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(48000.0f)), c.emphasisDb, 0.01);
+        EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(1.0f)), 0.0, 0.01);
+        for (float hz : {100.0f, 2000.0f, 8000.0f, 20000.0f})
+            EXPECT_NEAR(db(model->preEmphasisSection().magnitudeAt(hz)) +
+                            db(model->deEmphasisSection().magnitudeAt(hz)),
+                        0.0, 0.01)
+                << hz << " Hz";
+        EXPECT_NEAR(db(model->headDipSection().magnitudeAt(c.dipHz)), c.dipDb, 0.01);
+        EXPECT_NEAR(db(model->noiseShapingSection().magnitudeAt(96.0f)), 8.0, 0.01);
+    }
+}
+
 TEST(CakeTapeSim, RecordGainAboveOneRaisesThePlaybackGain)
 {
     const double reference = model_render::gainDbAt(*makeTape({{T::kRecLevel, -12}}), 1000.0f, 44100.0f);

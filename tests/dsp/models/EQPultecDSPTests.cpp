@@ -1,12 +1,14 @@
 #include "ModelHarness.h"
 #include "dsp/FilterResponse.h"
 
+#include "dsp/filters/FilterDesigns.h"
 #include "dsp/models/EQPultecDSP.h"
 #include "dsp/models/TTEQP1A.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -267,6 +269,84 @@ TEST(EQPultecDSP, PassiveKnobsGlideAHundredthPerBlockWhileTheCurveShowsTheirTarg
     runBlocks(*model, 1); // the hundred float steps fall short of the target by rounding; the next one snaps
     EXPECT_EQ(model->glidePosition(P::kLowBoost), 1.0f);
     EXPECT_EQ(model->lowNetwork().b0, settled->lowNetwork().b0);
+}
+
+TEST(EQPultecDSP, TheDisplayCurveComposesItsSectionsAndLevelsAsItsLawSays)
+{
+    // Against a reference curve (filters and mid unit off): the low network enters with the power 0.8,
+    // the high boost plainly, the passive level and (when on) the mid level as gains; the input and output
+    // levels never. Position i stands for 22 x 909.0909^(i / count) Hz. Within 1e-3 dB.
+    static constexpr int kCount = 256;
+    const auto curveOf = [](P& model)
+    {
+        std::vector<float> curve(kCount);
+        EXPECT_EQ(model.getDisplayData(6, curve.data(), kCount), kCount);
+        return curve;
+    };
+    const auto hz = [](int i) { return static_cast<float>(22.0 * std::pow(909.0909, double(i) / kCount)); };
+    const auto displayHighpass = [](float boostPosition)
+    {
+        FirstOrderSection section;
+        section.sampleRate = 44100.0f;
+        designFirstOrderHighpass(section, 9.0f + 5.0f * boostPosition);
+        return section;
+    };
+    const std::initializer_list<std::pair<int, float>> plain = {{P::kFiltersOn, 0}, {P::kMidOn, 0}};
+    auto reference = makePultec(plain);
+    const std::vector<float> base = curveOf(*reference);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> settings;
+        std::function<double(P& model, int i)> expectedShiftDb;
+    };
+    const Case cases[] = {
+        {"input and output levels", {{P::kInLevel, 6}, {P::kOutLevel, -6}}, [](P&, int) { return 0.0; }},
+        {"passive level", {{P::kPassiveLevel, 6}}, [](P&, int) { return 6.0; }},
+        {"mid level with the mid unit off", {{P::kMidLevel, 6}}, [](P&, int) { return 0.0; }},
+        {"low boost",
+         {{P::kLowBoost, 10}},
+         [&](P& model, int i)
+         {
+             // the display-only highpass moves with the boost b too: 9 + 5 b Hz at "Low CPS" 2
+             return 0.8 * (db(model.lowNetwork().magnitudeAt(hz(i))) -
+                           db(reference->lowNetwork().magnitudeAt(hz(i)))) +
+                    db(displayHighpass(1.0f).magnitudeAt(hz(i))) -
+                    db(displayHighpass(0.7f).magnitudeAt(hz(i)));
+         }},
+        {"high boost",
+         {{P::kHighBoost, 10}},
+         [&](P& model, int i)
+         {
+             return db(model.highBoostNetwork().magnitudeAt(hz(i))) -
+                    db(reference->highBoostNetwork().magnitudeAt(hz(i)));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto model = std::make_unique<P>();
+        for (const auto& [index, value] : plain)
+            model->setParameter(index, value, false);
+        for (const auto& [index, value] : c.settings)
+            model->setParameter(index, value, false);
+        model->prepare(44100.0f, 2, 2);
+        SampleBlock in[2], out[2];
+        in[0].fill(SampleBlock::kFillZeros);
+        in[1].fill(SampleBlock::kFillZeros);
+        for (int b = 0; b < 120;
+             ++b) // the passive knobs arrive, so the processing sections are the display's
+            model->process(out, in, 0);
+        const std::vector<float> curve = curveOf(*model);
+        for (int i = 0; i < kCount; i += 5)
+            ASSERT_NEAR(curve[i] - base[i], c.expectedShiftDb(*model, i), 1e-3) << hz(i) << " Hz";
+    }
+    auto midOn = makePultec({{P::kFiltersOn, 0}});
+    auto midLifted = makePultec({{P::kFiltersOn, 0}, {P::kMidLevel, 6}});
+    const std::vector<float> a = curveOf(*midOn), b = curveOf(*midLifted);
+    for (int i = 0; i < kCount; i += 5)
+        ASSERT_NEAR(b[i] - a[i], 6.0, 1e-3) << "mid level with the mid unit on, " << hz(i) << " Hz";
 }
 
 TEST(EQPultecDSP, DisplayAnswersItsKindsOnTheLogarithmicAxis)

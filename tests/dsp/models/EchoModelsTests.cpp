@@ -72,34 +72,41 @@ const std::vector<std::pair<int, float>> kEchoEveryStageOn = {
     {E::kEq1Gain, 6},        {E::kEq2Gain, -4},    {E::kStereoHideShow, 1},
     {E::kNoise, 3},          {E::kMix, 5}};
 
+// Switched off, both echoes keep their heads running so the tail decays.
+ModelRow runningWhenOff(ModelRow row)
+{
+    row.runsWhenOff = true;
+    return row;
+}
+
 const ModelRow kEchoRows[] = {
-    {"BinsonEchorec",
-     [] { return BinsonEchorec::create(); },
-     E::kTypeId,
-     6,
-     true,
-     echoParameters(),
-     ModelRow::kNoOversampling,
-     {0},
-     kEchoEveryStageOn,
-     0.01f},
-    {"QRVEchorec",
-     [] { return QRVEchorec::create(); },
-     ModelRow::kNoTypeId,
-     6,
-     true,
-     {{"Swell", nullptr, PD::kLinear, 0, 10},
-      {"Time", "s", PD::kLogarithmic, 0.07f, 1.3f},
-      {"sync_speed", nullptr, PD::kStepped, 0, 10},
-      {"sync_onoff", nullptr, PD::kStepped, 0, 1},
-      {"Selector", nullptr, PD::kStepped, 0, 2},
-      {"Switch", nullptr, PD::kStepped, 0, 11},
-      {"Mix", nullptr, PD::kLinear, 0, 10},
-      {"Out Level", "dB", PD::kLinear, -15, 15}},
-     ModelRow::kNoOversampling,
-     {0},
-     {{Q::kSwell, 6}, {Q::kSelector, 2}, {Q::kSwitch, 9}, {Q::kMix, 5}},
-     1e-6f},
+    runningWhenOff({"BinsonEchorec",
+                    [] { return BinsonEchorec::create(); },
+                    E::kTypeId,
+                    6,
+                    true,
+                    echoParameters(),
+                    ModelRow::kNoOversampling,
+                    {0},
+                    kEchoEveryStageOn,
+                    0.01f}),
+    runningWhenOff({"QRVEchorec",
+                    [] { return QRVEchorec::create(); },
+                    ModelRow::kNoTypeId,
+                    6,
+                    true,
+                    {{"Swell", nullptr, PD::kLinear, 0, 10},
+                     {"Time", "s", PD::kLogarithmic, 0.07f, 1.3f},
+                     {"sync_speed", nullptr, PD::kStepped, 0, 10},
+                     {"sync_onoff", nullptr, PD::kStepped, 0, 1},
+                     {"Selector", nullptr, PD::kStepped, 0, 2},
+                     {"Switch", nullptr, PD::kStepped, 0, 11},
+                     {"Mix", nullptr, PD::kLinear, 0, 10},
+                     {"Out Level", "dB", PD::kLinear, -15, 15}},
+                    ModelRow::kNoOversampling,
+                    {0},
+                    {{Q::kSwell, 6}, {Q::kSelector, 2}, {Q::kSwitch, 9}, {Q::kMix, 5}},
+                    1e-6f}),
 };
 INSTANTIATE_TEST_SUITE_P(DrumEcho, ModelHarness, ::testing::ValuesIn(kEchoRows), modelRowName);
 
@@ -392,6 +399,48 @@ TEST(BinsonEchorec, MixesDryAndWetAndScalesByOutLevel)
         for (int n = 0; n < 4096; n += 101)
             ASSERT_NEAR(out.second[n], gain * input.second[n], 1e-5f) << c.mix << " " << n;
     }
+}
+
+TEST(BinsonEchorec, SwitchedOffTheHeadsRunOnSilenceWithAThirdOfTheFeedbackAndTheDryPartFollowsMix)
+{
+    // An impulse recorded while on, then switched off: the echoes go on, each repeat 0.5 / 1.5 of what
+    // it is while on; new input reaches only the dry part, (1 - Mix/10) x input.
+    constexpr int kImpulse = 1024, kPeriod = 13274, kSwitch = 2048;
+    float ratios[2] = {};
+    for (int off = 0; off < 2; ++off)
+    {
+        auto model = makeEcho(
+            {{E::kMix, 5}, {E::kSelectorTop, float(E::kRepeat)}, {E::kFeedbackTop, 2}, {E::kRec1Top + 3, 1}});
+        Stereo input = impulseAt(kImpulse, kImpulse + 3 * kPeriod);
+        const Stereo noise = model_render::noise(0.3f, kPeriod - kSwitch, 4);
+        std::copy(noise.first.begin(), noise.first.end(), input.first.begin() + kSwitch);
+        const Stereo head{std::vector<float>(input.first.begin(), input.first.begin() + kSwitch),
+                          std::vector<float>(input.second.begin(), input.second.begin() + kSwitch)};
+        const Stereo tail{std::vector<float>(input.first.begin() + kSwitch, input.first.end()),
+                          std::vector<float>(input.second.begin() + kSwitch, input.second.end())};
+        model_render::renderBlocks(*model, head);
+        model->setPower(off == 1 ? 0 : 1);
+        const Stereo out = model_render::renderBlocks(*model, tail);
+        const int first = kImpulse + kPeriod - kSwitch, second = first + kPeriod;
+        const float firstEcho = peakLevel(out.first, first - 300, first + 300);
+        const float secondEcho = peakLevel(out.first, second - 300, second + 300);
+        EXPECT_GT(firstEcho, 0.05f) << "off " << off;
+        ratios[off] = secondEcho / firstEcho;
+        for (int n = 0; off == 1 && n < first - 400; n += 37)
+            ASSERT_NEAR(out.first[n], 0.5f * tail.first[n], 1e-5f) << "sample " << n;
+    }
+    EXPECT_NEAR(ratios[1] / ratios[0], 1.0f / 3.0f, 0.03f); // the feedback path is nearly linear here
+}
+
+TEST(BinsonEchorec, SwitchedOffTheEchoTailDecaysToSilence)
+{
+    auto model = makeEcho(
+        {{E::kMix, 5}, {E::kSelectorTop, float(E::kRepeat)}, {E::kFeedbackTop, 10}, {E::kRec1Top + 3, 1}});
+    model_render::renderBlocks(*model, model_render::noise(0.5f, 44100));
+    model->setPower(0);
+    const Stereo out = model_render::renderBlocks(*model, model_render::noise(0.0f, 8 * 44100));
+    EXPECT_GT(peakLevel(out.first, 0, 44100), 0.05f) << "the tail goes on";
+    EXPECT_LT(peakLevel(out.first, 7 * 44100, 8 * 44100), 1e-4f) << "and dies away";
 }
 
 TEST(BinsonEchorec, NoiseAndWowFollowTheirLawsAndNoiseIsOffAtZero)

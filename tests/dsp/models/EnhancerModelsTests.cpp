@@ -15,20 +15,27 @@ namespace
 using PD = ParameterDescriptor;
 using model_render::Stereo;
 
+// The four-band engine ignores its power switch (its owner decides what off means).
+ModelRow ignoringTheSwitch(ModelRow row)
+{
+    row.runsWhenOff = true;
+    return row;
+}
+
 const ModelRow kEnhancerRows[] = {
-    {"Dolby361",
-     [] { return Dolby361::create(); },
-     ModelRow::kNoTypeId,
-     6,
-     false,
-     {{"Dry", "%", PD::kLinear, 0, 100},
-      {"Vocal Mod", nullptr, PD::kStepped, 0, 1},
-      {"Compression", "%", PD::kLinear, 0, 100},
-      {"Wet", "%", PD::kLinear, 0, 100},
-      {"Level", "dB", PD::kLinear, -15, 15}},
-     ModelRow::kNoOversampling,
-     {0},
-     {{Dolby361::kCompression, 100}, {Dolby361::kWet, 100}, {Dolby361::kLevel, 6}}},
+    ignoringTheSwitch({"Dolby361",
+                       [] { return Dolby361::create(); },
+                       ModelRow::kNoTypeId,
+                       6,
+                       false,
+                       {{"Dry", "%", PD::kLinear, 0, 100},
+                        {"Vocal Mod", nullptr, PD::kStepped, 0, 1},
+                        {"Compression", "%", PD::kLinear, 0, 100},
+                        {"Wet", "%", PD::kLinear, 0, 100},
+                        {"Level", "dB", PD::kLinear, -15, 15}},
+                       ModelRow::kNoOversampling,
+                       {0},
+                       {{Dolby361::kCompression, 100}, {Dolby361::kWet, 100}, {Dolby361::kLevel, 6}}}),
     {"DBX180A",
      [] { return DBX180A::create(); },
      ModelRow::kNoTypeId,
@@ -156,6 +163,18 @@ TEST(Dolby361, BandGainStaysBetweenOnePercentAndTenTimes)
         }
         EXPECT_EQ(lowest, 0.01f) << (fast ? "fast" : "slow");
     }
+}
+
+TEST(Dolby361, ProcessesTheSameSwitchedOffAsOn)
+{
+    const Stereo input = model_render::noise(0.5f, 8192, 2);
+    Dolby361 on, off;
+    for (Dolby361* model : {&on, &off})
+        model->setParameter(Dolby361::kCompression, 80, false);
+    off.setPower(0);
+    const Stereo processed = model_render::renderBlocks(on, input);
+    EXPECT_NE(processed, input);
+    EXPECT_EQ(model_render::renderBlocks(off, input), processed);
 }
 
 TEST(Dolby361, VocalModKeepsOnlyTheHighBands)

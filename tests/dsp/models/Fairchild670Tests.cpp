@@ -1,6 +1,7 @@
 #include "ModelHarness.h"
 
 #include "dsp/blocks/SampleBlock.h"
+#include "dsp/filters/FilterDesigns.h"
 #include "dsp/models/Fairchild670.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,6 @@ TEST(Fairchild670, EachChannelsControlsSetThatChannelAlone)
         float expected;
     };
     const Case cases[] = {
-        {F::kRightSideDcThreshold, F::kRightSide, 10, &F::GainChannel::dcThreshold, 0.45f},
         {F::kLeftMidDcThreshold, F::kLeftMid, 0, &F::GainChannel::dcThreshold, 0.05f},
         {F::kRightSideThreshold, F::kRightSide, 5, &F::GainChannel::threshold, 1.75f},
         {F::kLeftMidThreshold, F::kLeftMid, 10, &F::GainChannel::threshold, 3.5f},
@@ -161,6 +161,18 @@ TEST(Fairchild670, EachChannelsControlsSetThatChannelAlone)
     auto start = makeLimiter({});
     EXPECT_FLOAT_EQ(start->channel(F::kLeftMid).dcThreshold, 0.2f);
     EXPECT_FLOAT_EQ(start->channel(F::kRightSide).dcThreshold, 0.2f);
+}
+
+TEST(Fairchild670, TheRightSideDcThresholdSetsBothChannels)
+{
+    // normalised x 0.4 + 0.05
+    for (const auto& [value, expected] : {std::pair{10.0f, 0.45f}, {0.0f, 0.05f}, {5.0f, 0.25f}})
+    {
+        auto model = makeLimiter({{F::kLeftMidDcThreshold, 2.5f}});
+        model->setParameter(F::kRightSideDcThreshold, value, false);
+        EXPECT_FLOAT_EQ(model->channel(F::kRightSide).dcThreshold, expected) << value;
+        EXPECT_FLOAT_EQ(model->channel(F::kLeftMid).dcThreshold, expected) << value;
+    }
 }
 
 TEST(Fairchild670, SidechainInputsKeyTheChannelsAsRouted)
@@ -267,6 +279,72 @@ TEST(Fairchild670, MetersRiseAlikeAtEveryRateAndOversamplingSetting)
         if (c.rate == 44100 && c.oversampling == 0)
             reference = reading;
         EXPECT_NEAR(reading, reference, 0.5) << c.rate << " Hz, oversampling " << c.oversampling;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(Fairchild670, TimeConstantNetworksFollowTheModeAndTheModelsRateScale)
+{
+    // R = rate x 1.1, / 1.15 for model 1, x 1.15 for model 2; C = 1/(R x capacitance); B = 1/ohms;
+    // node 2: A = 1e-5 S, D = 1/(R x 8e-6); node 3: E = 1e-5 S, F = 1/(R x 2e-5). Relative 1e-12.
+    struct Mode
+    {
+        int mode;
+        double capacitance, ohms;
+        bool node2, node3;
+    };
+    const Mode modes[] = {{0, 2e-6, 61944, false, false},  {1, 2e-6, 149855, false, false},
+                          {2, 4e-6, 150000, false, false}, {3, 4e-6, 220000, false, false},
+                          {4, 4e-6, 220000, true, false},  {5, 2e-6, 220000, true, true}};
+    const double scales[3] = {1.0, 1.0 / 1.15, 1.15};
+    for (int model = 0; model < 3; ++model)
+        for (const Mode& m : modes)
+        {
+            SCOPED_TRACE("model " + std::to_string(model) + ", mode " + std::to_string(m.mode));
+            auto limiter = makeLimiter({{F::kModel, float(model)}, {F::kLeftMidMode, float(m.mode)}});
+            const F::GainChannel& c = limiter->channel(F::kLeftMid);
+            const double r = static_cast<double>(44100.0f * 1.1f) * scales[model];
+            EXPECT_NEAR(c.C * r * m.capacitance, 1.0, 1e-5); // R is formed in float
+            EXPECT_NEAR(c.B * m.ohms, 1.0, 1e-12);
+            EXPECT_EQ(c.G, 0.00125);
+            EXPECT_EQ(c.A, m.node2 ? 1e-5 : 0.0);
+            EXPECT_NEAR(c.D * r * 8e-6, m.node2 ? 1.0 : 0.0, 1e-5);
+            EXPECT_EQ(c.E, m.node3 ? 1e-5 : 0.0);
+            EXPECT_NEAR(c.F * r * 2e-5, m.node3 ? 1.0 : 0.0, 1e-5);
+        }
+}
+
+TEST(Fairchild670, EachModelVoicesItsValveStageAsItsTableSays)
+{
+    // Tube clipper limits, rectifier knee k (r(0) = k / 4), harmonic coefficient and the DC-blocking
+    // corner, for the Left/Mid (variant 0) and Right/Side (variant 1) channels.
+    struct Voicing
+    {
+        int model, channel;
+        float upper, knee, harmonic, dcBlockHz;
+    };
+    const Voicing voicings[] = {
+        {0, F::kLeftMid, 1.25f, 0.06f, 0.25f, 21.69f}, {0, F::kRightSide, 1.25f, 0.06f, 0.25f, 21.69f},
+        {1, F::kLeftMid, 1.35f, 0.06f, 0.15f, 21.69f}, {1, F::kRightSide, 1.3f, 0.06f, 0.15f, 21.69f},
+        {2, F::kLeftMid, 1.2f, 0.07f, 0.35f, 45.0f},   {2, F::kRightSide, 1.15f, 0.07f, 0.35f, 45.0f},
+    };
+    for (const Voicing& v : voicings)
+    {
+        SCOPED_TRACE("model " + std::to_string(v.model) + ", channel " + std::to_string(v.channel));
+        auto limiter = makeLimiter({{F::kModel, float(v.model)}});
+        const F::GainChannel& c = limiter->channel(v.channel);
+        EXPECT_FLOAT_EQ(c.tubeClipper.clipSample(100.0f), v.upper);
+        EXPECT_FLOAT_EQ(c.tubeClipper.clipSample(-100.0f), -v.upper);
+        EXPECT_NEAR(c.rectifier.overshoot(0.0f), v.knee / 4.0f, 1e-6f);
+        EXPECT_EQ(c.rectifier.overshoot(-v.knee), 0.0f);
+        EXPECT_FLOAT_EQ(c.harmonic, v.harmonic);
+        FirstOrderSection expected;
+        expected.sampleRate = 44100.0f;
+        designFirstOrderHighpass(expected, v.dcBlockHz);
+        EXPECT_FLOAT_EQ(c.dcBlock.b0, expected.b0);
+        EXPECT_FLOAT_EQ(c.dcBlock.a1, expected.a1);
     }
 }
 } // namespace

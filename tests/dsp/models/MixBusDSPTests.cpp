@@ -70,6 +70,58 @@ TEST(MixBusDSP, ConsoleModelsSetTheSummingDriveAndTheCrosstalkByChannelOrBus)
     }
 }
 
+TEST(MixBusDSP, EachConsoleModelSetsItsEmphasisToneAndClippers)
+{
+    // Tolerance off (every factor 1): emphasis a first-order high shelf (unity at DC, its gain well above
+    // the corner: 2 or 1.3) undone by the de-emphasis; output clipper upper U / d with d = 10^((1.6 M + 3.6)
+    // / 20) for the mix level M dB; channel clippers at +-C; the tone at its shelf or peak gains. Within 0.01
+    // dB.
+    struct Case
+    {
+        int model;
+        float mixDb;
+        double emphasisTopDb, outputUpper, channelLimit, toneLowDb, toneHighDb, peakHz, peakDb;
+    };
+    const double band = 20 * 0.015, top = 20 * -0.03;
+    const Case cases[] = {{0, 0, 0, 3.4, 1.52, band, top, 0, 0},
+                          {0, -6, 0, 3.4, 1.52, band, top, 0, 0},
+                          {1, 0, 6.0206, 2.4, 1.42, 0, 0, 4000, 0.7},
+                          {1, 4, 6.0206, 2.4, 1.42, 0, 0, 4000, 0.7},
+                          {2, 0, 2.2789, 2.8, 1.42, 0, 0, 0, 0}};
+    const auto db = [](float magnitude) { return 20.0 * std::log10(static_cast<double>(magnitude)); };
+    const auto clipped = [](Clipper clipper, float x)
+    {
+        clipper.process(&x, 1);
+        return x;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("model " + std::to_string(c.model) + ", mix " + std::to_string(c.mixDb) + " dB");
+        auto model =
+            makeMixBus({{M::kConsoleModel, float(c.model)}, {M::kTolerance, 0}, {M::kMixLevel, c.mixDb}});
+        EXPECT_NEAR(db(model->emphasisSection().magnitudeAt(1.0f)), 0.0, 0.01);
+        EXPECT_NEAR(db(model->emphasisSection().magnitudeAt(20000.0f)), c.emphasisTopDb, 0.1);
+        for (float hz : {1.0f, 1000.0f, 3000.0f, 15000.0f})
+            EXPECT_NEAR(db(model->emphasisSection().magnitudeAt(hz)) +
+                            db(model->deEmphasisSection().magnitudeAt(hz)),
+                        0.0, 0.03) // matched first-order designs
+                << hz << " Hz";
+        const double d = std::pow(10.0, (1.6 * c.mixDb + 3.6) / 20.0);
+        EXPECT_NEAR(clipped(model->outputCurve(), 1000.0f), c.outputUpper / d, 1e-5);
+        EXPECT_FLOAT_EQ(clipped(model->outputCurve(), -1000.0f), -10.0f);
+        EXPECT_FLOAT_EQ(clipped(model->channelClipper(), 100.0f), float(c.channelLimit));
+        EXPECT_FLOAT_EQ(clipped(model->channelClipper(), -100.0f), -float(c.channelLimit));
+        EXPECT_FLOAT_EQ(clipped(model->channelClipper(), 0.9f), 0.9f) << "hard: straight up to the limit";
+        if (c.peakHz > 0)
+            EXPECT_NEAR(db(model->toneSection().magnitudeAt(float(c.peakHz))), c.peakDb, 0.01);
+        else
+        {
+            EXPECT_NEAR(db(model->toneSection().magnitudeAt(5.0f)), c.toneLowDb, 0.01);
+            EXPECT_NEAR(db(model->toneSection().magnitudeAt(21000.0f)), c.toneHighDb, 0.02);
+        }
+    }
+}
+
 TEST(MixBusDSP, SummingLowpassSitsAtThreeHertzAtEveryRate)
 {
     for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})

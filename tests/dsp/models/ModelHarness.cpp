@@ -6,6 +6,7 @@
 
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/TPublicEffect.h"
+#include "dsp/models/GuardedModel.h"
 #include "dsp/models/ModelFactory.h"
 
 #include <algorithm>
@@ -29,11 +30,11 @@ std::string modelRowName(const ::testing::TestParamInfo<ModelRow>& info)
     return info.param.name;
 }
 
-std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
-                                                 const std::vector<std::pair<int, float>>& settings,
-                                                 float sampleRate)
+namespace
 {
-    auto model = row.create();
+std::unique_ptr<TEffect> setUp(std::unique_ptr<TEffect> model,
+                               const std::vector<std::pair<int, float>>& settings, float sampleRate)
+{
     for (const auto& [index, value] : settings)
         model->setParameter(index, value, false);
     model->prepare(sampleRate, 2, 2);
@@ -45,6 +46,22 @@ std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
         model->process(out, silence, 0);
     model->reset();
     return model;
+}
+} // namespace
+
+std::unique_ptr<TEffect> ModelHarness::makeModel(const ModelRow& row,
+                                                 const std::vector<std::pair<int, float>>& settings,
+                                                 float sampleRate)
+{
+    return setUp(row.create(), settings, sampleRate);
+}
+
+std::unique_ptr<TEffect> ModelHarness::makeUsersModel(const ModelRow& row,
+                                                      const std::vector<std::pair<int, float>>& settings)
+{
+    auto model = row.typeId != ModelRow::kNoTypeId ? createLibraryModel(row.typeId)
+                                                   : std::make_unique<GuardedModel>(row.create());
+    return setUp(std::move(model), settings, 44100.0f);
 }
 
 std::vector<std::pair<int, float>>
@@ -168,7 +185,9 @@ TEST_P(ModelHarness, IsMadeByItsCreateAndByItsTypeId)
         return;
     auto byId = createLibraryModel(row.typeId);
     ASSERT_NE(byId, nullptr) << row.typeId;
-    const TEffect& madeById = *byId;
+    auto* guard = dynamic_cast<GuardedModel*>(byId.get());
+    ASSERT_NE(guard, nullptr) << "the factory hands out guarded models";
+    const TEffect& madeById = guard->model();
     const TEffect& madeByRow = *model;
     EXPECT_EQ(typeid(madeById), typeid(madeByRow));
     EXPECT_EQ(getLibraryParameterDescriptors(row.typeId), table);
@@ -187,6 +206,7 @@ TEST_P(ModelHarness, ReportsItsTableClassTempoAndLatency)
         EXPECT_EQ(info.parameterCount, static_cast<int>(row.parameters.size()));
         EXPECT_EQ(info.classCode, row.classCode);
         EXPECT_EQ(info.tempoSynced, row.followsTempo ? 1 : 0);
+        EXPECT_EQ(info.runsWhenOff, row.runsWhenOff ? 1 : 0);
         EXPECT_EQ(info.sizeHint, 16384 + row.extraSizeHint);
         EXPECT_EQ(info.latencySamples, row.latencies[setting]) << "oversampling setting " << setting;
     }
@@ -272,19 +292,35 @@ TEST_P(ModelHarness, AppliesValuesClampedToTheRowAndPositionsThroughTheRow)
     }
 }
 
-TEST_P(ModelHarness, SwitchedOffGivesTheInputDelayedByItsLatency)
+TEST_P(ModelHarness, SwitchedOffFollowsTheRuleItsInfoStates)
 {
+    // A model that passes its input when off gives exactly the input delayed by its latency; one that
+    // runs on lets a loud passage die away once the input falls silent.
     const ModelRow& row = GetParam();
-    if (row.ringsOutWhenOff)
-        GTEST_SKIP() << "switched off, the model lets its tail ring out";
     const Stereo input = model_render::noise(0.8f, 2048);
     for (int setting = 0; setting < oversamplingSettings(row); ++setting)
     {
         SCOPED_TRACE("oversampling setting " + std::to_string(setting));
         auto model = makeModel(row, withOversampling(row, row.everyStageOn, setting));
-        model->setPower(0);
         TEffectInfo info;
         model->getInfo(info);
+        if (info.runsWhenOff != 0)
+        {
+            constexpr int kSecond = 44100;
+            model_render::renderBlocks(*model, model_render::noise(0.8f, kSecond));
+            model->setPower(0);
+            const Stereo out = model_render::renderBlocks(*model, model_render::noise(0.0f, 8 * kSecond));
+            float peak = 0.0f;
+            for (const auto* channel : {&out.first, &out.second})
+                for (int n = 7 * kSecond; n < 8 * kSecond; ++n)
+                {
+                    ASSERT_TRUE(std::isfinite((*channel)[n])) << "sample " << n;
+                    peak = std::max(peak, std::fabs((*channel)[n]));
+                }
+            EXPECT_LE(peak, std::max(row.silenceFloor, 1e-4f)) << "after seven seconds of silence";
+            continue;
+        }
+        model->setPower(0);
         const int latency = info.latencySamples;
         const Stereo out = model_render::renderBlocks(*model, input);
         for (int n = 0; n < static_cast<int>(input.first.size()); ++n)
@@ -313,7 +349,7 @@ TEST_P(ModelHarness, SilenceInGivesSilenceOut)
         }
 }
 
-TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
+TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalAsUsersGetTheModel)
 {
     const ModelRow& row = GetParam();
     constexpr int kSecond = 44100;
@@ -337,8 +373,8 @@ TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
                 Stereo input{std::vector<float>(4 * kSecond), std::vector<float>(4 * kSecond)};
                 for (int n = 0; n < kSecond; ++n)
                     input.first[n] = input.second[n] = signal.sample(n);
-                const Stereo out = renderThroughWrapper(
-                    makeModel(row, withOversampling(row, settings, setting)), input, {512});
+                auto model = makeUsersModel(row, withOversampling(row, settings, setting));
+                const Stereo out = model_render::renderBlocks(*model, input);
                 for (const auto* channel : {&out.first, &out.second})
                     for (size_t n = 0; n < channel->size(); ++n)
                     {
@@ -349,7 +385,7 @@ TEST_P(ModelHarness, HardSignalsGiveNoNaNInfinityOrDenormalThroughTheWrapper)
             }
 }
 
-TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputThroughTheWrapper)
+TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputAsUsersGetTheModel)
 {
     const ModelRow& row = GetParam();
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -361,8 +397,8 @@ TEST_P(ModelHarness, NaNOrInfiniteInputDoesNotPoisonLaterOutputThroughTheWrapper
                 SCOPED_TRACE(std::to_string(value) + ", oversampling setting " + std::to_string(setting));
                 Stereo input = model_render::noise(0.3f, 44100, 5);
                 input.first[1000] = input.second[1001] = value;
-                const Stereo out = renderThroughWrapper(
-                    makeModel(row, withOversampling(row, settings, setting)), input, {32, 100});
+                auto model = makeUsersModel(row, withOversampling(row, settings, setting));
+                const Stereo out = model_render::renderBlocks(*model, input);
                 for (const auto* channel : {&out.first, &out.second})
                     for (size_t n = 2048; n < channel->size(); ++n)
                         ASSERT_TRUE(std::isfinite((*channel)[n])) << "sample " << n;

@@ -60,9 +60,10 @@ struct ModelRow
     std::vector<int> inertIndices = {};
     /** What the model adds to the caller's size hint (a long delay line's extra block). */
     int extraSizeHint = 0;
-    /** Switched off, the model keeps its dry path and fades its processing out or lets its delay tail
-        ring out instead of passing its input through at once; its own tests cover that. */
-    bool ringsOutWhenOff = false;
+    /** What the model's info must report as runsWhenOff: switched off, it keeps processing (its tail
+        rings out, or it ignores the switch) instead of passing its input through. The harness then
+        checks that its tail dies away; the model's own tests cover the rest. */
+    bool runsWhenOff = false;
     /** Settings for the comparison of one frequency's gain across sample rates. A model whose start
         settings mix in a wet path delayed by a fixed number of samples (so its phase against the dry
         signal moves with the rate) switches that path off here; its own tests cover the path. */
@@ -80,6 +81,10 @@ protected:
     static std::unique_ptr<TEffect> makeModel(const ModelRow& row,
                                               const std::vector<std::pair<int, float>>& settings,
                                               float sampleRate = 44100.0f);
+    /** The same, as users get the model: from the factory by its type id; a model without one (it only
+        ever runs inside an owner that the factory hands out) inside the factory's guard. */
+    static std::unique_ptr<TEffect> makeUsersModel(const ModelRow& row,
+                                                   const std::vector<std::pair<int, float>>& settings);
     /** The row's settings plus its oversampling parameter at the setting (none without one). */
     static std::vector<std::pair<int, float>>
     withOversampling(const ModelRow& row, std::vector<std::pair<int, float>> settings, int setting);

@@ -235,6 +235,66 @@ TEST(Neve1084, ThirdOrderFiltersAndTheLowBandFollowTheirCircuits)
     }
 }
 
+TEST(Neve1084, MidAndHighBandsFollowTheirCircuits)
+{
+    // The mid band's inductor and capacitor by its frequency position (c = (1 - F) x 5 + 1 between the
+    // steps), its gain and Q resistors; the high band's capacitor and gain resistors. At 192 kHz, within
+    // 0.15 dB of the analog circuit at each frequency.
+    struct MidCase
+    {
+        float frequency, gain, q;
+        double inductance, capacitance;
+    };
+    const MidCase mids[] = {{0.0f, 1.0f, 0.0f, 2.0, 100e-9},
+                            {0.0f, 0.0f, 1.0f, 2.0, 100e-9},
+                            {0.4f, 0.8f, 1.0f, 0.45, 22e-9},
+                            {0.5f, 0.2f, 0.0f, 0.45 + (0.2 - 0.45) * 0.5, 22e-9 + (12.2e-9 - 22e-9) * 0.5},
+                            {1.0f, 1.0f, 0.0f, 0.2, 2.42e-9}};
+    for (const MidCase& m : mids)
+    {
+        SCOPED_TRACE("mid F " + std::to_string(m.frequency) + ", G " + std::to_string(m.gain) + ", q " +
+                     std::to_string(m.q));
+        auto model =
+            makeNeve({{V::kMid1Freq, m.frequency}, {V::kMid1Gain, m.gain}, {V::kMid1Q, m.q}}, 192000.0f);
+        const double ra = ((1 - m.gain) * 0.98 + 0.01) * 10000, rd = 10000 - ra, rq = 6800 - 3233 * m.q;
+        const double c = m.capacitance, l = m.inductance;
+        const std::vector<double> num = {6800 * (rd + ra),
+                                         1.5776e8 * c * rd + 6800 * c * rd * rq + 6800 * c * ra * rq +
+                                             6800 * c * ra * rd,
+                                         6800 * c * l * (rd + ra)};
+        std::vector<double> den = num;
+        den[1] = 1.5776e8 * c * ra + 6800 * c * rd * rq + 6800 * c * ra * rq + 6800 * c * ra * rd;
+        const double centre = 1.0 / (2 * M_PI * std::sqrt(l * c));
+        for (double hz : {centre / 4, centre, centre * 3})
+        {
+            const double w = 2 * M_PI * hz;
+            EXPECT_NEAR(db(model->mid1Band().magnitudeAt(float(hz))),
+                        db(polynomialMagnitude(num, w) / polynomialMagnitude(den, w)), 0.15)
+                << hz << " Hz";
+        }
+    }
+    for (const auto& [frequency, gain] : {std::pair{0.0f, 1.0f}, {0.5f, 0.0f}, {1.0f, 0.8f}, {0.3f, 0.3f}})
+    {
+        SCOPED_TRACE("high F " + std::to_string(frequency) + ", G " + std::to_string(gain));
+        auto model = makeNeve({{V::kHighFreq, frequency}, {V::kHighGain, gain}}, 192000.0f);
+        const double c = (1 - frequency) * 2.2e-8 + 1e-8;
+        const double ra = ((1 - gain) * 0.8 + 0.1) * 10000, rd = 10000 - ra;
+        const std::vector<double> num = {1.488e8 * c + 1.116,
+                                         7.44e7 * c * c * rd + 7.44e7 * c * c * ra + 75729.9 * c +
+                                             1.116 * c * ra + 1.116 * c * rd,
+                                         75729.9 * c * c * rd + 1.116 * c * c * ra * rd};
+        std::vector<double> den = num;
+        den[2] = 75729.9 * c * c * ra + 1.116 * c * c * ra * rd;
+        for (double hz : {1000.0, 4000.0, 10000.0, 16000.0})
+        {
+            const double w = 2 * M_PI * hz;
+            EXPECT_NEAR(db(model->highBand().magnitudeAt(float(hz))),
+                        db(polynomialMagnitude(num, w) / polynomialMagnitude(den, w)), 0.15)
+                << hz << " Hz";
+        }
+    }
+}
+
 TEST(TT1084, GainStaysInTheLineRangeAndTheMid2RowsChangeNothing)
 {
     struct Case

@@ -190,6 +190,24 @@ TEST(SillanSpaceSection, ANewRateOrASecondChannelRebuildsTheResponse)
     EXPECT_EQ(section.loadCount(), start + 2) << "the mono pair has no right response";
 }
 
+TEST(SillanSpaceSection, ANewRateWithoutAResetStartsFromResponsesBuiltForIt)
+{
+    SillanSpaceSection section;
+    section.prepare(44100.0f, 2);
+    SampleBlock blocks[2];
+    for (int b = 0; b < 20; ++b)
+    {
+        blocks[0].fill(SampleBlock::kFillNoise);
+        blocks[1].fill(SampleBlock::kFillNoise);
+        section.process(blocks, 2);
+    }
+    section.prepare(96000.0f, 2);
+    ASSERT_TRUE(section.finishLoading());
+    section.process(blocks, 2);
+    EXPECT_EQ(section.convolver().state(), ImpulseConvolver::kPlaying)
+        << "no crossfade from 44.1 kHz engines";
+}
+
 // ---------------------------------------------------------------------------
 // The block mix
 

@@ -12,6 +12,7 @@ namespace
 {
 using PD = ParameterDescriptor;
 using A = TAPI550A;
+using model_render::Stereo;
 
 std::vector<DescriptorExpectation> sharedRows(bool inUnits)
 {
@@ -197,26 +198,88 @@ TEST(TAPI550A, ClipMeterReadsZeroUntilTheLevelPassesPointTwoAndOneFromPointFiveT
     EXPECT_EQ(model->getMeterValue(7), 1.0f);
 }
 
+TEST(TAPI550A, TheBandPassAndTheLowShelfFollowTheirDesigns)
+{
+    const auto db = [](float magnitude) { return 20.0 * std::log10(static_cast<double>(magnitude)); };
+    // Band-pass on: a 30 Hz high-pass with Q 0.5 (-6.02 dB at 30 Hz, w^2 / (w^2 + w0^2) at 60 Hz) and a
+    // 20 kHz low-pass of two coincident poles (1 / (1 + (f / 20000)^2): -6.02 dB at 20 kHz), measured at
+    // 192 kHz, where its Nyquist-matched factors stay within 0.2 dB of the analog curve; off, both are the
+    // identity.
+    {
+        auto on = makeApi({{A::kBandpassPower, 1}});
+        EXPECT_NEAR(db(on->bandpassHighpass().magnitudeAt(30.0f)), -6.0206, 0.01);
+        EXPECT_NEAR(db(on->bandpassHighpass().magnitudeAt(60.0f)), 20 * std::log10(4.0 / 5.0), 0.01);
+        auto fast = makeApi({{A::kBandpassPower, 1}}, 192000.0f);
+        for (double hz : {3000.0, 10000.0, 20000.0})
+            EXPECT_NEAR(db(fast->bandpassLowpass().magnitudeAt(float(hz))),
+                        -20 * std::log10(1.0 + (hz / 20000.0) * (hz / 20000.0)), 0.2)
+                << hz << " Hz";
+        auto off = makeApi({});
+        EXPECT_EQ(off->bandpassHighpass().magnitudeAt(30.0f), 1.0f);
+        EXPECT_EQ(off->bandpassLowpass().magnitudeAt(3000.0f), 1.0f);
+    }
+    // Low shelf: G dB by the gain law at DC and 0 dB at the top; cue 1 turns it into a first-order
+    // low-pass at the corner f x 1.1 x 10^((12 - |G|) / 20) (200 Hz at position 0.5: -3.01 dB there).
+    struct Case
+    {
+        float gainPosition;
+        double gainDb;
+    };
+    for (const Case& c : {Case{1.0f, 12}, Case{0.8f, 6}, Case{0.2f, -6}, Case{0.0f, -12}})
+    {
+        SCOPED_TRACE(c.gainPosition);
+        auto model = makeApi({{A::kLowGain, c.gainPosition}});
+        SampleBlock in[2], out[2];
+        in[0].fill(SampleBlock::kFillZeros);
+        in[1].fill(SampleBlock::kFillZeros);
+        model->process(out, in, 0);
+        EXPECT_NEAR(db(model->lowBand().magnitudeAt(1.0f)), c.gainDb, 0.02);
+        EXPECT_NEAR(db(model->lowBand().magnitudeAt(20000.0f)), 0.0, 0.05);
+    }
+    for (const Case& c : {Case{0.5f, 0}, Case{0.8f, 6}})
+    {
+        auto cued = makeApi({{A::kLowGain, c.gainPosition}, {A::kCue, 1}});
+        const float corner = 200.0f * 1.1f * std::pow(10.0f, (12.0f - std::fabs(float(c.gainDb))) / 20.0f);
+        EXPECT_NEAR(db(cued->lowBand().magnitudeAt(corner)), -3.0103, 0.02) << c.gainPosition;
+    }
+}
+
 TEST(TT_API550A, PassesItsPositionsToTheInnerModelUnchanged)
 {
-    struct Case
+    // Each case, after a context that makes the row audible (a band's gain for its frequency), must
+    // sound exactly like the inner model given the same positions, and differ from the context alone.
+    struct Setting
     {
         int index;
         float value, position;
     };
-    for (const Case& c : {Case{2, 5000, 0}, Case{2, 15000, 1}, Case{2, 20000, 1}, Case{12, 50, 0},
-                          Case{13, 6, 0.75f}, Case{0, -15, 0}})
+    struct Case
     {
+        Setting setting;
+        std::vector<Setting> context;
+    };
+    const Setting highGain{3, 6, 0.75f}, lowGain{13, 6, 0.75f}, mid1Gain{7, -6, 0.25f};
+    const Case cases[] = {{{2, 5000, 0}, {highGain}},  {{2, 15000, 1}, {highGain}},
+                          {{2, 20000, 1}, {highGain}}, {{12, 50, 0}, {lowGain}},
+                          {{13, 6, 0.75f}, {}},        {{0, -15, 0}, {}},
+                          {{6, 400, 0}, {mid1Gain}},   {{4, 0, 0}, {highGain}}};
+    const Stereo input = model_render::noise(0.3f, 8192, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("row " + std::to_string(c.setting.index) + " at " + std::to_string(c.setting.value));
         TT_API550A adapter;
-        EXPECT_NEAR(adapter.setParameter(c.index, c.value, false), c.position, 1e-6)
-            << c.index << " " << c.value;
-        auto reference = makeApi({{c.index, c.position}});
-        reference->setParameter(c.index, c.position, false);
-        const BiquadSection& a = adapter.innerModel().highBand();
-        const BiquadSection& b = reference->highBand();
-        EXPECT_EQ(a.b0, b.b0);
-        EXPECT_EQ(a.b1, b.b1);
-        EXPECT_EQ(a.a1, b.a1);
+        A reference, contextOnly;
+        for (const Setting& s : c.context)
+        {
+            EXPECT_NEAR(adapter.setParameter(s.index, s.value, false), s.position, 1e-6);
+            reference.setNormalisedParameter(s.index, s.position, false);
+            contextOnly.setNormalisedParameter(s.index, s.position, false);
+        }
+        EXPECT_NEAR(adapter.setParameter(c.setting.index, c.setting.value, false), c.setting.position, 1e-6);
+        reference.setNormalisedParameter(c.setting.index, c.setting.position, false);
+        const Stereo expected = model_render::renderBlocks(reference, input);
+        EXPECT_EQ(model_render::renderBlocks(adapter, input), expected);
+        EXPECT_NE(model_render::renderBlocks(contextOnly, input), expected) << "the case can fail";
     }
     TT_API550A adapter;
     EXPECT_NEAR(adapter.setParameter(2, 5000, true), 0.0f, 1e-6) << "noApply returns the position";

@@ -153,26 +153,94 @@ TEST(TTSSLfusion, CompressorTimingFollowsTheSampleRate)
 
 TEST(TTSSLfusion, VioletShelvesSitAtTheirInterpolatedCorners)
 {
-    // Low Freq 1.5, Low Gain 0: corner 0.355 x 204 Hz; a shelf of 0 dB is flat, so check with a gain
+    // Low corner 0.355 x ((1 - r) L[i] + r L[i + 1]) x 10^(|G| / 20), L = 95, 158, 250, 410, 410 Hz. The
+    // shelf (Q 0.5) has magnitude (10^(G/20) + 1) / 2 at its corner when boosting and its inverse
+    // 2 / (10^(-G/20) + 1) when cutting; the bilinear warp moves it by under 0.002 dB this low.
     struct Case
     {
         float lowFreq, lowGain;
-        double cornerHz;
+        double interpolatedHz;
     };
-    for (const Case& k : {Case{1.5f, 6.0f, 0.355 * 204.0 * std::pow(10.0, 6.0 / 20)},
-                          Case{0.0f, -6.0f, 0.355 * 95.0 * std::pow(10.0, 6.0 / 20)}})
+    for (const Case& k : {Case{1.5f, 6.0f, 204.0}, Case{0.0f, -6.0f, 95.0}, Case{2.25f, 9.0f, 290.0},
+                          Case{3.0f, -9.0f, 410.0}, Case{0.5f, 3.0f, 126.5}})
     {
+        SCOPED_TRACE(std::to_string(k.lowFreq) + ", " + std::to_string(k.lowGain) + " dB");
         auto model = makeFusion({{F::kLowFreq, k.lowFreq}, {F::kLowGain, k.lowGain}});
         const BiquadSection& shelf = model->lowShelf();
-        EXPECT_NEAR(20 * std::log10(shelf.magnitudeAt(2.0f)), k.lowGain, 0.1);
-        EXPECT_NEAR(20 * std::log10(shelf.magnitudeAt(20000.0f)), 0.0, 0.1);
-        // the half-gain point lies near the corner (within an octave of it)
-        const double halfDb = 20 * std::log10(shelf.magnitudeAt(float(k.cornerHz)));
-        EXPECT_GT(std::fabs(halfDb), 0.5);
-        EXPECT_LT(std::fabs(halfDb), std::fabs(k.lowGain) - 0.5);
+        const double corner = 0.355 * k.interpolatedHz * std::pow(10.0, std::fabs(k.lowGain) / 20.0);
+        const double g = std::pow(10.0, std::fabs(k.lowGain) / 20.0);
+        const double atCorner = k.lowGain > 0 ? (g + 1.0) / 2.0 : 2.0 / (g + 1.0);
+        EXPECT_NEAR(20 * std::log10(shelf.magnitudeAt(float(corner))), 20 * std::log10(atCorner), 0.002);
+        EXPECT_NEAR(20 * std::log10(shelf.magnitudeAt(2.0f)), k.lowGain, 0.05);
+        EXPECT_NEAR(20 * std::log10(shelf.magnitudeAt(20000.0f)), 0.0, 0.05);
     }
     auto flat = makeFusion({{F::kLowFreq, 1.5f}, {F::kLowGain, 0}});
     EXPECT_NEAR(20 * std::log10(flat.get()->lowShelf().magnitudeAt(100.0f)), 0.0, 1e-4);
+}
+
+TEST(TTSSLfusion, FilterDriveDensityTransformerAndShineFollowTheirLaws)
+{
+    const auto db = [](float magnitude) { return 20.0 * std::log10(static_cast<double>(magnitude)); };
+    // High pass: mode 1..3 at 24, 34, 44 Hz; the biquad's gain at f is 1 / damping (damping 1.4285714,
+    // FAT 0.5263158); the first-order section is -3.01 dB at 0.9 f. Within 0.01 dB.
+    for (const auto& [mode, hz] : {std::pair{1, 24.0f}, {2, 34.0f}, {3, 44.0f}})
+        for (int fat = 0; fat < 2; ++fat)
+        {
+            SCOPED_TRACE("high pass mode " + std::to_string(mode) + ", FAT " + std::to_string(fat));
+            auto model = makeFusion({{F::kHighPass, float(mode)}, {F::kFat, float(fat)}});
+            EXPECT_NEAR(db(model->highPassSection().magnitudeAt(hz)), -db(fat ? 0.5263158f : 1.4285714f),
+                        0.01);
+            EXPECT_NEAR(db(model->highPassFirstOrder().magnitudeAt(0.9f * hz)), -3.0103, 0.01);
+        }
+    // Density n (row / 10): the drive clipper's limits 0.7 and m = (0.2 - 0.2 n - 1) x 0.7, knee starts
+    // 0.7 s and m s with s = 0.8 - 0.7 sqrt(n). Drive: a target of 14 x position dB.
+    for (const auto& [densityRow, driveRow] : {std::pair{0.0f, 1.0f}, {2.0f, 6.0f}, {10.0f, 11.0f}})
+    {
+        SCOPED_TRACE("density " + std::to_string(densityRow) + ", drive " + std::to_string(driveRow));
+        auto model = makeFusion({{F::kDensity, densityRow}, {F::kDrive, driveRow}});
+        const float n = densityRow / 10.0f;
+        const float sn = 0.8f - 0.7f * std::sqrt(n);
+        const float m = (0.2f - 0.2f * n - 1.0f) * 0.7f;
+        const Clipper& clip = model->driveCurve();
+        EXPECT_FLOAT_EQ(clip.clipSample(100.0f), 0.7f);
+        EXPECT_FLOAT_EQ(clip.clipSample(-100.0f), m);
+        EXPECT_FLOAT_EQ(clip.clipSample(0.999f * 0.7f * sn), 0.999f * 0.7f * sn) << "straight below the knee";
+        EXPECT_LT(clip.clipSample(1.2f * 0.7f * sn), 1.2f * 0.7f * sn) << "bent above it";
+        EXPECT_FLOAT_EQ(clip.clipSample(0.999f * m * sn), 0.999f * m * sn);
+        EXPECT_FLOAT_EQ(model->driveTargetDb(), 14.0f * (driveRow - 1.0f) / 10.0f);
+    }
+    // Transformer: a clipper at +-2; the +12 dB and -12 dB low shelves at 80 Hz (Q 0.55) are exact
+    // inverses, +12 dB at DC, and the boost is Q sqrt((A^2 - 1)^2 + A^2 / Q^2) at 80 Hz (8.24 dB).
+    {
+        auto model = makeFusion({{F::kTransformerOn, 1}});
+        EXPECT_FLOAT_EQ(model->transformerCurve().clipSample(100.0f), 2.0f);
+        EXPECT_FLOAT_EQ(model->transformerCurve().clipSample(-100.0f), -2.0f);
+        for (float hz : {5.0f, 80.0f, 300.0f, 5000.0f})
+            EXPECT_NEAR(db(model->transformerBoost().magnitudeAt(hz)) +
+                            db(model->transformerCut().magnitudeAt(hz)),
+                        0.0, 0.01) // the float designs at 44.1 kHz
+                << hz << " Hz";
+        EXPECT_NEAR(db(model->transformerBoost().magnitudeAt(1.0f)), 12.0, 0.01);
+        const double a2 = std::pow(10.0, 12.0 / 20.0), q = 0.55;
+        EXPECT_NEAR(db(model->transformerBoost().magnitudeAt(80.0f)),
+                    20 * std::log10(q * std::sqrt((a2 - 1) * (a2 - 1) + a2 / (q * q))), 0.01);
+    }
+    // Shine: s = min(2.8, Amount x Shine); the top end is 1 at DC and g = 10^(-1.25 s / 20) at Nyquist
+    // (where the bilinear transform puts the analog infinity); the shine shelf lifts towards 2.5 s dB.
+    for (const auto& [shinePercent, amountPercent] :
+         {std::pair{100.0f, 100.0f}, {200.0f, 100.0f}, {200.0f, 200.0f}, {0.0f, 150.0f}, {50.0f, 60.0f}})
+    {
+        SCOPED_TRACE("shine " + std::to_string(shinePercent) + ", amount " + std::to_string(amountPercent));
+        auto model =
+            makeFusion({{F::kTransformerShine, shinePercent}, {F::kTransformerAmount, amountPercent}});
+        const double sh = std::min(2.8, shinePercent / 100.0 * amountPercent / 100.0);
+        EXPECT_NEAR(db(model->topEndSection().magnitudeAt(1.0f)), 0.0, 0.001);
+        EXPECT_NEAR(db(model->topEndSection().magnitudeAt(22050.0f)), -1.25 * sh, 0.01);
+        EXPECT_NEAR(db(model->shineSection().magnitudeAt(1.0f)), 0.0, 0.01);
+        const double lift = db(model->shineSection().magnitudeAt(20000.0f));
+        EXPECT_GE(lift, sh > 0 ? 0.3 * 2.5 * sh : -0.001);
+        EXPECT_LE(lift, 2.5 * sh + 0.001);
+    }
 }
 
 TEST(TTSSLfusion, StereoImageWidensTheSideAndAMonoModelIgnoresIt)

@@ -141,6 +141,46 @@ TEST(TaviBrasaDSP, WithEveryStageOffBothOperationsPassTheInputDelayedByFourSampl
     }
 }
 
+TEST(TaviBrasaDSP, AUnitComingBackIntoUseStartsFromSilence)
+{
+    // A loud passage in one operation, then another, then silence in the first again: the unit
+    // that comes back must not replay what it held when it went idle.
+    enum Operation
+    {
+        kLeftRight,
+        kMidSide,
+        kOff
+    };
+    const auto enter = [](B& model, Operation op)
+    {
+        model.setParameter(B::kMidSideMode, op == kMidSide ? 1.0f : 0.0f, false);
+        model.setPower(op == kOff ? 0 : 1);
+    };
+    const struct
+    {
+        Operation first, second, back;
+    } cases[] = {{kLeftRight, kMidSide, kLeftRight},
+                 {kMidSide, kLeftRight, kMidSide},
+                 {kLeftRight, kMidSide, kOff},
+                 {kMidSide, kOff, kMidSide}};
+    const Stereo loud = model_render::noise(0.9f, 1024);
+    const Stereo silence = model_render::noise(0.0f, 1024);
+    for (const auto& c : cases)
+    {
+        auto model = makeBrasa({});
+        enter(*model, c.first);
+        model_render::renderBlocks(*model, loud);
+        enter(*model, c.second);
+        model_render::renderBlocks(*model, loud);
+        enter(*model, c.back);
+        const Stereo out = model_render::renderBlocks(*model, silence);
+        float peak = 0.0f;
+        for (size_t n = 0; n < out.first.size(); ++n)
+            peak = std::max({peak, std::fabs(out.first[n]), std::fabs(out.second[n])});
+        EXPECT_EQ(peak, 0.0f) << c.first << " -> " << c.second << " -> " << c.back;
+    }
+}
+
 TEST(TaviBrasaDSP, TheNormalMidInputTrimReachesOnlyTheMidUnit)
 {
     const Stereo input = model_render::noise(0.5f, 2048);

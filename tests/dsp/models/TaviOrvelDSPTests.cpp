@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -126,7 +127,7 @@ ModelRow orvelRow(const char* name, int inputMode)
                  {0},
                  everyStageOn(inputMode),
                  0.0f};
-    row.ringsOutWhenOff = true; // switched off, the processed part fades out over 5000 blocks
+    row.runsWhenOff = true; // switched off, the processed part fades out over 5000 blocks
     return row;
 }
 
@@ -359,5 +360,85 @@ TEST(TaviOrvelDSP, StrongEnvelopeModulationStopsDepthAndAmountAtTheirClamps)
         else
             check(model->symphonic(0));
     }
+}
+} // namespace
+
+#include "dsp/models/TaviOrvelEngines.h"
+
+namespace
+{
+// Renders an impulse through one engine (random offset 0, envelope e) and returns the position of the
+// largest output sample after it.
+template <typename Engine> int echoPosition(Engine& engine, float e)
+{
+    engine.prepare(44100.0f, 2, 2);
+    engine.reset();
+    constexpr int kBlocks = 40, kImpulse = 10 * kBlockSize;
+    SampleBlock in[2], out[2];
+    int best = 0;
+    float bestLevel = 0.0f;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            in[c].fill(SampleBlock::kFillZeros);
+        if (b == kImpulse / kBlockSize)
+            in[0][0] = in[1][0] = 1.0f;
+        engine.process(in, out, e, 0.0f);
+        for (int i = 0; i < kBlockSize; ++i)
+            if (std::fabs(out[0][i]) > bestLevel)
+            {
+                bestLevel = std::fabs(out[0][i]);
+                best = b * kBlockSize + i;
+            }
+    }
+    return best - kImpulse;
+}
+
+TEST(TaviOrvelEngines, WithoutDepthEachEnginesEchoFallsAtItsBaseTime)
+{
+    // Ensemble 0.0005 s; Dimension T1 by its modes; Symphonic 0.0024 + 0.0015 s below depth 1 (its depth
+    // is held at 0 through Depth Env -100 at e = 1). The Dimension chain's two lowpasses (8000 and
+    // 8300 Hz, damping 1.25) and the Symphonic output lowpass (12000 Hz, damping 1.8) add their
+    // low-frequency group delay, damping / (2 pi fc) s each.
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        std::function<int()> measure;
+    };
+    const double lowpassDelay = 1.25 / (2.0 * M_PI * 8000.0) + 1.25 / (2.0 * M_PI * 8300.0);
+    const auto dimension = [](int mode)
+    {
+        return [mode]
+        {
+            OrvelDimensionEngine engine;
+            engine.setParameter(8, 0.0f, 0.0f); // Depth 0
+            if (mode > 0)
+                engine.setParameter(mode - 1, 1.0f, 1.0f);
+            return echoPosition(engine, 0.0f);
+        };
+    };
+    const Case cases[] = {
+        {"ensemble", 0.0005,
+         []
+         {
+             OrvelEnsembleEngine engine;
+             engine.setParameter(4, 0.0f, 0.0f); // Depth 0
+             return echoPosition(engine, 0.0f);
+         }},
+        {"dimension, no mode", 0.0041 + lowpassDelay, dimension(0)},
+        {"dimension, mode 1", 0.006576 + lowpassDelay, dimension(1)},
+        {"dimension, mode 2", 0.003265 + lowpassDelay, dimension(2)},
+        {"dimension, mode 3", 0.0041 + lowpassDelay, dimension(3)},
+        {"symphonic", 0.0039 + 1.8 / (2.0 * M_PI * 12000.0),
+         []
+         {
+             OrvelSymphonicEngine engine;
+             engine.setParameter(5, -100.0f, 0.0f); // Depth Env -1
+             return echoPosition(engine, 1.0f);
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.measure(), c.seconds * 44100.0, 1.0) << c.name; // samples: the peak is a whole one
 }
 } // namespace

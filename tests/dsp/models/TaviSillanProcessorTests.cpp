@@ -40,7 +40,7 @@ const ModelRow kStripRows[] = {
      [] { return Strip::create(); },
      Strip::kTypeId,
      6,
-     false,
+     true,
      {{"Mic Pre Power", nullptr, PD::kStepped, 0, 1},
       {"Mic Pre Solo", nullptr, PD::kStepped, 0, 1},
       {"Mic Pre Model", nullptr, PD::kStepped, 0, 4},
@@ -704,6 +704,33 @@ TEST(TaviSillanProcessor, AnInnerModelThatCannotBeMadeLeavesItsSectionPassingAud
         }
     }
 }
+TEST(TaviSillanProcessor, DelaySyncFollowsTheHostTempo)
+{
+    // The delay soloed and synced: the echo's period is fraction x 240 / tempo, so halving the tempo
+    // puts the first repeat of an impulse twice as far away.
+    constexpr int kImpulse = 8192;
+    int firstRepeat[2] = {};
+    const float tempos[2] = {120.0f, 60.0f};
+    for (int t = 0; t < 2; ++t)
+    {
+        Settings settings = soloOnly(Strip::kDelaySection);
+        settings.insert(settings.end(),
+                        {{Strip::kDelaySync, 1}, {Strip::kSyncSpeed, 3}, {Strip::kDelayAmount, 10}});
+        auto strip = makeStrip(settings);
+        strip->setTempo(tempos[t]);
+        Stereo input{std::vector<float>(kImpulse + 2 * 44100), std::vector<float>(kImpulse + 2 * 44100)};
+        input.first[kImpulse] = input.second[kImpulse] = 0.5f;
+        const Stereo out = model_render::renderBlocks(*strip, input);
+        int best = kImpulse + 200;
+        for (int n = best; n < static_cast<int>(out.first.size()); ++n)
+            if (std::fabs(out.first[n]) > std::fabs(out.first[best]))
+                best = n;
+        firstRepeat[t] = best - kImpulse;
+    }
+    EXPECT_GT(firstRepeat[0], 1000);
+    EXPECT_NEAR(firstRepeat[1], 2 * firstRepeat[0], 0.01 * firstRepeat[1]); // wow moves a head slightly
+}
+
 TEST(TaviSillanProcessor, ChangingTheOversamplingReportsItsLatencyAndAllocatesNothing)
 {
     auto strip = makeStrip({});
@@ -746,6 +773,38 @@ TEST(TaviSillanProcessor, SpaceRowsReachTheSpaceSectionWithoutAllocating)
     ASSERT_TRUE(strip->spaceSection().finishLoading());
     EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
     EXPECT_EQ(strip->spaceSection().loadedImpulseLength(), 132300); // half of 264600 at 100 %
+}
+
+TEST(TaviSillanProcessor, OfflineASpaceRowChangeTakesEffectAtTheNextBlockOnEveryRun)
+{
+    // Space soloed at full amount; the row changes after block 40. Offline, the new response starts
+    // crossfading in that very block, and two renders are the same to the bit.
+    constexpr int kBlocks = 200, kChangeAt = 40;
+    std::vector<float> renders[2];
+    for (std::vector<float>& render : renders)
+    {
+        Settings settings = soloOnly(Strip::kSpaceSection);
+        settings.emplace_back(Strip::kSpaceAmount, 10);
+        auto strip = makeStrip(settings);
+        ASSERT_TRUE(strip->spaceSection().finishLoading());
+        strip->setNonRealtime(true);
+        SampleBlock in[2], out[2];
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            if (b == kChangeAt)
+                strip->setParameter(Strip::kSpaceModel, 19, false);
+            for (int i = 0; i < kBlockSize; ++i)
+                in[0][i] = in[1][i] = std::sin(0.05f * static_cast<float>(b * kBlockSize + i));
+            strip->process(out, in, 0);
+            if (b == kChangeAt)
+            {
+                EXPECT_EQ(strip->spaceSection().loadedRow(), 19);
+                EXPECT_EQ(strip->spaceSection().convolver().state(), ImpulseConvolver::kCrossfading);
+            }
+            render.insert(render.end(), out[0].data(), out[0].data() + kBlockSize);
+        }
+    }
+    EXPECT_EQ(renders[0], renders[1]);
 }
 
 struct SoloedSectionCase

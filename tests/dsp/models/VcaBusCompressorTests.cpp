@@ -312,6 +312,21 @@ TEST(DynamicsSSL4000, MetersReadReductionAndLevels)
     EXPECT_LT(model->getMeterValue(S::kInputMeter), before - 3.0f);
 }
 
+TEST(DynamicsSSL4000, SwitchedOffInMidSideTheSideOutputMeterReadsHalfTheSide)
+{
+    // off: the input passes unchanged, the output meters see mid and side x 0.5 (-6.02 dB)
+    auto model = makeBus({{S::kMode, 1}, {S::kParallel, 100}});
+    model->setPower(0);
+    const auto left = model_render::sine(500.0f, 0.5f, 44100.0f, 8192);
+    const model_render::Stereo input{left.first, std::vector<float>(left.first.size(), 0.0f)};
+    const auto out = model_render::renderBlocks(*model, input);
+    EXPECT_EQ(out.first, input.first);
+    EXPECT_EQ(out.second, input.second);
+    EXPECT_NEAR(model->getMeterValue(S::kOutputMeter), model->getMeterValue(S::kInputMeter), 1e-4f);
+    EXPECT_NEAR(model->getMeterValue(S::kSideOutputMeter), model->getMeterValue(S::kSideInputMeter) - 6.0206f,
+                0.01f);
+}
+
 TEST(TTDynamicsSSL4000, PassesItsLogarithmicPositionsAsTheInnerControls)
 {
     const struct

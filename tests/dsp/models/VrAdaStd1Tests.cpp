@@ -92,7 +92,7 @@ ModelRow delayRow(const char* name, int delayMode, int stereoMode)
                  everyStageOn(delayMode, stereoMode),
                  1e-7f};
     row.extraSizeHint = V::kExtraBlockSize;
-    row.ringsOutWhenOff = true;
+    row.runsWhenOff = true;
     return row;
 }
 
@@ -127,6 +127,21 @@ void runBlocks(V& model, int blocks)
     silence[1].fill(SampleBlock::kFillZeros);
     for (int b = 0; b < blocks; ++b)
         model.process(out, silence, 0);
+}
+
+TEST(VrAdaStd1, TheWetCompressorStartsAtMinusFourDecibelsUntilTheNextAgeUpdateAndTheModulationAtHalfAHertz)
+{
+    // construction sets the compressor's level to -4 dB after its own age update; the next age
+    // update gives 1.5 a - 8 (a = 2 x position - 1)
+    V model;
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -4.0f / 20.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(model.modulationOscillator().rate, 0.5f);
+    model.setParameter(V::kAge, 50, false);
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -8.0f / 20.0f), 1e-6f);
+    model.setParameter(V::kAge, 100, false);
+    EXPECT_NEAR(model.wetCompressor().core().outputGain.target, std::pow(10.0f, -6.5f / 20.0f), 1e-6f);
+    model.setParameter(V::kDelayMod, 0, false);
+    EXPECT_FLOAT_EQ(model.modulationOscillator().rate, 20.0f) << "row 43 at 0";
 }
 
 TEST(VrAdaStd1, FadesTheDelayInOverTheFirst250BlocksWithOnlyTheSixthTapsInShortMode)
@@ -184,6 +199,52 @@ TEST(VrAdaStd1, ChangingTheDelayModeCrossfades250BlocksDownAnd250Up)
         ++up;
     }
     EXPECT_NEAR(up, 250, 1);
+}
+
+TEST(VrAdaStd1, EachTapsEchoFallsAtItsPatternPositionTimesTheFixedDelay)
+{
+    // Short mode with CV Mix 0: tap n delays by ((1 - Q) A[n] + Q B[n]) x fs / 300000 x (6 - Delay Fixed)
+    // samples. One left tap at a time, wet only; the echo of an impulse is found in the output.
+    const int a[V::kTaps] = {397, 663, 1195, 1727, 2791, 3330};
+    const int b[V::kTaps] = {555, 1110, 1665, 2220, 2775, 3330};
+    struct Case
+    {
+        int tap;
+        float quantize, fixed;
+    };
+    std::vector<Case> cases;
+    for (int tap = 0; tap < V::kTaps; ++tap)
+        cases.push_back({tap, 0, 4});
+    cases.insert(cases.end(), {{0, 100, 1}, {3, 100, 1}, {5, 100, 1}, {2, 50, 3}});
+    std::vector<double> offsets;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("tap " + std::to_string(c.tap + 1) + ", quantize " + std::to_string(c.quantize));
+        std::vector<std::pair<int, float>> settings = {
+            {V::kDelayCvMix, 0}, {V::kDelayFixed, c.fixed}, {V::kQuantize, c.quantize},
+            {V::kDryL, 0},       {V::kWetL, 100},           {V::kAge, 0}};
+        for (int tap = 0; tap < V::kTaps; ++tap)
+        {
+            settings.emplace_back(V::leftTapOnRow(tap), tap == c.tap ? 1.0f : 0.0f);
+            settings.emplace_back(V::rightTapOnRow(tap), 0.0f);
+        }
+        auto model = makeDelay(settings);
+        const double q = c.quantize / 100.0;
+        const double expected = ((1.0 - q) * a[c.tap] + q * b[c.tap]) * 44100.0 / 300000.0 * (6.0 - c.fixed);
+        const int length = static_cast<int>(expected) + 2048;
+        Stereo input{std::vector<float>(length), std::vector<float>(length)};
+        input.first[64] = 0.1f;
+        const Stereo out = model_render::renderBlocks(*model, input);
+        const auto peak = std::max_element(out.first.begin(), out.first.end(),
+                                           [](float x, float y) { return std::fabs(x) < std::fabs(y); });
+        offsets.push_back(static_cast<double>(peak - out.first.begin() - 64) - expected);
+    }
+    // The 2x saturation stage, the age filters and the line add one fixed path delay of a few samples;
+    // beyond it every echo sits where the law puts it, within a sample and a half of rounding.
+    const auto [least, most] = std::minmax_element(offsets.begin(), offsets.end());
+    EXPECT_GE(*least, 0.0);
+    EXPECT_LE(*most, 10.0);
+    EXPECT_LE(*most - *least, 1.5);
 }
 
 TEST(VrAdaStd1, SyncedTapsFollowTheTempo)

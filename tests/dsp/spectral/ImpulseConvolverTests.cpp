@@ -115,6 +115,23 @@ TEST_F(ImpulseConvolverTest, CrossfadeOfPointThreeSecondsLasts414Blocks)
     EXPECT_NEAR(out[0][0], 2.0f, 1e-5f);
 }
 
+TEST_F(ImpulseConvolverTest, AfterARateChangeOnlyEnginesBuiltForTheNewRatePlay)
+{
+    convolver.setSampleRate(48000.0f, 2);
+    ASSERT_TRUE(load(convolver, delta(64, 0, 1.0f), delta(64, 0, 1.0f)));
+    run(convolver, 1.0f, out);
+    ASSERT_TRUE(load(convolver, delta(64, 0, 3.0f), delta(64, 0, 3.0f))); // built for 48 kHz, never heard
+    convolver.setSampleRate(44100.0f, 2);
+    run(convolver, 1.0f, out);
+    EXPECT_EQ(out[0][5], 0.0f) << "the old engines fall silent";
+    EXPECT_EQ(out[1][5], 0.0f);
+    ASSERT_TRUE(load(convolver, delta(64, 0, 2.0f), delta(64, 0, 2.0f)));
+    run(convolver, 1.0f, out);
+    EXPECT_EQ(convolver.state(), ImpulseConvolver::kPlaying) << "no crossfade from the old rate";
+    EXPECT_NEAR(out[0][5], 2.0f, 1e-5f);
+    EXPECT_NEAR(out[1][5], 2.0f, 1e-5f);
+}
+
 TEST_F(ImpulseConvolverTest, AWaitingPairIsReplacedByANewerLoadAndNeverHeard)
 {
     ASSERT_TRUE(load(convolver, delta(64, 0, 1.0f), delta(64, 0, 1.0f)));

@@ -50,6 +50,16 @@ TEST(FailedAudioProcessor, IsSilentHandsBackTheHostStateAndOwnsTheCore)
     EXPECT_TRUE(fallback->acceptsMidi());
     EXPECT_EQ(fallback->getNumPrograms(), 1);
 
+    // Hosts see one active stereo bus each way, as with the working plug-in.
+    EXPECT_EQ(fallback->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(fallback->getTotalNumOutputChannels(), 2);
+    ASSERT_EQ(fallback->getBusCount(true), 1);
+    ASSERT_EQ(fallback->getBusCount(false), 1);
+    EXPECT_TRUE(fallback->getBus(true, 0)->isEnabled());
+    EXPECT_TRUE(fallback->getBus(false, 0)->isEnabled());
+    EXPECT_EQ(fallback->getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(fallback->getBus(false, 0)->getName(), "Output");
+
     juce::AudioProcessor::BusesLayout wide;
     wide.inputBuses.add(juce::AudioChannelSet::stereo());
     wide.outputBuses.add(juce::AudioChannelSet::create5point1());

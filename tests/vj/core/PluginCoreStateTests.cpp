@@ -432,6 +432,51 @@ TEST_F(CoreStateTest, PresetWhoseContentYieldsNoStateFailsToLoadAndChangesNothin
     manager.close(false);
 }
 
+TEST_F(CoreStateTest, StoringIntoAPresetIsOneChangeThatLeavesTheSlotAsItWasWhenItFails)
+{
+    juce::TemporaryFile db(".db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(db.getFile()));
+    vj::PresetManager manager("Tavi Vantor", 0, db.getFile());
+    ASSERT_TRUE(manager.open(true));
+    ASSERT_TRUE(manager.insertBank(0, "Bank One", {}));
+    ASSERT_TRUE(manager.insertEmptyPreset(0, 0));
+    core->setParameterValue(ref("offset"), 0.25f, true, nullptr);
+    ASSERT_TRUE(core->storeStateInPreset(manager, 0, 0, "Old"));
+    ASSERT_TRUE(manager.setPresetFlag(0, 0, 5));
+    juce::MemoryBlock old;
+    ASSERT_TRUE(manager.getPresetContent(0, 0, old));
+
+    // Another process holds a lock on the name, say: the name cannot be written.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.getFile().getFullPathName().toRawUTF8(), &raw), SQLITE_OK);
+    const char* refuseNames =
+        "CREATE TRIGGER t BEFORE UPDATE OF name ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    EXPECT_EQ(sqlite3_exec(raw, refuseNames, nullptr, nullptr, nullptr), SQLITE_OK);
+
+    core->setParameterValue(ref("offset"), 0.75f, true, nullptr);
+    core->setStateDirty(true, true);
+    EXPECT_FALSE(core->storeStateInPreset(manager, 0, 0, "New"));
+    EXPECT_TRUE(manager.getLastError().contains("refused")) << manager.getLastError();
+    EXPECT_TRUE(core->isStateDirty());
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(manager.getPresetContent(0, 0, kept));
+    EXPECT_EQ(kept, old) << "the old content stays with the old name";
+    EXPECT_EQ(manager.getPresetName(0, 0), "Old");
+
+    EXPECT_EQ(sqlite3_exec(raw, "DROP TRIGGER t", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_TRUE(core->storeStateInPreset(manager, 0, 0, "New"));
+    EXPECT_EQ(manager.getPresetName(0, 0), "New");
+    EXPECT_EQ(manager.getPresetFlag(0, 0), 5) << "the flag stays";
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "New");
+
+    // A new preset is inserted with its content and name at once.
+    ASSERT_TRUE(core->storeStateInNewPreset(manager, 0, 1, "Second"));
+    EXPECT_EQ(manager.getPresetName(0, 1), "Second");
+    EXPECT_EQ(core->getSetup()->getSourcePresetId(), juce::String(manager.getPresetId(0, 1)));
+    manager.close(false);
+}
+
 TEST_F(CoreStateTest, LoadingIntoANewSetupSwapsItThroughTheMixer)
 {
     core->disableInPlaceStateLoading();

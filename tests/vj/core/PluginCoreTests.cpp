@@ -175,6 +175,22 @@ TEST_F(CoreTest, HostTempoChangesOnTheAudioThreadReachListenersOnTheMessageThrea
     core.setPlayHead(nullptr);
 }
 
+TEST_F(CoreTest, TheHostsRenderModeReachesTheEngineBeforeTheNextBlockOnlyWhenItChanges)
+{
+    auto& core = makeCore();
+    core.prepareToPlay(48000, 32);
+    auto buffer = ramp(2, 32);
+    juce::MidiBuffer midi;
+    core.processBlock(buffer, midi);
+    EXPECT_TRUE(core.engine().nonRealtimeCalls.empty()) << "real time is where every engine starts";
+    core.setNonRealtime(true);
+    core.processBlock(buffer, midi);
+    core.processBlock(buffer, midi);
+    core.setNonRealtime(false);
+    core.processBlock(buffer, midi);
+    EXPECT_EQ(core.engine().nonRealtimeCalls, (std::vector<bool>{true, false}));
+}
+
 TEST_F(CoreTest, LatencyFollowsTheHostBlockSizeAndIsReportedFromTheMessageThread)
 {
     auto& core = makeCore(TestCore::testSettings().withLatencyReporting());

@@ -5,6 +5,7 @@
 #include "vj/presets/PresetManager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -249,3 +250,55 @@ TEST_F(PluginResourcesTest, StoredPreferencesSurviveAndNewOnesAreAdded)
 }
 
 } // namespace
+
+TEST_F(PluginResourcesTest, AFactoryCopyThatIsNotAnIntactDatabaseNeverReplacesTheUserDatabase)
+{
+    // A cut-off copy reads as a file of the wrong size or a damaged database: the copy of a factory
+    // file that is itself cut off is refused like one cut off on its way.
+    const auto factory = installFolder().getChildFile("factory-presets.db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(factory));
+    {
+        vj::PresetManager writer("Tavi Vantor", 0, factory);
+        ASSERT_TRUE(writer.open(true));
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(
+                writer.insertBank(-1, juce::String::repeatedString("bank", 60) + juce::String(i), {}));
+    }
+    juce::MemoryBlock whole;
+    ASSERT_TRUE(factory.loadFileAsData(whole));
+    ASSERT_TRUE(factory.replaceWithData(whole.getData(), whole.getSize() / 2));
+    ASSERT_TRUE(userFolder().createDirectory());
+    const auto user = userFolder().getChildFile("presets.db");
+
+    std::unique_ptr<PluginResources> resources(PluginResources::install(
+        make(PluginResources::Settings().setRestoreUserDatabase(true).setPresetsPerBank(0))));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(resources->getPresetManager()->isOpen()) << resources->getPresetManager()->getLastError();
+    EXPECT_EQ(resources->getPresetManager()->getNumBanks(), 0) << "a new, empty user database";
+    EXPECT_NE(user.getSize(), factory.getSize());
+    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F(PluginResourcesTest, AUserDatabaseLockedByAnotherProcessIsOpenedOnceTheLockIsGone)
+{
+    ASSERT_TRUE(userFolder().createDirectory());
+    const auto user = userFolder().getChildFile("presets.db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(user));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(user.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::unique_ptr<PluginResources> resources(PluginResources::install(make()));
+    ASSERT_NE(resources, nullptr);
+    auto* presets = resources->getPresetManager();
+    ASSERT_FALSE(presets->isOpen());
+    EXPECT_FALSE(presets->isDatabaseDamaged());
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    for (int waited = 0; waited < 10000 && !presets->isOpen(); waited += 100)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_TRUE(presets->isOpen()) << presets->getLastError();
+}

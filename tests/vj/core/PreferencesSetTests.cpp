@@ -1,8 +1,11 @@
-#include "SmallStack.h"
-
 #include "vj/core/PreferencesSet.h"
 
+#include "HostileXml.h"
+#include "SmallStack.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace
 {
@@ -128,13 +131,12 @@ class PreferencesLoadTest : public PreferencesSetTest, public ::testing::WithPar
 
 TEST_P(PreferencesLoadTest, StoredTextLoadsAsItsJsonValue)
 {
-    writePropertiesFile(
-        juce::String("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"meterCalibration\" val=\"") +
-        GetParam().storedVal + "\"/></PROPERTIES>");
+    writePropertiesFile(juce::String("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastFolder\" val=\"") +
+                        GetParam().storedVal + "\"/></PROPERTIES>");
     prefs.setFile(file.getFile());
     prefs.load();
 
-    const auto& value = prefs.getValue(1);
+    const auto& value = prefs.getValue(3);
     EXPECT_TRUE(value.isVoid() == GetParam().expected.isVoid());
     EXPECT_EQ(value, GetParam().expected);
 }
@@ -143,6 +145,95 @@ INSTANTIATE_TEST_SUITE_P(Texts, PreferencesLoadTest,
                          ::testing::Values(LoadCase{"true", true}, LoadCase{"100", 100},
                                            LoadCase{"&quot;abc&quot;", "abc"}, LoadCase{"abc", juce::var()},
                                            LoadCase{"", juce::var()}));
+
+TEST_F(PreferencesSetTest, NumbersOutsideAnIntegerPreferencesRangeLeaveItsValue)
+{
+    prefs.registerPreference(4, "showScribbles", true, false);
+    const struct
+    {
+        int id;
+        const char* storedVal;
+        juce::var expected;
+    } cases[] = {
+        {1, "-2147483648", INT_MIN},
+        {1, "2147483647", INT_MAX},
+        {1, "2147483648", -14},
+        {1, "-922337203685477580", -14},
+        {1, "-18.5", -18},
+        {2, "1e300", 1},
+        {2, "-1e300", 1},
+        {2, "1e999", 1},
+        {2, "&quot;-2147483648&quot;", 1},
+        {2, "[1]", 1},
+        {2, "2", 2},
+        {4, "&quot;-2147483648&quot;", true},
+        {4, "0", 0},
+        {4, "false", false},
+    };
+    for (const auto& c : cases)
+    {
+        prefs.registerPreference(1, "meterCalibration", -14, false);
+        prefs.registerPreference(2, "oversamplingEnable", 1, false);
+        prefs.registerPreference(4, "showScribbles", true, false);
+        const juce::String key = c.id == 1   ? "meterCalibration"
+                                 : c.id == 2 ? "oversamplingEnable"
+                                             : "showScribbles";
+        writePropertiesFile("<PROPERTIES><VALUE name=\"" + key + "\" val=\"" + c.storedVal +
+                            "\"/></PROPERTIES>");
+        prefs.setFile(file.getFile());
+        prefs.load();
+
+        const auto& value = prefs.getValue(c.id);
+        EXPECT_EQ(value, c.expected) << key << "=" << c.storedVal;
+        EXPECT_EQ(value.isInt(), c.expected.isInt()) << key << "=" << c.storedVal;
+    }
+}
+
+TEST_F(PreferencesSetTest, EveryHostileFileLeavesDefaultsIsKeptAsideAndIsReplacedOnSave)
+{
+    const auto value = [](const juce::String& inner)
+    { return "<PROPERTIES><VALUE name=\"meterCalibration\">" + inner + "</VALUE></PROPERTIES>"; };
+    auto shapes = vj::test::hostileXmlShapes("PROPERTIES");
+    shapes.push_back({"a processing instruction before text", value("<?p?>-3")});
+    shapes.push_back({"deep nesting inside a value", value(juce::String::repeatedString("<a>", 100000))});
+    shapes.push_back({"a self-referencing entity", "<!DOCTYPE r [<!ENTITY e \"x&e;y\">]>" + value("&e;")});
+
+    const auto aside = file.getFile().getSiblingFile(file.getFile().getFileName() + ".refused");
+    for (const auto& shape : shapes)
+    {
+        writePropertiesFile(shape.text);
+        vj::PreferencesSet set;
+        set.registerPreference(1, "meterCalibration", -14, false);
+        ASSERT_TRUE(runOnSmallStack(
+            [&]
+            {
+                set.setFile(file.getFile());
+                set.load();
+                set.save();
+            }))
+            << shape.name;
+        EXPECT_EQ(set.getValue(1), juce::var(-14)) << shape.name;
+        EXPECT_EQ(aside.loadFileAsString(), shape.text) << shape.name;
+        EXPECT_EQ(storedText("meterCalibration"), "-14") << shape.name;
+        aside.deleteFile();
+    }
+}
+
+TEST_F(PreferencesSetTest, AnElementAfterTextInAValueIsReadAsTextAndSavedSafely)
+{
+    writePropertiesFile(
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"unknownKey\"><x>text<b/></x></VALUE>"
+        "<VALUE name=\"meterCalibration\" val=\"-3\"/></PROPERTIES>");
+    ASSERT_TRUE(runOnSmallStack(
+        [&]
+        {
+            prefs.setFile(file.getFile());
+            prefs.load();
+            prefs.save();
+        }));
+    EXPECT_EQ(prefs.getValue(1), juce::var(-3));
+    EXPECT_EQ(storedText("unknownKey"), "<x>text<b/></x>");
+}
 
 TEST_F(PreferencesSetTest, HostileJsonValueLoadsAsVoidAndTheOtherValuesStillLoad)
 {
@@ -207,6 +298,7 @@ TEST_F(PreferencesSetTest, UnreadableFileLeavesDefaults)
     prefs.setFile(file.getFile());
     prefs.load();
     EXPECT_EQ(static_cast<int>(prefs.getValue(1)), -14);
+    file.getFile().getSiblingFile(file.getFile().getFileName() + ".refused").deleteFile();
 }
 
 TEST_F(PreferencesSetTest, FileTheGuardedReaderRefusesLeavesDefaultsAndIsKeptAside)

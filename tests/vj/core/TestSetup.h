@@ -49,6 +49,7 @@ public:
 
     void setSidechainChannels(int numChannels) override { sidechainChannels.store(numChannels); }
     void setTempo(double bpm) override { tempo = bpm; }
+    void setNonRealtime(bool offline) override { nonRealtimeCalls.push_back(offline); }
 
     float setParameter(const ParameterRef& ref, int engineIndex, float value) override
     {
@@ -64,6 +65,7 @@ public:
     int inputChannels = 0;
     int outputChannels = 0;
     double tempo = 0.0;
+    std::vector<bool> nonRealtimeCalls;
     std::atomic<int> sidechainChannels{-1};
     std::atomic<float> offset{0.0f};
     std::atomic<int> processCalls{0};

@@ -261,6 +261,52 @@ TEST_F(ComponentInspectorTest, SnapshotsGoToTheDesktopFolderUnderNewNamesAndToHo
     EXPECT_TRUE(vj::getHomeFolder().getChildFile("juce_snapshot.png").existsAsFile());
 }
 
+TEST_F(ComponentInspectorTest, ASnapshotOfAComponentWithoutAreaWritesNothing)
+{
+    juce::Component empty("empty");
+    vj::ComponentInspectorPanel panel("inspectorPanel");
+    for (const auto size : {juce::Point<int>(0, 0), juce::Point<int>(50, 0), juce::Point<int>(0, 50)})
+    {
+        empty.setSize(size.x, size.y);
+        panel.setComponent(&empty);
+        click(panel, "snapshotButton");
+        EXPECT_FALSE(vj::getDesktopFolder().getChildFile("juce_snapshot.png").exists()) << size.toString();
+    }
+}
+
+TEST_F(ComponentInspectorTest, AHostileSettingsFileIsKeptAsideAndTheAnchorListStartsAtItsDefault)
+{
+    const auto value = [](const juce::String& inner)
+    { return "<PROPERTIES><VALUE name=\"anchor_index\">" + inner + "</VALUE></PROPERTIES>"; };
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool refused;
+    } cases[] = {
+        {"an element after text", value("<x>4<b/></x>"), false},
+        {"a processing instruction before text", value("<?p?>4"), true},
+        {"a self-referencing entity", "<!DOCTYPE r [<!ENTITY e \"x&e;y\">]>" + value("&e;"), true},
+        {"deep nesting", value(juce::String::repeatedString("<a>", 100000)), true},
+        {"an index beyond the int range",
+         "<PROPERTIES><VALUE name=\"anchor_index\" val=\"-2147483648\"/></PROPERTIES>", false},
+    };
+    const auto file = vj::getHomeFolder().getChildFile(".ComponentInspector");
+    const auto aside = file.getSiblingFile(".ComponentInspector.refused");
+    ASSERT_TRUE(vj::getHomeFolder().createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(file.replaceWithText(c.text)) << c.name;
+        {
+            vj::ComponentInspectorPanel panel("inspectorPanel");
+            EXPECT_EQ(child<juce::ComboBox>(panel, "anchorCombo").getSelectedItemIndex(), 0) << c.name;
+        }
+        EXPECT_EQ(aside.existsAsFile(), c.refused) << c.name;
+        EXPECT_EQ((c.refused ? aside : file).loadFileAsString(), c.text) << c.name;
+        aside.deleteFile();
+    }
+}
+
 TEST_F(ComponentInspectorTest, DraggingTheHandleOntoAComponentOpensAWindowBesideItThatClosesCleanly)
 {
     struct Target : juce::Component

@@ -209,6 +209,26 @@ TEST(WaitingWheel, SpinsOnlyWhileStartedAndShowing)
     EXPECT_FALSE(wheel.isAnimating());
 }
 
+TEST(WaitingWheel, AWheelBuiltWithoutSpokesSpinsAndPaintsOne)
+{
+    for (const int spokes : {0, -5})
+    {
+        vj::testing::DesktopWindow window({100, 100, 80, 80});
+        vj::WaitingWheel wheel("waitingWheel", juce::Colours::black, spokes);
+        wheel.setBounds(0, 0, 40, 40);
+        window.addAndMakeVisible(wheel);
+        wheel.start();
+        ASSERT_TRUE(wheel.isAnimating()) << spokes;
+        runFor(200);
+        EXPECT_EQ(wheel.getPhase(), 0) << spokes;
+        EXPECT_EQ(wheel.getSpokeColour(0).getFloatAlpha(), 1.0f) << spokes;
+        EXPECT_GT(
+            wheel.createComponentSnapshot(wheel.getLocalBounds(), true, 1.0f).getPixelAt(20, 3).getAlpha(),
+            250)
+            << spokes;
+    }
+}
+
 TEST(WaitingWheel, SpokesFadeBehindTheBrightestOne)
 {
     vj::WaitingWheel wheel("waitingWheel", juce::Colours::black, 12);

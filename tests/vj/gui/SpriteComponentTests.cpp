@@ -95,3 +95,26 @@ TEST(DrawableSpriteComponent, OwnedDrawablesAreDeletedWhenReplacedAndBorrowedOne
     }
     EXPECT_EQ(CountedDrawable::alive, 1);
 }
+
+TEST(DrawableSpriteComponent, SettingTheDrawableAFrameAlreadyHoldsKeepsItAlive)
+{
+    CountedDrawable borrowed;
+    {
+        vj::DrawableSpriteComponent sprite("s", 1, 0);
+        sprite.setSize(20, 20);
+        auto* owned = new CountedDrawable;
+        sprite.setFrameDrawable(0, owned, true, {}, 1.0f);
+        sprite.setFrameDrawable(0, owned, true, {1.0f, 2.0f}, 0.5f);
+        EXPECT_EQ(CountedDrawable::alive, 2);
+        sprite.setFrameDrawable(0, owned, false, {}, 1.0f);
+        EXPECT_EQ(CountedDrawable::alive, 2) << "the frame goes on owning what it owned";
+        EXPECT_EQ(sprite.getFramePosition(0), juce::Point<float>());
+        render(sprite);
+
+        sprite.setFrameDrawable(0, &borrowed, false, {}, 1.0f);
+        EXPECT_EQ(CountedDrawable::alive, 1);
+        sprite.setFrameDrawable(0, &borrowed, false, {}, 1.0f);
+        EXPECT_EQ(CountedDrawable::alive, 1);
+    }
+    EXPECT_EQ(CountedDrawable::alive, 1) << "the borrowed one outlives the sprite";
+}

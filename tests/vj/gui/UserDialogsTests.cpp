@@ -17,6 +17,24 @@ using Driver = vj::test::AlertWindowDriver;
 struct UserDialogsTest : ::testing::Test
 {
     ~UserDialogsTest() override { Driver::closeAll(); }
+
+    /** What a name prompt's completion heard. */
+    struct TextAnswer
+    {
+        bool done = false;
+        std::optional<juce::String> text;
+    };
+
+    /** Opens the real name prompt; answer records its completion. */
+    static void askText(const vj::UserDialogs::TextRequest& request, TextAnswer& answer)
+    {
+        vj::UserDialogs::get().askText(request,
+                                       [&answer](std::optional<juce::String> text)
+                                       {
+                                           answer.done = true;
+                                           answer.text = text;
+                                       });
+    }
 };
 
 TEST_F(UserDialogsTest, AlertButtonsAnswerToTheirKeysAndClicks)
@@ -95,14 +113,8 @@ TEST_F(UserDialogsTest, TheNameFieldHoldsAtMostItsLimitTypedOrOffered)
         request.message = "Enter the name for the new preset";
         request.text = c.offered;
         request.maxLength = c.maxLength;
-        bool done = false;
-        std::optional<juce::String> answer;
-        vj::UserDialogs::get().askText(request,
-                                       [&](std::optional<juce::String> text)
-                                       {
-                                           done = true;
-                                           answer = text;
-                                       });
+        TextAnswer answer;
+        askText(request, answer);
 
         auto* window = Driver::waitForWindow();
         ASSERT_NE(window, nullptr) << c.offered;
@@ -116,8 +128,8 @@ TEST_F(UserDialogsTest, TheNameFieldHoldsAtMostItsLimitTypedOrOffered)
         }
         Driver::press(*window,
                       juce::KeyPress(c.accept ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
-        EXPECT_TRUE(runUntil([&] { return done; }, 1000)) << c.offered;
-        EXPECT_EQ(answer, c.expected) << c.offered;
+        EXPECT_TRUE(runUntil([&] { return answer.done; }, 1000)) << c.offered;
+        EXPECT_EQ(answer.text, c.expected) << c.offered;
     }
 }
 
@@ -128,19 +140,14 @@ TEST_F(UserDialogsTest, TheNamePromptsButtonsAnswerToClicks)
         vj::UserDialogs::TextRequest request;
         request.title = "Rename preset";
         request.text = "Warm";
-        bool done = false;
-        std::optional<juce::String> answer;
-        vj::UserDialogs::get().askText(request,
-                                       [&](std::optional<juce::String> text)
-                                       {
-                                           done = true;
-                                           answer = text;
-                                       });
+        TextAnswer answer;
+        askText(request, answer);
         auto* window = Driver::waitForWindow();
         ASSERT_NE(window, nullptr);
         Driver::click(*window, button);
-        EXPECT_TRUE(runUntil([&] { return done; }, 1000)) << button;
-        EXPECT_EQ(answer, juce::String(button) == "OK" ? std::optional<juce::String>("Warm") : std::nullopt);
+        EXPECT_TRUE(runUntil([&] { return answer.done; }, 1000)) << button;
+        EXPECT_EQ(answer.text,
+                  juce::String(button) == "OK" ? std::optional<juce::String>("Warm") : std::nullopt);
     }
 }
 

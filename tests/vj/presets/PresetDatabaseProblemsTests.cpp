@@ -155,3 +155,39 @@ TEST_F(DatabaseProblems, NewFactoryBanksAreCounted)
     EXPECT_EQ(reporter.problems[0].second,
               "3 new factory banks have been found and\nhave been added at the bottom of your bank list");
 }
+
+TEST_F(DatabaseProblems, AUserDatabaseFoundDamagedAfterItsOpeningIsMovedAsideLikeOneThatFailedToOpen)
+{
+    auto factory = openFactory();
+    ASSERT_TRUE(PresetManager::createDatabase(userFile));
+    {
+        PresetManager writer(kProduct, 0, userFile);
+        ASSERT_TRUE(writer.open(true));
+        ASSERT_TRUE(writer.insertBank(-1, "A", {}));
+        ASSERT_TRUE(writer.insertEmptyPreset(0, 0));
+        ASSERT_TRUE(writer.setPresetContent(0, 0, stateBlob(juce::String::repeatedString("x", 40000))));
+    }
+    {
+        const auto size = userFile.getSize();
+        juce::FileOutputStream out(userFile);
+        ASSERT_TRUE(out.setPosition(size - 8192));
+        for (int i = 0; i < 8192; ++i)
+            out.writeByte((char)0xa5);
+    }
+
+    PresetManager user(kProduct, 0, userFile);
+    ASSERT_TRUE(user.open(true));
+    juce::MemoryBlock block;
+    EXPECT_FALSE(user.getPresetContent(0, 0, block));
+
+    const auto moved = report(factory.get(), &user);
+    EXPECT_FALSE(user.isOpen());
+    EXPECT_EQ(moved, folder.file("malformed_presets.db"));
+    EXPECT_FALSE(userFile.exists());
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].second,
+              "The database of presets is malformed.\n\nPlease send the following file to "
+              "Vireon for investigation:\n" +
+                  moved.getFullPathName().toStdString() +
+                  "\n\nRestart Tavi Vantor to rebuild a valid database");
+}

@@ -371,6 +371,8 @@ TEST_P(FailedChange, LeavesDatabaseAndCacheAsTheyWere)
 
     EXPECT_FALSE(GetParam().change(manager));
     EXPECT_FALSE(manager.getLastError().isEmpty());
+    // SQLite's own reason stays in the text, also when the commit failed and was rolled back.
+    EXPECT_TRUE(manager.getLastError().contains(" (")) << manager.getLastError();
     EXPECT_TRUE(snapshot(manager) == before);
     EXPECT_TRUE(listener.calls.empty());
     EXPECT_TRUE(messages.deliver().empty());
@@ -413,13 +415,14 @@ TEST_F(PresetChanges, AChangeThroughAStaleCacheFailsReloadsAndLeavesTheOtherProc
         auto second = makeManager(0);
         const auto staleId = second->getPresetId(0, 1);
 
-        // The first process deletes the last preset and stores a new one, which reuses its row ids.
+        // The first process deletes the last preset and stores a new one, which older files gave
+        // the deleted row's ids.
         ASSERT_TRUE(first->deletePreset(0, 1));
         ASSERT_TRUE(first->storePresetData(true, 1, 0, presetData("other")));
-        ASSERT_EQ(first->getPresetId(1, 0), staleId) << name;
+        ASSERT_GT(first->getPresetId(1, 0), staleId) << name;
 
         juce::MemoryBlock read;
-        second->getPresetContent(0, 1, read);
+        EXPECT_FALSE(second->getPresetContent(0, 1, read)) << name;
         EXPECT_TRUE(read.isEmpty()) << name;
 
         EXPECT_FALSE(change(*second)) << name;

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include <numeric>
+
 using namespace vj;
 using namespace vj::test;
 
@@ -130,8 +132,8 @@ TEST_F(PresetDatabase, StoredBankPositionsAreMadeDenseAndWrittenBack)
 
 TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEveryRow)
 {
-    // Each case: preset rows (id, index as SQL, name), then the names the bank's slots read, with
-    // "-" for a slot no row was placed in.
+    // Each case: preset rows (id, index as SQL, name), then the names the bank's slots read: every
+    // row, in the order of the stored indices and then of the ids, so none is hidden.
     struct Case
     {
         const char* name;
@@ -139,13 +141,11 @@ TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEvery
         std::vector<std::string> slots;
     };
     const Case cases[] = {
-        {"a later row for an index replaces the earlier one",
-         "(1, 0, 'a'), (2, 0, 'b'), (3, 1, 'c')",
-         {"b", "c", "-"}},
-        {"an index beyond the bank", "(1, 0, 'a'), (2, 7, 'b')", {"a", "-"}},
-        {"a negative index", "(1, -1, 'a'), (2, 0, 'b')", {"b", "-"}},
-        {"the largest index", "(1, 0, 'a'), (2, 9223372036854775807, 'b')", {"a", "-"}},
-        {"indices stored as text", "(1, 'one', 'a'), (2, 'two', 'b')", {"b", "-"}},
+        {"two rows for an index", "(1, 0, 'a'), (2, 0, 'b'), (3, 1, 'c')", {"a", "b", "c"}},
+        {"an index beyond the bank", "(1, 0, 'a'), (2, 7, 'b')", {"a", "b"}},
+        {"a negative index", "(1, -1, 'a'), (2, 0, 'b')", {"a", "b"}},
+        {"the largest index", "(1, 0, 'a'), (2, 9223372036854775807, 'b')", {"a", "b"}},
+        {"indices stored as text", "(1, 'one', 'a'), (2, 'two', 'b')", {"a", "b"}},
     };
 
     for (const auto& c : cases)
@@ -170,6 +170,11 @@ TEST_F(PresetDatabase, VariableSizeBanksWithInconsistentSlotRowsOpenAndKeepEvery
             manager.close(false);
         }
         EXPECT_EQ(queryInt(file, "SELECT COUNT(1) FROM presets"), (juce::int64)c.slots.size()) << c.name;
+
+        // The writable opening wrote the indices back dense.
+        std::vector<juce::int64> dense(c.slots.size());
+        std::iota(dense.begin(), dense.end(), 0);
+        EXPECT_EQ(queryInts(file, "SELECT presetindex FROM presets ORDER BY presetindex"), dense) << c.name;
     }
 }
 
@@ -330,3 +335,87 @@ TEST_P(DamagedDatabase, FailsToOpenWithAReasonAndLeavesTheFileUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase, ::testing::ValuesIn(damagedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PresetDatabase, AnotherProcessInTheMiddleOfATransactionNeitherFailsTheOpeningNorLosesItsReason)
+{
+    createDatabase();
+    addBanks(*makeManager(0), {"A"});
+    const auto versionBefore = queryInt(file, "PRAGMA user_version");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    // Opening writes nothing, so it does not wait for the other process's write lock.
+    PresetManager manager(kProduct, 0, file);
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE(manager.open(true)) << manager.getLastError();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 1000u);
+    EXPECT_EQ(bankNames(manager), std::vector<std::string>{"A"});
+
+    // A change waits for the lock a while, then fails naming SQLite's reason.
+    EXPECT_FALSE(manager.renameBank(0, "B"));
+    EXPECT_TRUE(manager.getLastError().contains("database is locked")) << manager.getLastError();
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(manager.renameBank(0, "B")) << manager.getLastError();
+    EXPECT_EQ(queryInt(file, "PRAGMA user_version"), versionBefore);
+}
+
+namespace
+{
+/** A database whose only preset's content spills into overflow pages at the end of the file; the
+    damage is written over those pages, so the file opens and only reading that content finds it. */
+void damageContentPages(const juce::File& file)
+{
+    const auto size = file.getSize();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(out.setPosition(size - 8192));
+    for (int i = 0; i < 8192; ++i)
+        out.writeByte((char)0xa5);
+}
+} // namespace
+
+TEST_F(PresetDatabase, DamageFoundAfterTheOpeningClosesTheManagerAndIsReportedAsDamage)
+{
+    for (const bool byAChange : {false, true})
+    {
+        file.deleteFile();
+        createDatabase();
+        {
+            auto manager = makeManager(0);
+            ASSERT_TRUE(manager->insertBank(-1, "A", {}));
+            ASSERT_TRUE(manager->insertEmptyPreset(0, 0));
+            ASSERT_TRUE(manager->setPresetContent(0, 0, stateBlob(juce::String::repeatedString("x", 40000))));
+        }
+        damageContentPages(file);
+
+        PresetManager manager(kProduct, 0, file);
+        ASSERT_TRUE(manager.open(true)) << manager.getLastError();
+        EXPECT_FALSE(manager.isDatabaseDamaged());
+        RecordingListener listener;
+        manager.addListener(&listener);
+
+        if (byAChange)
+        {
+            EXPECT_FALSE(manager.deletePreset(0, 0));
+        }
+        else
+        {
+            juce::MemoryBlock block;
+            EXPECT_FALSE(manager.getPresetContent(0, 0, block));
+            EXPECT_TRUE(manager.isDatabaseDamaged());
+            EXPECT_TRUE(manager.isOpen()) << "a read only marks the damage";
+            EXPECT_FALSE(manager.renameBank(0, "B"));
+        }
+        EXPECT_TRUE(manager.isDatabaseDamaged()) << byAChange;
+        EXPECT_FALSE(manager.isOpen()) << byAChange;
+        EXPECT_EQ(listener.calls, std::vector<std::string>{"databaseClosed"}) << byAChange;
+        EXPECT_FALSE(manager.getLastError().isEmpty());
+        manager.removeListener(&listener);
+    }
+}

@@ -186,6 +186,33 @@ TEST_F(PresetFiles, AVariableSizeBankCannotAskForBillionsOfSlots)
     EXPECT_FALSE(variable->isPresetEmpty(0, 2));
 }
 
+TEST_F(PresetFiles, AHugeBankWithForeignChildrenIsReadInOnePassUpToTheVariableBankLimit)
+{
+    // 200,000 foreign children before 50,000 presets: a search from the front for each preset
+    // would look at ten billion children.
+    auto variable = std::make_unique<PresetManager>(kProduct, 0, folder.file("variable.db"));
+    auto bank = std::make_unique<juce::XmlElement>("bank");
+    bank->setAttribute("name", "B");
+    bank->setAttribute("product_name", "Tavi Vantor");
+    for (int index = 49999; index >= 0; --index) // prepended, each in constant time
+    {
+        auto* preset = new juce::XmlElement("preset");
+        preset->setAttribute("name", "P" + juce::String(index));
+        preset->setAttribute("flag", 0);
+        preset->setAttribute("product_name", "Tavi Vantor");
+        preset->setAttribute("index", index);
+        bank->prependChildElement(preset);
+    }
+    for (int i = 0; i < 200000; ++i)
+        bank->prependChildElement(new juce::XmlElement("foreign"));
+
+    const auto data = variable->parseBankXml(std::move(bank), {});
+    ASSERT_TRUE(data.has_value());
+    ASSERT_EQ((int)data->presets.size(), PresetManager::kMaxSlotsPerVariableBank);
+    EXPECT_EQ(data->presets.rbegin()->first, PresetManager::kMaxSlotsPerVariableBank - 1);
+    EXPECT_EQ(data->presets.rbegin()->second.name, "P16383");
+}
+
 TEST_F(PresetFiles, ElementsOfAnotherProductNeedAContentConverter)
 {
     const juce::String foreignPreset =

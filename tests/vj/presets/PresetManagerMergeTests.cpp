@@ -146,3 +146,19 @@ TEST_F(FactoryMerge, ADatabaseIsCopiedWhole)
     EXPECT_FALSE(factory->copyDatabaseTo(factoryFile));
     EXPECT_FALSE(factory->copyDatabaseTo(folder.file("missing folder/copy.db")));
 }
+
+TEST_F(FactoryMerge, ANegativeUserVersionOpensAsAnOlderDatabaseThatTheMergeBringsUpToDate)
+{
+    makeFactory({65537});
+    makeUser(-5);
+    ASSERT_TRUE(user->isOpen());
+    EXPECT_EQ(user->getUserVersion(), 0);
+
+    PresetManager readOnly(kProduct, 0, userFile);
+    EXPECT_TRUE(readOnly.open(false)) << readOnly.getLastError();
+    readOnly.close(false);
+
+    EXPECT_EQ(user->mergeNewFactoryBanks(*factory), 1);
+    EXPECT_EQ(bankNames(*user), std::vector<std::string>{"F0"});
+    EXPECT_EQ(queryInt(userFile, "PRAGMA user_version"), 65537);
+}

@@ -69,6 +69,23 @@ inline std::vector<juce::int64> queryInts(const juce::File& file, const std::str
     return values;
 }
 
+/** The first column of the first row as text; empty when there is none. */
+inline std::string queryText(const juce::File& file, const std::string& sql)
+{
+    std::string text;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
 inline juce::int64 queryInt(const juce::File& file, const std::string& sql)
 {
     const auto values = queryInts(file, sql);

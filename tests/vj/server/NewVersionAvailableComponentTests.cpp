@@ -159,9 +159,8 @@ TEST_F(NewVersionDialog, IsAModalWindowOfItsOwnWithTheTitleAndTheCloseButtonOnly
         0);
 
     const auto snapshot = window->createComponentSnapshot(window->getLocalBounds());
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile("new-version-dialog.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
+    const juce::TemporaryFile file(".png");
+    juce::FileOutputStream out(file.getFile());
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(snapshot, out));
 }
 

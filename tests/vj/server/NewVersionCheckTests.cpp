@@ -93,6 +93,8 @@ struct RecordCase
     /** The record before the check; empty: no file. */
     std::function<juce::String()> recordText;
     Outcome outcome;
+    /** Whether the settings reader refuses the record and moves it aside. */
+    bool refused = false;
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os)
@@ -138,7 +140,7 @@ const RecordCase recordCases[] = {
      },
      Outcome::dialogQueued},
     {"DamagedRecordCountsAsAbsent", "2.0", [] { return juce::String("<PROPERTIES><VALUE name=\"nextUpd"); },
-     Outcome::dialogQueued},
+     Outcome::dialogQueued, true},
     {"EmptyVersionUsesTheBareKey", "",
      [] {
          return recordXml({{"nextUpdateFrom_1.0.1_To_", "-1"}});
@@ -171,11 +173,14 @@ TEST_P(NewVersionCheckRecords, DecideWhetherTheOfferedVersionIsShownAndAreNeverW
 
     const auto shown = pumpUntil([] { return findNewVersionDialog() != nullptr; }, 1000);
     EXPECT_EQ(shown, c.outcome == Outcome::dialogQueued);
-    EXPECT_EQ(record.existsAsFile(), before.isNotEmpty());
+    const auto aside = record.getSiblingFile(record.getFileName() + ".refused");
+    EXPECT_EQ(record.existsAsFile(), before.isNotEmpty() && !c.refused);
+    EXPECT_EQ(aside.existsAsFile(), c.refused);
     if (before.isNotEmpty())
     {
-        EXPECT_EQ(record.loadFileAsString(), before);
+        EXPECT_EQ((c.refused ? aside : record).loadFileAsString(), before);
     }
+    aside.deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewVersionCheckRecords, ::testing::ValuesIn(recordCases),

@@ -523,16 +523,4 @@ GuardedXmlReader::Result GuardedXmlReader::parseFile(const juce::File& file)
     return parse(in.readEntireStreamAsString());
 }
 
-bool GuardedXmlReader::moveAsideIfRefused(const juce::File& file)
-{
-    if (!file.existsAsFile())
-        return false;
-    if (findHazard(file.loadFileAsString()).isEmpty())
-        return false;
-
-    const auto aside = file.getSiblingFile(file.getFileName() + ".refused");
-    aside.deleteFile();
-    return file.moveFileTo(aside);
-}
-
 } // namespace vj

@@ -41,12 +41,6 @@ public:
     /** Parses a whole file; a missing or unreadable file is an error. */
     static Result parseFile(const juce::File& file);
 
-    /** For a file another XML reader opens (juce::PropertiesFile): when the file
-        holds text this reader refuses, it is renamed to "<name>.refused" (replacing
-        an older one), so that reader finds no file and starts from its defaults
-        while the text stays on disk. True when the file was moved. */
-    static bool moveAsideIfRefused(const juce::File& file);
-
     /** Why JUCE's parser must not see the text, or an empty text when it may. */
     static juce::String findHazard(const juce::String& text, int maxDepth = kMaxNestingDepth);
 };

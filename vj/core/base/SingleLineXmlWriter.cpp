@@ -20,9 +20,8 @@ bool hasElementAfterText(const juce::XmlElement& element)
     }
     return false;
 }
-} // namespace
 
-void SingleLineXmlWriter::write(const juce::XmlElement& element, juce::OutputStream& out)
+juce::XmlElement::TextFormat singleLineFormat(const juce::XmlElement& element)
 {
     auto format = juce::XmlElement::TextFormat().singleLine();
     if (hasElementAfterText(element))
@@ -30,7 +29,20 @@ void SingleLineXmlWriter::write(const juce::XmlElement& element, juce::OutputStr
         format.newLineChars = "";
         format.lineWrapLength = std::numeric_limits<int>::max();
     }
-    element.writeTo(out, format);
+    return format;
+}
+} // namespace
+
+void SingleLineXmlWriter::write(const juce::XmlElement& element, juce::OutputStream& out)
+{
+    element.writeTo(out, singleLineFormat(element));
+}
+
+juce::String SingleLineXmlWriter::toText(const juce::XmlElement& element)
+{
+    juce::MemoryOutputStream out;
+    element.writeTo(out, singleLineFormat(element).withoutHeader());
+    return out.toUTF8();
 }
 
 } // namespace vj

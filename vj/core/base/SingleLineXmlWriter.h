@@ -14,6 +14,10 @@ namespace vj
 struct SingleLineXmlWriter
 {
     static void write(const juce::XmlElement& element, juce::OutputStream& out);
+
+    /** The element as one line of text without the XML declaration: the form in which a
+        properties file's XML value is read back. */
+    static juce::String toText(const juce::XmlElement& element);
 };
 
 } // namespace vj

@@ -1,6 +1,7 @@
 #include "vj/core/base/TextUtilities.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vj
 {
@@ -55,6 +56,31 @@ int compareVersionStrings(const juce::String& a, const juce::String& b)
     }
 
     return 0;
+}
+
+juce::int64 readLeadingInteger(const juce::String& text, juce::int64 minimum, juce::int64 maximum)
+{
+    // Magnitudes from 2^63 on all read as 2^63, which is only just beyond the positive range.
+    constexpr auto beyond = (juce::uint64)std::numeric_limits<juce::int64>::max() + 1;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+
+    juce::uint64 magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        const auto digit = (juce::uint64)(*p - '0');
+        magnitude = magnitude > (beyond - digit) / 10 ? beyond : magnitude * 10 + digit;
+    }
+
+    juce::int64 value;
+    if (negative)
+        value = magnitude >= beyond ? std::numeric_limits<juce::int64>::min() : -(juce::int64)magnitude;
+    else
+        value = magnitude >= beyond ? std::numeric_limits<juce::int64>::max() : (juce::int64)magnitude;
+    return juce::jlimit(minimum, maximum, value);
 }
 
 int numericTextFlags(const juce::StringArray& texts, int flags)

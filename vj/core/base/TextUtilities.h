@@ -16,6 +16,11 @@ namespace vj
 */
 int compareVersionStrings(const juce::String& a, const juce::String& b);
 
+/** The text's leading decimal integer as juce::String::getLargeIntValue reads it (white space, an
+    optional "-", digits; 0 without digits), limited to minimum .. maximum. Unlike JUCE's reader it
+    never wraps or overflows, whatever the number of digits, so it serves for text from outside. */
+juce::int64 readLeadingInteger(const juce::String& text, juce::int64 minimum, juce::int64 maximum);
+
 /** flags | 2 when every text begins with one of "+-0123456789." (also for no texts); otherwise
     flags | 1. */
 int numericTextFlags(const juce::StringArray& texts, int flags);

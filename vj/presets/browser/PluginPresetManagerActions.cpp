@@ -75,17 +75,20 @@ void PluginPresetManagerComponent::askForName(const juce::String& name, int verb
     UserDialogs::TextRequest request;
     request.title = (verb == 0 ? "Rename " : "New ") + what;
     request.message = "Enter a " + juce::String(verb == 0 ? "new name for the " : "name for the new ") + what;
-    request.text = name;
+    const int maxLength = kind == 1 ? kMaxPresetNameLength : 0;
+    request.text = maxLength > 0 ? name.substring(0, maxLength) : name;
+    request.maxLength = maxLength;
     request.associatedComponent = dialogParent;
     request.lookAndFeel = dialogParent != nullptr ? &dialogParent->getLookAndFeel() : nullptr;
     UserDialogs::get().askText(
         request, whileAlive(this,
-                            [verb, kind, done = std::move(done)](PluginPresetManagerComponent& self,
-                                                                 std::optional<juce::String> text)
+                            [verb, kind, maxLength, done = std::move(done)](
+                                PluginPresetManagerComponent& self, std::optional<juce::String> text)
                             {
                                 if (!text)
                                     return;
-                                const auto trimmed = text->trim();
+                                const auto trimmed =
+                                    (maxLength > 0 ? text->substring(0, maxLength) : *text).trim();
                                 if (kind == 1 && self.admissiblePresetName(trimmed) != trimmed)
                                 {
                                     // As the toolbar's prompt: say why, then ask again with the text.

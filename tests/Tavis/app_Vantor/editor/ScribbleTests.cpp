@@ -249,3 +249,29 @@ TEST_F(ScribbleTest, ANoteDrawsAndSizesItselfWithMissingOrDegenerateTapeImages)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScribbleTest, ANoteWithoutTextKeepsItsTapeAfterTheNotesAreRebuiltAndCanBeEdited)
+{
+    for (const juce::String text : {"", "   "})
+    {
+        const int id = core->addScribble(text, {300, 200}, 29.5f);
+        const int other = core->addScribble("another", {100, 100}, 29.5f); // rebuilds every note
+        EXPECT_GT(note(id).getWidth(), 16) << "'" << text << "': wider than its corner handle";
+
+        dialogs.texts.push_back(juce::String("Found"));
+        const auto p = hitPointOf(note(id));
+        send(p, juce::ModifierKeys::leftButtonModifier);
+        send(p, 0);
+        send(p, juce::ModifierKeys::leftButtonModifier);
+        send(p, 0);
+        runFor(20);
+        EXPECT_EQ(record(id).text, "Found") << "'" << text << "'";
+
+        core->removeScribble(id);
+        core->removeScribble(other);
+        time += 1000;
+    }
+}
+} // namespace

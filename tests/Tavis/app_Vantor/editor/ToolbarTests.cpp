@@ -282,7 +282,10 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     auto* menu = openMenuWindow();
     ASSERT_NE(menu, nullptr);
     auto model = toolbar().createBurgerMenu(false);
-    EXPECT_FALSE(findItem(model, "Paste current state")->isEnabled);
+    ASSERT_TRUE(findItem(model, "Paste current state")->isEnabled) << "the text is parsed only when chosen";
+    findItem(model, "Paste current state")->action();
+    EXPECT_EQ(dialogs.alertTitles(), "Paste error");
+    EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f);
     clickMenuItem(*menu, indexOf(model, "Copy current state"));
     EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("TA_TAVI_VANTOR"));
 
@@ -293,8 +296,11 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     ASSERT_NE(menu, nullptr);
     model = toolbar().createBurgerMenu(false);
     ASSERT_TRUE(findItem(model, "Paste current state")->isEnabled);
+    juce::SystemClipboard::copyTextToClipboard({});
+    EXPECT_FALSE(findItem(toolbar().createBurgerMenu(false), "Paste current state")->isEnabled);
+    juce::SystemClipboard::copyTextToClipboard("changed after the menu opened");
     clickMenuItem(*menu, indexOf(model, "Paste current state"));
-    EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f);
+    EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f) << "the text the clipboard held at the opening";
 }
 
 TEST_F(ToolbarTest, TheBurgerMenuOffersItsEntriesByOptionsAltAndPreferences)

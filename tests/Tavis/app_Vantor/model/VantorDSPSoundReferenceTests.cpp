@@ -2,6 +2,8 @@
 // rendered through every revision, mode and oversampling factor, compared as
 // RMS and peak per 100 ms window with the table in VantorSoundReference.h.
 //
+// The same renders also hold the AVX2 form of the kernels to the baseline form, sample for sample.
+//
 // To regenerate the table (only when the sound is meant to change), run this
 // test with VANTOR_SOUND_REFERENCE_OUT set to the header's path.
 #include "Tavis/app_Vantor/model/EffectFactory.h"
@@ -9,6 +11,7 @@
 #include "Tavis/app_Vantor/model/VantorSoundReference.h"
 
 #include "dsp/effect/TPublicEffect.h"
+#include "dsp/utilities/InstructionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,34 @@ TEST(VantorSoundReference, EveryRevisionModeAndOversamplingFactorSoundsAsStored)
                     << ": rms " << actual.rms << " (stored " << expected.rms << "), peak " << actual.peak
                     << " (stored " << expected.peak << ")";
             }
+    }
+}
+
+TEST(VantorSoundReference, TheAvx2AndTheBaselineKernelsGiveTheSameSamples)
+{
+    if (!instruction_set::hasAvx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    struct Restore
+    {
+        ~Restore() { instruction_set::setUseAvx2(true); }
+    } restore;
+    const auto input = testSignal();
+    for (const auto& c : kSoundReferenceCaseList)
+    {
+        instruction_set::setUseAvx2(false);
+        const auto baseline = renderCase(c, input);
+        instruction_set::setUseAvx2(true);
+        ASSERT_TRUE(instruction_set::usesAvx2());
+        const auto avx2 = renderCase(c, input);
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const auto mismatch =
+                std::mismatch(baseline[channel].begin(), baseline[channel].end(), avx2[channel].begin());
+            EXPECT_TRUE(mismatch.first == baseline[channel].end())
+                << "revision " << c.revision << (c.midSide ? " mid/side" : " left/right") << " oversampling "
+                << c.oversampling << " channel " << channel << " sample "
+                << (mismatch.first - baseline[channel].begin());
+        }
     }
 }
 } // namespace

@@ -1,19 +1,14 @@
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/core/base/SingleLineXmlWriter.h"
 
-#include <gtest/gtest.h>
+#include "HostileXml.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
 
 using vj::GuardedXmlReader;
-
-juce::String repeated(const char* text, int count)
-{
-    return juce::String::repeatedString(text, count);
-}
 
 int depthOf(const juce::XmlElement& element)
 {
@@ -23,74 +18,9 @@ int depthOf(const juce::XmlElement& element)
     return deepest + 1;
 }
 
-/** Runs the function on a thread with a small stack, so that a parser that
-    recursed once per level of a deep text would overflow it, and waits a
-    bounded time for it. */
-bool runOnSmallStack(std::function<void()> function)
-{
-    struct Runner : juce::Thread
-    {
-        explicit Runner(std::function<void()> f) : juce::Thread("small stack", 512 * 1024), body(std::move(f))
-        {
-        }
-        void run() override
-        {
-            body();
-            done.signal();
-        }
-        std::function<void()> body;
-        juce::WaitableEvent done;
-    };
-
-    Runner runner(std::move(function));
-    runner.startThread();
-    const bool finished = runner.done.wait(20000);
-    runner.stopThread(1000);
-    return finished;
-}
-
-struct HostileShape
-{
-    const char* name;
-    juce::String text;
-};
-
-std::vector<HostileShape> hostileShapes()
-{
-    const auto deep = [](int n) { return repeated("<a>", n); };
-    const auto entityOf = [](const juce::String& name, const juce::String& value)
-    { return "<!DOCTYPE r [<!ENTITY " + name + " \"" + value + "\">]>"; };
-
-    juce::String laughs = "<!DOCTYPE r [<!ENTITY l0 \"<a>ha</a>\">";
-    for (int i = 1; i < 20; ++i)
-        laughs << "<!ENTITY l" << i << " \"" << repeated(("&l" + juce::String(i - 1) + ";").toRawUTF8(), 10)
-               << "\">";
-    laughs << "]><r>&l19;</r>";
-
-    return {
-        {"a stray quote inside a tag", "<setup><a'>" + deep(300000)},
-        {"a quote in a processing instruction", "<? \" ?><setup>" + deep(20000)},
-        {"a quote in the XML declaration", "<?xml version=\"1.0\" \" ?><setup>" + deep(20000)},
-        {"a quote in a closing tag", "<setup><b></x \">" + deep(20000)},
-        {"an unquoted attribute", "<setup><x b=y\">" + deep(20000)},
-        {"a comment inside a tag", "<setup <!-- \" -->>" + deep(20000)},
-        {"a quote in a doctype", "<!DOCTYPE \"><setup>" + deep(20000)},
-        {"a DTD entity whose value is markup", entityOf("e", deep(5000)) + "<setup>&e;</setup>"},
-        {"a self-referencing DTD entity", entityOf("e", "x&e;y") + "<setup>&e;</setup>"},
-        {"entities that multiply", laughs},
-        {"a processing instruction followed by text", "<effect id=\"X\"><?p?>x</effect>"},
-        {"an undefined entity read back as markup", "<setup>&" + deep(20000) + ";</setup>"},
-        {"a character reference that swallows a quote", "<setup><x v=\"&#x\"\">" + deep(20000)},
-        {"a character reference at the end of the text", "<setup>&#x"},
-        {"an attribute quote that swallows markup", "<setup><x v='\"'>" + deep(20000)},
-        {"plain deep nesting", "<setup>" + deep(20000) + repeated("</a>", 20000) + "</setup>"},
-        {"a processing instruction inside a tag", "<setup <?p?>>" + deep(20000)},
-    };
-}
-
 TEST(GuardedXmlReader, RefusesEveryHostileShapeWithinABoundedStackAndTime)
 {
-    for (const auto& shape : hostileShapes())
+    for (const auto& shape : vj::test::hostileXmlShapes())
     {
         GuardedXmlReader::Result result;
         ASSERT_TRUE(runOnSmallStack([&] { result = GuardedXmlReader::parse(shape.text); })) << shape.name;
@@ -118,7 +48,9 @@ TEST(GuardedXmlReader, ParsesWhatTheWriterProducesAsJuceDoes)
                              singleLine.toString()})
     {
         GuardedXmlReader::Result result;
-        ASSERT_TRUE(runOnSmallStack([&] { result = GuardedXmlReader::parse(text); }));
+        // JUCE's parser recurses through the deepest text the guard accepts: a stack that holds it
+        // even with AddressSanitizer's larger frames.
+        ASSERT_TRUE(runOnSmallStack([&] { result = GuardedXmlReader::parse(text); }, 20000, 512 * 1024));
         ASSERT_NE(result.element, nullptr) << result.error;
         EXPECT_TRUE(result.element->isEquivalentTo(&root, false));
         EXPECT_EQ(depthOf(*result.element), GuardedXmlReader::kMaxNestingDepth);
@@ -170,24 +102,6 @@ TEST(GuardedXmlReader, ReadsBytesAndFilesWithReasonsForWhatItRefuses)
     EXPECT_EQ(GuardedXmlReader::parseFile(temp.getFile()).error, "it does not exist");
     ASSERT_TRUE(temp.getFile().replaceWithText("<?xml version=\"1.0\"?>\n<REGISTRY/>"));
     EXPECT_NE(GuardedXmlReader::parseFile(temp.getFile()).element, nullptr);
-}
-
-TEST(GuardedXmlReader, MovesARefusedFileAsideAndLeavesOthersInPlace)
-{
-    const juce::TemporaryFile temp(".xml");
-    const auto file = temp.getFile();
-    const auto aside = file.getSiblingFile(file.getFileName() + ".refused");
-    const juce::String hostile = "<PROPERTIES><a'>" + repeated("<a>", 1000);
-
-    ASSERT_TRUE(file.replaceWithText("<PROPERTIES/>"));
-    EXPECT_FALSE(GuardedXmlReader::moveAsideIfRefused(file));
-    EXPECT_TRUE(file.existsAsFile());
-
-    ASSERT_TRUE(file.replaceWithText(hostile));
-    EXPECT_TRUE(GuardedXmlReader::moveAsideIfRefused(file));
-    EXPECT_FALSE(file.existsAsFile());
-    EXPECT_EQ(aside.loadFileAsString(), hostile);
-    aside.deleteFile();
 }
 
 } // namespace

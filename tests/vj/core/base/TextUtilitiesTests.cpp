@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 namespace
 {
 
@@ -56,6 +59,34 @@ TEST(SnapToValue, SnapsOnlyStrictlyInsideTheThreshold)
     EXPECT_EQ(vj::snapToValue(103, 100, 3), 103);
     EXPECT_FLOAT_EQ(vj::snapToValue(0.49f, 0.5f, 0.02f), 0.5f);
     EXPECT_FLOAT_EQ(vj::snapToValue(0.52f, 0.5f, 0.01f), 0.52f);
+}
+
+TEST(ReadLeadingInteger, ReadsAsJuceDoesAndLimitsInsteadOfWrapping)
+{
+    constexpr auto min64 = std::numeric_limits<juce::int64>::min();
+    constexpr auto max64 = std::numeric_limits<juce::int64>::max();
+    const struct
+    {
+        const char* text;
+        juce::int64 minimum, maximum, expected;
+    } cases[] = {
+        {"  42xyz", min64, max64, 42},
+        {"-17", min64, max64, -17},
+        {"+5", min64, max64, 0},
+        {"", min64, max64, 0},
+        {"abc", -5, 5, 0},
+        {"9223372036854775807", min64, max64, max64},
+        {"9223372036854775808", min64, max64, max64},
+        {"-9223372036854775808", min64, max64, min64},
+        {"-99999999999999999999999999", min64, max64, min64},
+        {"-2147483648", INT_MIN, INT_MAX, INT_MIN},
+        {"-2147483649", INT_MIN, INT_MAX, INT_MIN},
+        {"4294967296", INT_MIN, INT_MAX, INT_MAX},
+        {"1e300", 0, 2, 1},
+        {"7", 0, 2, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vj::readLeadingInteger(c.text, c.minimum, c.maximum), c.expected) << c.text;
 }
 
 TEST(ToSingleLine, ReplacesEveryLineBreakCharacterByABlank)

@@ -229,6 +229,35 @@ TEST_F(PresetBrowserTest, SaveAsksANameForAnEmptySlotAndConfirmsOverwritingAnoth
     EXPECT_EQ(dialogs.alertTitles(), "Overwriting preset") << "saving over the loaded preset never asks";
 }
 
+TEST_F(PresetBrowserTest, EveryPresetNamePromptHoldsTheNameLimitForTheOfferedAndTheEnteredName)
+{
+    constexpr int limit = PluginPresetManagerComponent::kMaxPresetNameLength;
+    const auto longName = juce::String::repeatedString("n", limit + 20);
+    const auto longAnswer = juce::String::repeatedString("a", limit + 20);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> ask;
+        int bank, slot;
+    };
+    const Case cases[] = {
+        {"rename", [&] { component->renamePresetInteractively(0, 0); }, 0, 0},
+        {"save into an empty slot", [&] { component->saveCurrentStateInto(0, 4); }, 0, 4},
+    };
+    for (const auto& c : cases)
+    {
+        storePreset(0, 0, longName, 0.4f);
+        core->setSourcePreset("Bank A", longName, {});
+        dialogs.textRequests.clear();
+        dialogs.texts = {longAnswer};
+        c.ask();
+        ASSERT_EQ(dialogs.textRequests.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.textRequests[0].maxLength, limit) << c.what;
+        EXPECT_EQ(dialogs.textRequests[0].text, longName.substring(0, limit)) << c.what;
+        EXPECT_EQ(presets->getPresetName(c.bank, c.slot), longAnswer.substring(0, limit)) << c.what;
+    }
+}
+
 TEST_F(PresetBrowserTest, TheBankMenuReadsAsTheFactoryDatabaseAllows)
 {
     EXPECT_EQ(
