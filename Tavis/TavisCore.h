@@ -30,6 +30,7 @@ public:
         Automation(TavisCore& core, const vj::ParameterRef& ref);
 
         bool matches(const vj::ParameterRef& ref) const override;
+        const vj::ParameterRef* getParameterRef() const override { return &ref; }
         void sendValueToHost() override;
         void applyHostValue(bool changed) override;
 
