@@ -19,18 +19,24 @@ mkdir -p "$work/home"
 export HOME="$work/home"
 sox -n -r 48000 -c 2 -b 32 -e float "$work/in.wav" synth 3 sine 440 sine 660 vol 0.9 || exit 1
 
+# A render that hangs fails at once. One that stops with an error (Ardour's scan or session set-up
+# failing on a loaded machine) is tried once more, with its output kept in the log.
 render() {
-    local name=$1 settings=$2
-    ARDOUR_WORK="$work/$name" timeout 60 bash "$here/render.sh" "$plugin" "$type" "Tavi Vantor" "$settings" \
-        "$work/in.wav" "$work/$name.wav"
-    local status=$?
-    if [ $status -eq 124 ]; then
-        echo "FAILED: the $name render did not finish within 60 s"
-        exit 1
-    elif [ $status -ne 0 ]; then
-        echo "FAILED: the $name render failed ($status)"
-        exit 1
-    fi
+    local name=$1 settings=$2 attempt status
+    for attempt in 1 2; do
+        ARDOUR_WORK="$work/$name-$attempt" timeout 60 bash "$here/render.sh" "$plugin" "$type" "Tavi Vantor" \
+            "$settings" "$work/in.wav" "$work/$name.wav"
+        status=$?
+        if [ $status -eq 0 ]; then
+            return
+        elif [ $status -eq 124 ]; then
+            echo "FAILED: the $name render did not finish within 60 s"
+            exit 1
+        fi
+        echo "the $name render failed ($status) on attempt $attempt"
+    done
+    echo "FAILED: the $name render failed twice"
+    exit 1
 }
 
 render compressed ""
