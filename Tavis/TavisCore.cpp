@@ -31,7 +31,9 @@ TavisCore::~TavisCore() = default;
 
 juce::String TavisCore::admissiblePresetName(const juce::String& name)
 {
-    return name.trim() == kInitialPresetName ? juce::String(kInitialPresetName) + " (imported)" : name;
+    const juce::String admissible =
+        name.trim() == kInitialPresetName ? juce::String(kInitialPresetName) + " (imported)" : name;
+    return admissible.substring(0, vj::PresetManager::kMaxPresetNameLength);
 }
 
 juce::String TavisCore::getVersionText(bool withBuildTag) const

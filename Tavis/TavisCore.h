@@ -20,7 +20,8 @@ public:
     static constexpr const char* kInitialPresetName = "Initial Preset";
 
     /** The name under which a preset of that name may join the user's presets: the start state's
-        name (exact case, surrounding spaces ignored) is reserved, so such a preset is renamed. */
+        name (exact case, surrounding spaces ignored) is reserved, so such a preset is renamed, and a
+        name is cut to the length a user can type. */
     static juce::String admissiblePresetName(const juce::String& name);
 
     /** A host parameter of the family: the host id is "ta" followed by the parameter name. */
@@ -30,6 +31,7 @@ public:
         Automation(TavisCore& core, const vj::ParameterRef& ref);
 
         bool matches(const vj::ParameterRef& ref) const override;
+        const vj::ParameterRef* getParameterRef() const override { return &ref; }
         void sendValueToHost() override;
         void applyHostValue(bool changed) override;
 

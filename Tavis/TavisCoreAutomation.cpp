@@ -26,7 +26,7 @@ bool TavisCore::Automation::matches(const vj::ParameterRef& other) const
 
 void TavisCore::Automation::sendValueToHost()
 {
-    setValueNotifyingHost(tavisCore.getParameterNormalised(ref));
+    publishValue(tavisCore.getParameterNormalised(ref));
 }
 
 void TavisCore::Automation::applyHostValue(bool)

@@ -176,7 +176,7 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
     vj::UserDialogs::TextRequest request;
     request.title = rename ? "Rename preset" : "New preset";
     request.message = rename ? "Enter a new name for the preset" : "Enter the name for the new preset";
-    request.maxLength = vj::PluginPresetManagerComponent::kMaxPresetNameLength;
+    request.maxLength = vj::PresetManager::kMaxPresetNameLength;
     request.text = initialName.substring(0, request.maxLength);
     request.associatedComponent = dialogParent.getComponent();
     request.lookAndFeel = alertLookAndFeel;
@@ -192,7 +192,7 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
                         return;
                     }
                     const auto name =
-                        text->substring(0, vj::PluginPresetManagerComponent::kMaxPresetNameLength).trim();
+                        text->substring(0, vj::PresetManager::kMaxPresetNameLength).trim();
                     if (name.isEmpty())
                     {
                         self.askPresetName_(rename, *text, done);

@@ -15,6 +15,7 @@ packages=(
     clang libclang-rt-14-dev
     groff
     poppler-utils
+    ardour sox
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "Tavis/app_Vantor/model/EffectFactory.h"
 #include "vj/core/Parameter.h"
 #include "vj/core/PluginResources.h"
+#include "vj/core/base/Identifiers.h"
 
 #include <cmath>
 
@@ -17,6 +18,62 @@ bool isEditorOnlyParameter(const juce::String& name)
     return name.startsWith("link_") || name == "meter_mode" || name == "side_meter_mode" ||
            name == "vu_meter_mode" || name == "side_vu_meter_mode";
 }
+
+/** Reads states into a parameters-only copy of the effect, as the setup's loadXml reads them into
+    the effect itself. */
+class EffectStateReader final : public vj::PluginSetup::StateReader
+{
+public:
+    explicit EffectStateReader(const vj::Effect& effect) : values(effect.createInstance()) {}
+
+    juce::String read(const juce::XmlElement& state, int loadMode) override
+    {
+        stored.clear();
+        juce::XmlElement copy(state);
+        if (auto error = Setup::prepareStateElement(copy, *values); error.isNotEmpty())
+            return error;
+        const auto& effectElement = *copy.getChildByName("effect");
+        const int flags = loadMode == 1 ? vj::Effect::loadingPreset : 0;
+        if (auto error = values->loadXml(effectElement, flags); error.isNotEmpty())
+            return error;
+        if (const auto* list = effectElement.getChildByName("parameters"))
+            for (const auto* child : list->getChildWithTagNameIterator(vj::ParameterXml::tag))
+                stored.addIfNotAlreadyThere(child->getStringAttribute(vj::ParameterXml::nameAttribute));
+        return {};
+    }
+
+    std::optional<float> getNormalised(const vj::ParameterRef& ref) const override
+    {
+        const auto* parameter = values->findParameter(ref.name);
+        if (parameter == nullptr || !stored.contains(ref.name))
+            return std::nullopt;
+        return parameter->getNormalised();
+    }
+
+    void store(juce::XmlElement& state, const vj::ParameterRef& ref, float normalised) override
+    {
+        auto* parameter = values->findParameter(ref.name);
+        auto* effect = state.getChildByName("effect");
+        auto* list = effect != nullptr ? effect->getChildByName("parameters") : nullptr;
+        if (parameter == nullptr || list == nullptr)
+            return;
+        parameter->setNormalised(normalised);
+        auto element = parameter->writeXml();
+        if (element == nullptr)
+            return;
+        for (auto* child : list->getChildWithTagNameIterator(vj::ParameterXml::tag))
+            if (child->getStringAttribute(vj::ParameterXml::nameAttribute) == ref.name)
+            {
+                list->replaceChildElement(child, element.release());
+                return;
+            }
+        list->addChildElement(element.release());
+    }
+
+private:
+    const std::unique_ptr<vj::Effect> values;
+    juce::StringArray stored;
+};
 } // namespace
 
 std::unique_ptr<Setup> Setup::create()
@@ -61,6 +118,11 @@ vj::Parameter* Setup::findParameter(const vj::ParameterRef& ref, bool)
     return effectInstance->findParameter(ref.name);
 }
 
+std::unique_ptr<vj::PluginSetup::StateReader> Setup::createStateReader() const
+{
+    return std::make_unique<EffectStateReader>(*effectInstance);
+}
+
 void Setup::applyParameter(const vj::ParameterRef& ref)
 {
     if (!isEditorOnlyParameter(ref.name))
@@ -76,12 +138,11 @@ std::unique_ptr<juce::XmlElement> Setup::createXml()
     return setup;
 }
 
-juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
+juce::String Setup::prepareStateElement(juce::XmlElement& copy, const vj::Effect& effect)
 {
-    if (!element.hasTagName("setup"))
-        return "Wrong tag: \"setup\" expected, got \"" + element.getTagName() + "\" instead";
+    if (!copy.hasTagName("setup"))
+        return "Wrong tag: \"setup\" expected, got \"" + copy.getTagName() + "\" instead";
 
-    juce::XmlElement copy(element);
     const int version = copy.getIntAttribute("version");
     if (version <= 0)
         return "The preset has been created with a version too old to be loaded";
@@ -93,8 +154,17 @@ juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
     const auto* effectElement = copy.getChildByName("effect");
     if (effectElement == nullptr)
         return "The preset seems to be malformed";
-    if (effectElement->getStringAttribute("id") != effectInstance->getClassId())
-        return "This is not a preset for " + effectInstance->getName();
+    if (effectElement->getStringAttribute("id") != effect.getClassId())
+        return "This is not a preset for " + effect.getName();
+    return {};
+}
+
+juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
+{
+    juce::XmlElement copy(element);
+    if (auto error = prepareStateElement(copy, *effectInstance); error.isNotEmpty())
+        return error;
+    const auto* effectElement = copy.getChildByName("effect");
 
     const int flags = loadMode == 1 ? vj::Effect::loadingPreset : 0;
     if (auto error = effectInstance->loadXml(*effectElement, flags); error.isNotEmpty())

@@ -39,6 +39,8 @@ public:
     /** Checks the whole element before it changes anything: a refused element leaves the setup as it
         was. Mode 1 (presets and state files) leaves the power switch alone. */
     juce::String loadXml(const juce::XmlElement& element, int loadMode) override;
+    /** Reads "setup" elements into a copy of the effect's parameters, with loadXml's checks. */
+    std::unique_ptr<StateReader> createStateReader() const override;
 
     /** Sends every parameter's value to the engine, in catalog order. */
     void pushAllParameters();
@@ -47,6 +49,10 @@ public:
 
     /** Rewrites a version-1 "clipper" parameter as the version-2 "clip_level". */
     static void upgradeClipperParameter(juce::XmlElement& setupElement);
+
+    /** Checks a copy of a "setup" element for an effect and upgrades it to the current version;
+        answers loadXml's error text when it refuses it. */
+    static juce::String prepareStateElement(juce::XmlElement& copy, const vj::Effect& effect);
 
 private:
     std::unique_ptr<TPublicEffectDiscretePreferenceActuator> oversamplingActuator;

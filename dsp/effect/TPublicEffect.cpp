@@ -67,6 +67,7 @@ void TPublicEffect::resetModel()
     applyPendingChanges();
     model->reset();
     alignedPath.store(1, std::memory_order_relaxed);
+    silentSamples.store(0, std::memory_order_relaxed);
 }
 
 int TPublicEffect::getLatency(int blockSize)
@@ -74,7 +75,8 @@ int TPublicEffect::getLatency(int blockSize)
     TEffectInfo info;
     model->getInfo(info);
     const int size = blockSize < 0 ? kBlockSize : blockSize;
-    const bool direct = alignedPath.load(std::memory_order_relaxed) == 1 && size % kBlockSize == 0;
+    const bool direct =
+        alignedPath.load(std::memory_order_relaxed) == 1 && (size % kBlockSize == 0 || mayRealign_());
     return info.latencySamples + (direct ? 0 : kFifoLatency);
 }
 
@@ -201,11 +203,20 @@ void TPublicEffect::process(float* const* outputs, const float* const* inputs, i
     for (int c = 0; c < mainInputs + extraInputs; ++c)
         channels[c] = inputs[c];
 
-    const bool direct = pendingOutput == 0 && numSamples % kBlockSize == 0 &&
-                        alignedPath.load(std::memory_order_relaxed) == 1;
+    const bool aligned = pendingOutput == 0 && alignedPath.load(std::memory_order_relaxed) == 1;
+    const bool direct = aligned && numSamples % kBlockSize == 0;
+    const bool realign = aligned && !direct && mayRealign_();
+    // Counted before processing: the outputs may share storage with the inputs.
+    if (aligned)
+        countSilence_(channels, mainInputs + extraInputs, numSamples);
     if (direct)
     {
         processDirect_(outputs, channels, mainInputs, extraInputs, numSamples);
+        return;
+    }
+    if (realign)
+    {
+        processRealigned_(outputs, channels, mainInputs, extraInputs, numSamples);
         return;
     }
 
@@ -245,6 +256,55 @@ void TPublicEffect::processDirect_(float* const* outputs, const float* const* ch
         for (int o = 0; o < numOutputs; ++o)
             copySamples(outputs[o] + start, out[o].data(), kBlockSize);
     }
+}
+
+void TPublicEffect::processRealigned_(float* const* outputs, const float* const* channels, int mainInputs,
+                                      int extraInputs, int numSamples) noexcept
+{
+    // The stream gains `lead` silent samples before this block; after silence the model's state is
+    // the same whether it saw them or not, and the block now ends on a block boundary.
+    const int head = numSamples % kBlockSize;
+    const int lead = kBlockSize - head;
+    SampleBlock* in = blocks->inputs();
+    SampleBlock* out = blocks->outputs();
+    for (int c = 0; c < mainInputs + extraInputs; ++c)
+    {
+        std::fill(in[c].data(), in[c].data() + lead, 0.0f);
+        copyFiniteSamples(in[c].data() + lead, channels[c], head);
+        if (head == numSamples)
+            copySamples(inputFifos[c].get(), in[c].data(), kBlockSize);
+    }
+    runModel_(mainInputs, extraInputs);
+    for (int o = 0; o < numOutputs; ++o)
+        copySamples(outputs[o], out[o].data() + lead, head);
+
+    if (head == numSamples)
+        return;
+    float* outs[kMaxOutputs];
+    const float* ins[kFifoCount] = {};
+    for (int o = 0; o < numOutputs; ++o)
+        outs[o] = outputs[o] + head;
+    for (int c = 0; c < mainInputs + extraInputs; ++c)
+        ins[c] = channels[c] + head;
+    processDirect_(outs, ins, mainInputs, extraInputs, numSamples - head);
+}
+
+void TPublicEffect::countSilence_(const float* const* channels, int channelCount, int numSamples) noexcept
+{
+    // Counted back from the block's end, so a block with sound in it costs a few samples.
+    int trailing = 0;
+    while (trailing < numSamples)
+    {
+        const int n = numSamples - 1 - trailing;
+        bool silent = true;
+        for (int c = 0; c < channelCount && silent; ++c)
+            silent = channels[c][n] == 0.0f;
+        if (!silent)
+            break;
+        ++trailing;
+    }
+    const int before = trailing == numSamples ? silentSamples.load(std::memory_order_relaxed) : 0;
+    silentSamples.store(std::min(kRealignAfterSilence, before + trailing), std::memory_order_relaxed);
 }
 
 void TPublicEffect::processFifo_(float* const* outputs, const float* const* channels, int mainInputs,

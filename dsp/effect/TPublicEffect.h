@@ -13,8 +13,13 @@
     the host buffers (no added latency). From the first host block that is not
     a multiple of 32 on, it re-blocks through input FIFOs with 32 samples of
     latency until resetModel; the FIFOs always hold the latest 32 input
-    samples, so the switch continues the stream instead of leaving a gap. The
-    anti-denormal noise block is added to every main input block.
+    samples, so the switch continues the stream instead of leaving a gap.
+    Hosts send such a block where a transport starts (an offline render starts
+    with one): when the input before it has been silent for
+    kRealignAfterSilence samples, the model takes up to 31 more samples of
+    that silence first, so the block ends on a 32-sample boundary, and the
+    direct path and its latency stay. The anti-denormal noise block is added
+    to every main input block.
 
     A NaN or infinite host sample counts as 0. When a model block comes out
     with a NaN or an infinity anyway, the model is reset and that block is
@@ -38,6 +43,9 @@ public:
     static constexpr int kFifoCount = kMaxMainInputs + kMaxExtraInputs;
     static constexpr int kMaxOutputs = SampleBlockSet::kOutputCount;
     static constexpr int kFifoLatency = kBlockSize;
+    /** Silent input samples after which a block that is not a multiple of 32 moves the block
+        boundaries instead of switching to the FIFOs. */
+    static constexpr int kRealignAfterSilence = 2048;
 
     /** Takes ownership of the model, which must not be null. */
     explicit TPublicEffect(std::unique_ptr<TEffect> model);
@@ -51,7 +59,9 @@ public:
         side-chain inputs. Outputs may share storage with inputs. */
     void process(float* const* outputs, const float* const* inputs, int numSamples) noexcept;
     /** The model's latency plus 32 samples, unless the direct path is in use
-        and blockSize is a multiple of 32 (a negative blockSize counts as 32). */
+        and blockSize is a multiple of 32 (a negative blockSize counts as 32),
+        or the input has been silent long enough for such a block to move the
+        block boundaries. */
     int getLatency(int blockSize);
 
     float setParameter(int index, float value);
@@ -106,6 +116,13 @@ private:
                         int numSamples) noexcept;
     void processFifo_(float* const* outputs, const float* const* channels, int mainInputs, int extraInputs,
                       int numSamples) noexcept;
+    void processRealigned_(float* const* outputs, const float* const* channels, int mainInputs,
+                           int extraInputs, int numSamples) noexcept;
+    void countSilence_(const float* const* channels, int channelCount, int numSamples) noexcept;
+    bool mayRealign_() const noexcept
+    {
+        return silentSamples.load(std::memory_order_relaxed) >= kRealignAfterSilence;
+    }
 
     std::unique_ptr<TEffect> model;
     int numInputs = 2;
@@ -116,6 +133,8 @@ private:
     std::unique_ptr<float[]> inputFifos[kFifoCount];
     std::unique_ptr<SampleBlockSet> blocks;
     std::atomic<int> alignedPath{1};
+    /** Trailing silent input samples seen on the direct path, up to kRealignAfterSilence. */
+    std::atomic<int> silentSamples{0};
 
     int parameterCount = 0;
     std::unique_ptr<PendingValue[]> pendingValues;

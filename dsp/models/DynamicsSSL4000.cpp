@@ -2,7 +2,6 @@
 
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +245,7 @@ float DynamicsSSL4000::Record::readGainReductionDb() noexcept
 
 // ---- Model ----
 
-DynamicsSSL4000::DynamicsSSL4000()
+DynamicsSSL4000::DynamicsSSL4000() : TableModel(kParameters, kParameterCount)
 {
     // The output level starts at its row default (0 dB), so that a new model is not silent.
     parallel.setImmediate(0.0f);
@@ -279,22 +278,8 @@ void DynamicsSSL4000::prepare(float newSampleRate, int numInputs, int)
     meters.setSampleRate(sampleRate);
 }
 
-const ParameterDescriptor* DynamicsSSL4000::getInfo(TEffectInfo& info)
+float DynamicsSSL4000::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0);
-}
-
-float DynamicsSSL4000::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float DynamicsSSL4000::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     Record& main = records.main();
     Record& mid = records.mid();
     Record& side = records.side();
@@ -479,20 +464,7 @@ bool DynamicsSSL4000::isFinite_(const SampleBlock* outputs) const noexcept
 
 float DynamicsSSL4000::getMeterValue(int index)
 {
-    switch (index)
-    {
-    case kGainReductionMeter:
-    case kSideGainReductionMeter:
-        return records.readGainReductionDb(index == kSideGainReductionMeter);
-    case kInputMeter:
-    case kSideInputMeter:
-    case kOutputMeter:
-    case kSideOutputMeter:
-        return meters.levelDb(static_cast<InputOutputMeters::Reading>(index - kInputMeter),
-                              records.runsMidSide(), records.numChannels);
-    default:
-        return 0.0f;
-    }
+    return isShared(index) ? readShared(index, records, meters) : 0.0f;
 }
 
 void DynamicsSSL4000::setPower(int on)

@@ -2,10 +2,11 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/CompressorMeters.h"
 #include "dsp/models/InputOutputMeters.h"
 #include "dsp/models/MidSideRecords.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -15,7 +16,7 @@
     release range, make-up, an input gain that also drives the detector, a first-order key highpass,
     left/right or mid/side operation with separate side controls and solos, external keys, a parallel mix
     and an output level. */
-class DynamicsSSL4000 : public TEffect
+class DynamicsSSL4000 : public TableModel, public CompressorMeters
 {
 public:
     static constexpr int kTypeId = 411;
@@ -43,17 +44,6 @@ public:
         kMidSolo,
         kSideSolo,
         kParameterCount
-    };
-
-    /** Meter indices of getMeterValue. */
-    enum Meter
-    {
-        kGainReductionMeter = 0,
-        kSideGainReductionMeter,
-        kInputMeter,
-        kSideInputMeter,
-        kOutputMeter,
-        kSideOutputMeter
     };
 
     /** One control circuit for one or two audio channels. */
@@ -102,9 +92,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state only: switching on does not reset. */
@@ -114,6 +101,9 @@ public:
     const Record& mainRecord() const { return records.main(); }
     const Record& midRecord() const { return records.mid(); }
     const Record& sideRecord() const { return records.side(); }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
 
 private:
     void updateSolos_() noexcept;

@@ -3,7 +3,6 @@
 #include "dsp/dynamics/LevelConversions.h"
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/maths/Decibels.h"
-#include "dsp/models/ModelInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,7 +204,7 @@ void Fairchild670::GainChannel::tubeStage(SampleBlock& block, float levelApplied
         tubeLevel = 0.0f;
 }
 
-Fairchild670::Fairchild670()
+Fairchild670::Fairchild670() : TableModel(kParameters, kParameterCount)
 {
     channels[kLeftMid].variant = 0;
     channels[kRightSide].variant = 1;
@@ -246,23 +245,8 @@ void Fairchild670::prepare(float newSampleRate, int numInputs, int)
         c.prepare(static_cast<float>(oversampling.factor()) * sampleRate);
 }
 
-const ParameterDescriptor* Fairchild670::getInfo(TEffectInfo& info)
+float Fairchild670::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         oversampling.latencySamples());
-}
-
-float Fairchild670::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Fairchild670::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     GainChannel& rs = channels[kRightSide];
     GainChannel& lm = channels[kLeftMid];
     switch (index)

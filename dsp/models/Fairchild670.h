@@ -3,10 +3,10 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/OversampledPath.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -20,7 +20,7 @@
 
     Channel 0 is the Left/Mid channel, channel 1 the Right/Side channel; each
     channel's controls set that channel alone. */
-class Fairchild670 : public TEffect
+class Fairchild670 : public TableModel
 {
 public:
     static constexpr int kTypeId = 404;
@@ -107,9 +107,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     float getMeterValueOfKind(int kind, int section, int index) override;
@@ -119,6 +116,10 @@ public:
     void decayMeters(int elapsedMilliseconds) override;
 
     const GainChannel& channel(int which) const { return channels[which]; }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override { return oversampling.latencySamples(); }
 
 private:
     void route_(SampleBlock* outs, const SampleBlock* ins, int extraInputs) noexcept;

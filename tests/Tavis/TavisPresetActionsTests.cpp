@@ -347,6 +347,19 @@ TEST_F(PresetActionsTest, TheBanksPanelRenamesAnIncomingInitialPresetToo)
     EXPECT_EQ(user.getPresetName(user.getNumBanks() - 1, 0), "Initial Preset (imported)");
 }
 
+TEST_F(PresetActionsTest, AnIncomingPresetNameIsCutToTheLengthAUserCanType)
+{
+    const juce::String longName = juce::String::repeatedString("n", 70);
+    addPreset(longName, 0.25f);
+    juce::SystemClipboard::copyTextToClipboard(presets->bankToXml(0, false)->toString());
+    TavisToolbar::PresetManagerComponent browser(*core);
+    auto& user = *browser.getUserPresets();
+    browser.pasteBank(-1);
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
+    EXPECT_EQ(user.getPresetName(user.getNumBanks() - 1, 0),
+              longName.substring(0, vj::PresetManager::kMaxPresetNameLength));
+}
+
 TEST_F(PresetActionsTest, TheRealNamePromptRefusesTheReservedNameAndTakesAtMostItsLimit)
 {
     using Driver = vj::test::AlertWindowDriver;

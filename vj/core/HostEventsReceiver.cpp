@@ -104,7 +104,7 @@ void HostEventsReceiver::pushMidi(juce::MidiBuffer& buffer) noexcept
     deliver_();
 }
 
-void HostEventsReceiver::pushState(const void* data, int size)
+void HostEventsReceiver::pushState(const void* data, int size, std::uint32_t tag)
 {
     if (data == nullptr || size <= 0)
         return;
@@ -120,40 +120,9 @@ void HostEventsReceiver::pushState(const void* data, int size)
 
     auto& slot = stateSlots[(size_t)index];
     slot.block.replaceAll(data, (size_t)size);
+    slot.tag = tag;
     publish_(slot);
     deliver_();
-}
-
-bool HostEventsReceiver::copyNewestPendingState(juce::MemoryBlock& destination)
-{
-    for (;;)
-    {
-        int newest = -1;
-        std::uint64_t newestSequence = 0;
-        for (int i = 0; i < kStateSlots; ++i)
-        {
-            if (stateSlots[(size_t)i].state.load(std::memory_order_acquire) != kQueued)
-                continue;
-            const auto seq = stateSlots[(size_t)i].sequence.load(std::memory_order_relaxed);
-            if (newest < 0 || seq > newestSequence)
-            {
-                newest = i;
-                newestSequence = seq;
-            }
-        }
-        if (newest < 0)
-            return false;
-
-        // Held as if performed while copying, so no push refills it and no drain hands it on.
-        auto& slot = stateSlots[(size_t)newest];
-        int expected = kQueued;
-        if (!slot.state.compare_exchange_strong(expected, kPerforming, std::memory_order_acquire))
-            continue;
-        destination = slot.block;
-        slot.state.store(kQueued, std::memory_order_release);
-        trigger(); // a drain that ran meanwhile passed it by
-        return true;
-    }
 }
 
 void HostEventsReceiver::deliver_()
@@ -215,7 +184,10 @@ void HostEventsReceiver::drain()
             if (delegate != nullptr)
             {
                 if (slot >= &stateSlots[0] && slot <= &stateSlots[kStateSlots - 1])
-                    delegate->handleStateFromHost(static_cast<StateSlot*>(slot)->block);
+                {
+                    const auto& state = *static_cast<StateSlot*>(slot);
+                    delegate->handleStateFromHost(state.block, state.tag);
+                }
                 else
                     performMidi_(static_cast<MidiSlot*>(slot)->buffer);
             }

@@ -49,7 +49,8 @@ public:
     public:
         virtual ~Delegate() = default;
         virtual void handleMidiFromHost(const juce::MidiMessage&) {}
-        virtual void handleStateFromHost(const juce::MemoryBlock&) {}
+        /** The tag is the one the state was pushed with. */
+        virtual void handleStateFromHost(const juce::MemoryBlock&, std::uint32_t /*tag*/) {}
     };
 
     HostEventsReceiver();
@@ -69,12 +70,8 @@ public:
     /** Audio thread: takes the buffer's events, leaving the buffer empty with its storage. */
     void pushMidi(juce::MidiBuffer& buffer) noexcept;
 
-    /** Host state thread: queues a copy of the bytes. */
-    void pushState(const void* data, int size);
-
-    /** Copies the newest state that waits to be performed; false when none waits. Any thread;
-        the state stays queued. */
-    bool copyNewestPendingState(juce::MemoryBlock& destination);
+    /** Host state thread: queues a copy of the bytes, with a tag the delegate receives back. */
+    void pushState(const void* data, int size, std::uint32_t tag = 0);
 
     /** Performs every published event, oldest first. Message thread (or the
         pushing thread in the cases described above). */
@@ -106,6 +103,7 @@ private:
     struct StateSlot : Slot
     {
         juce::MemoryBlock block;
+        std::uint32_t tag = 0;
     };
 
     template <typename SlotType>

@@ -9,7 +9,7 @@ namespace vj
 PluginAutomation::PluginAutomation(PluginCore& c, const juce::String& parameterId,
                                    const juce::String& hostName, float defaultVal)
     : juce::AudioProcessorParameterWithID(juce::ParameterID(parameterId, 0), hostName), core(c),
-      defaultValue(defaultVal), value(defaultVal), asyncCaller(*this)
+      defaultValue(defaultVal), packed(pack_(defaultVal, 0)), asyncCaller(*this)
 {
 }
 
@@ -22,8 +22,74 @@ float PluginAutomation::getValueForText(const juce::String& text) const
 
 void PluginAutomation::setValue(float newValue)
 {
-    const bool changed = value.exchange(newValue) != newValue;
+    // An unchanged value keeps its stamp: it is no newer than what the core already holds.
+    const bool changed = getValue() != newValue;
+    if (changed)
+        packed.store(pack_(newValue, core.nextHostValueStamp()));
     route_(changed);
+}
+
+void PluginAutomation::applyNow(bool changed)
+{
+    const auto taken = getHostValue();
+    applyHostValue(changed);
+    appliedStamp.store(taken.stamp);
+}
+
+void PluginAutomation::takeStateValue(float normalised, std::uint32_t stamp) noexcept
+{
+    discardPendingHostValue_();
+    packed.store(pack_(normalised, stamp));
+}
+
+void PluginAutomation::publishValue(float normalised)
+{
+    auto current = packed.load();
+    for (;;)
+    {
+        const auto held = unpack_(current);
+        // After a load only over the host value the load settles, never over a newer one.
+        if (settledStamp.has_value() && held.stamp != *settledStamp)
+            return;
+        if (held.value == normalised)
+        {
+            if (!settledStamp.has_value())
+                break;
+            return;
+        }
+        // The stamp stays: a host value that arrives meanwhile fails the exchange and wins.
+        if (packed.compare_exchange_weak(current, pack_(normalised, held.stamp)))
+            break;
+        if (unpack_(current).stamp != held.stamp)
+            return;
+    }
+    sendValueChangedMessageToListeners(normalised);
+}
+
+void PluginAutomation::settleAfterLoad(std::uint32_t reference)
+{
+    const auto before = getHostValue();
+    if (isLater(before.stamp, reference))
+    {
+        // Whether or not the notifier already applied it, the load has just overwritten it.
+        discardPendingHostValue_();
+        applyNow(true);
+        return;
+    }
+
+    discardPendingHostValue_();
+    beginGesture();
+    settledStamp = before.stamp;
+    sendValueToHost();
+    settledStamp.reset();
+    endGesture();
+
+    // A host value that arrived inside that gesture was only stored: it is newer than the load.
+    const auto after = getHostValue();
+    if (after.stamp != before.stamp)
+        applyNow(true);
+    else
+        appliedStamp.store(after.stamp);
 }
 
 void PluginAutomation::route_(bool changed)
@@ -47,7 +113,7 @@ void PluginAutomation::route_(bool changed)
         juce::Thread::yield();
         if (!asyncCaller.isPending() || !applyAtOnceWhenOffline)
             return;
-        applyHostValue(changed);
+        applyNow(changed);
         if (!keepPendingAfterOfflineApply)
             asyncCaller.clearPending();
         return;
@@ -58,14 +124,8 @@ void PluginAutomation::route_(bool changed)
 
 void PluginAutomation::applyPendingHostValue()
 {
-    if (!asyncCaller.isPending())
+    if (!asyncCaller.clearPending())
         return;
-    if (!isOnMessageThread(true, true))
-    {
-        applyHostValue(true);
-        return;
-    }
-    asyncCaller.clearPending();
     applyNow(asyncCaller.takeChanged());
 }
 

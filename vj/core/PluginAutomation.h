@@ -6,6 +6,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace vj
 {
@@ -15,13 +18,18 @@ class PluginCore;
 /** One host-visible parameter: the bridge between the host's normalised value
     and a parameter of the core's current setup, kept for the core's life.
 
-    Host values may arrive on any thread. Off the message thread they are only
-    stored (an atomic) and a real-time-safe notifier is raised, so the audio
-    thread never locks, allocates or posts; the message thread then applies the
-    latest value once. While the plug-in itself has a gesture open on the
-    parameter, host values are stored and not applied (the values the plug-in
-    sends come back through setValue). Offline rendering applies a value on the
-    render thread at once and, by default, once more on the message thread. */
+    Host values may arrive on any thread. What the host reads back (getValue) is
+    always the last value it set, a host state gave, or the plug-in published,
+    at once on every thread. Each host value carries a stamp from the core's
+    clock, stored with it in one lock-free atomic, so the core can tell values
+    set before a state load from values set after it, and which values the
+    setup has not taken in yet (a state written meanwhile holds the host's).
+    Off the message thread a value is only stored and a real-time-safe
+    notifier raised, so the audio thread never locks, allocates or posts; the
+    message thread then applies the latest value once. While the plug-in itself
+    has a gesture open on the parameter, host values are stored and not
+    applied. Offline rendering applies a value on the render thread at once
+    and, by default, once more on the message thread. */
 class PluginAutomation : public juce::AudioProcessorParameterWithID
 {
 public:
@@ -29,14 +37,16 @@ public:
                      float defaultValue);
     ~PluginAutomation() override;
 
-    float getValue() const override { return value.load(); }
+    float getValue() const override { return unpack_(packed.load()).value; }
     void setValue(float newValue) override;
     float getDefaultValue() const override { return defaultValue; }
     float getValueForText(const juce::String& text) const override;
 
     /** Whether this automation stands for the parameter. */
     virtual bool matches(const ParameterRef& ref) const = 0;
-    /** Sends the parameter's current value to the host (setValueNotifyingHost). */
+    /** The parameter it stands for, when it stands for one of the setup's. */
+    virtual const ParameterRef* getParameterRef() const { return nullptr; }
+    /** Sends the parameter's current value to the host (publishValue). */
     virtual void sendValueToHost() = 0;
     virtual void coreValueChanged(const ParameterRef&, bool /*changed*/) { sendValueToHost(); }
     /** Hands the stored value to the core. */
@@ -47,7 +57,8 @@ public:
     void endGesture();
     int getGestureDepth() const { return gestureDepth.load(); }
     void notifyCoreChange(const ParameterRef& ref, bool changed);
-    void applyNow(bool changed) { applyHostValue(changed); }
+    /** Hands the host value to the core and notes its stamp as held. */
+    void applyNow(bool changed);
     juce::String describe() const;
 
     void setIgnoreUnchangedFromHost(bool b) { ignoreUnchangedFromHost = b; }
@@ -59,18 +70,40 @@ public:
         keepPendingAfterOfflineApply = keepPending;
     }
 
-    /** Whether a deferred host value waits for the message thread. */
-    bool hasPendingHostValue() const { return asyncCaller.isPending(); }
-
-    /** Hands a deferred host value to the core now, so a state written next holds it. On the
-        message thread it is applied once and waits no longer; on another thread it is applied
-        as offline rendering applies it, and the message thread applies it once more. */
+    /** Message thread: hands a deferred host value to the core now. */
     void applyPendingHostValue();
 
-    /** Drops a deferred host value: a host state set after it replaces it. */
-    void discardPendingHostValue() noexcept { asyncCaller.discard(); }
+    /** A host value and the stamp of the host call that set it. */
+    struct HostValue
+    {
+        float value;
+        std::uint32_t stamp;
+    };
+    HostValue getHostValue() const noexcept { return unpack_(packed.load()); }
+
+    /** Whether the setup holds the host value of that stamp (or a value the plug-in published
+        over it); a value the host set meanwhile is not. Any thread. */
+    bool coreHolds(const HostValue& v) const noexcept { return appliedStamp.load() == v.stamp; }
+
+    /** Any thread: a host state sets the value, which the host reads from now on; a host value
+        set before it is dropped. The message thread loads the state later. */
+    void takeStateValue(float normalised, std::uint32_t stamp) noexcept;
+
+    /** Message thread, after a state load whose reference stamp is given: a host value set after
+        the load began (or after the host state was set) is applied over the loaded state; an older
+        one is dropped, and the loaded value is published to the host. */
+    void settleAfterLoad(std::uint32_t reference);
+
+    /** Whether stamp a is later than stamp b on the core's clock, which wraps. */
+    static bool isLater(std::uint32_t a, std::uint32_t b) noexcept { return (std::int32_t)(a - b) > 0; }
 
 protected:
+    /** The plug-in's own value for the host: stored unless a host value arrived meanwhile, and then
+        announced to the host (sendValueChangedMessageToListeners). After a state load it replaces
+        only the host value the load settles, and an unchanged value is not announced again, so a
+        host never hears an older value over one it has just set. Message thread. */
+    void publishValue(float normalised);
+
     PluginCore& core;
 
 private:
@@ -93,9 +126,28 @@ private:
     };
 
     void route_(bool changed);
+    void discardPendingHostValue_() noexcept { asyncCaller.discard(); }
+
+    static std::uint64_t pack_(float value, std::uint32_t stamp) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (std::uint64_t)stamp << 32 | bits;
+    }
+    static HostValue unpack_(std::uint64_t packedValue) noexcept
+    {
+        const auto bits = (std::uint32_t)packedValue;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return {value, (std::uint32_t)(packedValue >> 32)};
+    }
 
     const float defaultValue;
-    std::atomic<float> value;
+    std::atomic<std::uint64_t> packed;
+    std::atomic<std::uint32_t> appliedStamp{0};
+    /** While a load settles: the stamp of the host value it settles (message thread only). */
+    std::optional<std::uint32_t> settledStamp;
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
     bool ignoreUnchangedFromHost = true;
     bool forwardOnlyChangesToHost = true;
     bool deferOffMessageThread = true;

@@ -139,6 +139,7 @@ PluginCore::PluginCore(const Settings& settings)
     { slotMixer->installPendingSetup(static_cast<SetupSlotMixer::SwapHooks*>(this)); };
 
     resetUndoHistory("Default state");
+    stateReader = getSetup()->createStateReader();
     // Some hosts read the latency before they prepare the plug-in.
     if (reportsLatency)
         updateLatencyOnMessageThread_(0);
@@ -391,16 +392,62 @@ bool PluginCore::shouldConfirmLosingChanges() const
 
 void PluginCore::getStateInformation(juce::MemoryBlock& destData)
 {
-    // The state answers what the host set last: a queued host state, and the values the host
-    // set before this call.
-    if (isOnMessageThread(true, true))
-        hostEvents.drain();
-    else if (hostEvents.copyNewestPendingState(destData))
+    if (!isOnMessageThread(true, true))
+    {
+        writeHostStateOffMessageThread_(destData);
         return;
-
+    }
+    hostEvents.drain();
     for (auto* automation : automations)
         automation->applyPendingHostValue();
     writeState(destData, kHostState);
+}
+
+void PluginCore::writeHostStateOffMessageThread_(juce::MemoryBlock& destData)
+{
+    // The host's values are read first: one the setup takes in meanwhile is in its XML as well.
+    std::vector<PluginAutomation::HostValue> values;
+    values.reserve(automations.size());
+    for (auto* automation : automations)
+        values.push_back(automation->getHostValue());
+
+    const juce::ScopedLock sl(hostStateLock);
+    std::unique_ptr<juce::XmlElement> xml;
+    const auto holdsHostValue = [&](size_t i)
+    {
+        if (waitingHostState != nullptr)
+            return !PluginAutomation::isLater(values[i].stamp, waitingHostState->stamp);
+        return automations[i]->coreHolds(values[i]);
+    };
+
+    bool overlaid = false;
+    for (size_t i = 0; i < automations.size(); ++i)
+    {
+        const auto* ref = automations[i]->getParameterRef();
+        if (holdsHostValue(i) || ref == nullptr || stateReader == nullptr)
+            continue;
+        if (xml == nullptr)
+        {
+            xml = waitingHostState != nullptr ? std::make_unique<juce::XmlElement>(*waitingHostState->element)
+                                              : createStateXml(kHostState);
+            if (xml == nullptr)
+                break;
+        }
+        stateReader->store(*xml, *ref, values[i].value);
+        overlaid = true;
+    }
+
+    // A state the host set and nothing since is given back as the bytes it was.
+    if (!overlaid && waitingHostState != nullptr)
+    {
+        destData = waitingHostState->bytes;
+        return;
+    }
+    destData.reset();
+    if (xml == nullptr)
+        xml = createStateXml(kHostState);
+    if (xml != nullptr)
+        StateBlob::write(*xml, destData);
 }
 
 void PluginCore::setStateInformation(const void* data, int sizeInBytes)
@@ -408,10 +455,36 @@ void PluginCore::setStateInformation(const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    // Host values set before the state must not be applied after it.
-    for (auto* automation : automations)
-        automation->discardPendingHostValue();
-    hostEvents.pushState(data, sizeInBytes);
+    // Host values set before the state are older than its stamp and never applied after it. Off
+    // the message thread the load waits for it, but what the host reads is the state's at once.
+    const auto stamp = nextHostValueStamp();
+    if (!isOnMessageThread(true, true))
+        takeHostStateValues_(data, (size_t)sizeInBytes, stamp);
+    hostEvents.pushState(data, sizeInBytes, stamp);
+}
+
+void PluginCore::takeHostStateValues_(const void* data, size_t size, std::uint32_t stamp)
+{
+    auto blob = StateBlob::read(data, size, wrapperType == wrapperType_VST3);
+    if (blob.content != StateBlob::Content::xml)
+        return;
+
+    const juce::ScopedLock sl(hostStateLock);
+    if (stateReader != nullptr)
+    {
+        if (stateReader->read(*blob.element, kHostState).isNotEmpty())
+            return;
+        for (auto* automation : automations)
+            if (const auto* ref = automation->getParameterRef())
+                if (const auto value = stateReader->getNormalised(*ref))
+                    automation->takeStateValue(*value, stamp);
+    }
+
+    auto waiting = std::make_unique<WaitingHostState>();
+    waiting->bytes.replaceAll(data, size);
+    waiting->element = std::move(blob.element);
+    waiting->stamp = stamp;
+    waitingHostState = std::move(waiting);
 }
 
 //==============================================================================
@@ -434,9 +507,12 @@ void PluginCore::handleMidiFromHost(const juce::MidiMessage& message)
     midiListeners.call([this, &message](MidiListener& l) { l.handleMidi(*this, message); });
 }
 
-void PluginCore::handleStateFromHost(const juce::MemoryBlock& block)
+void PluginCore::handleStateFromHost(const juce::MemoryBlock& block, std::uint32_t stamp)
 {
-    readState(block.getData(), block.getSize(), kHostState);
+    readState_(block.getData(), block.getSize(), kHostState, stamp);
+    const juce::ScopedLock sl(hostStateLock);
+    if (waitingHostState != nullptr && waitingHostState->stamp == stamp)
+        waitingHostState.reset();
 }
 
 //==============================================================================

@@ -349,9 +349,13 @@ public:
         were full (the newest state is always kept). */
     int getDroppedHostStateCount() const { return hostEvents.getDroppedStateCount(); }
 
+    /** The next stamp of the clock that orders host values and host states. Any thread, the audio
+        thread included: lock-free. */
+    std::uint32_t nextHostValueStamp() noexcept { return hostValueClock.fetch_add(1) + 1; }
+
 private:
     void handleMidiFromHost(const juce::MidiMessage& message) override;
-    void handleStateFromHost(const juce::MemoryBlock& block) override;
+    void handleStateFromHost(const juce::MemoryBlock& block, std::uint32_t stamp) override;
 
     void updateLayout_();
     bool storeState_(PresetManager& manager, bool insert, int bank, int preset, const juce::String& name);
@@ -369,6 +373,10 @@ private:
     bool finishParameterSet_(const ParameterRef& ref, PluginSetup::ChangeFlags flags, bool notify,
                              void* source, bool syncChange);
     void notifyAutomationsOfGesture_(const ParameterRef& ref, bool changed);
+    juce::String readState_(const void* data, size_t size, int mode, std::uint32_t reference);
+    juce::String loadStateXml_(const juce::XmlElement& element, int mode, std::uint32_t reference);
+    void takeHostStateValues_(const void* data, size_t size, std::uint32_t stamp);
+    void writeHostStateOffMessageThread_(juce::MemoryBlock& block);
     juce::String loadSetup_(const juce::XmlElement& element, int mode);
     void applyLoadedCoreState_(const juce::XmlElement& element, int mode);
     template <typename Callback> void callListeners_(Callback&& callback)
@@ -414,6 +422,19 @@ private:
     std::atomic<juce::AudioProcessor*> effectiveProcessor{nullptr};
     bool joinedLiveCores = false;
     juce::AAXClientExtensions aaxExtensions;
+
+    /** A host state set off the message thread and not yet loaded there: what a state the host
+        takes meanwhile starts from. Guarded by hostStateLock, which no real-time thread takes. */
+    struct WaitingHostState
+    {
+        juce::MemoryBlock bytes;
+        std::unique_ptr<juce::XmlElement> element;
+        std::uint32_t stamp = 0;
+    };
+    std::atomic<std::uint32_t> hostValueClock{0};
+    std::unique_ptr<PluginSetup::StateReader> stateReader;
+    juce::CriticalSection hostStateLock;
+    std::unique_ptr<WaitingHostState> waitingHostState;
 
     RealtimeSafeNotifier bpmNotifier;
     RealtimeSafeNotifier latencyNotifier;

@@ -75,6 +75,11 @@ void PluginCore::writeState(juce::MemoryBlock& block, int mode)
 
 juce::String PluginCore::readState(const void* data, size_t size, int mode)
 {
+    return readState_(data, size, mode, hostValueClock.load());
+}
+
+juce::String PluginCore::readState_(const void* data, size_t size, int mode, std::uint32_t reference)
+{
     const auto blob = StateBlob::read(data, size, wrapperType == wrapperType_VST3);
     switch (blob.content)
     {
@@ -85,7 +90,7 @@ juce::String PluginCore::readState(const void* data, size_t size, int mode)
     case StateBlob::Content::xml:
         break;
     }
-    return loadStateXml(*blob.element, mode);
+    return loadStateXml_(*blob.element, mode, reference);
 }
 
 juce::String PluginCore::loadSetup_(const juce::XmlElement& element, int mode)
@@ -127,6 +132,11 @@ juce::String PluginCore::loadSetup_(const juce::XmlElement& element, int mode)
 
 juce::String PluginCore::loadStateXml(const juce::XmlElement& element, int mode)
 {
+    return loadStateXml_(element, mode, hostValueClock.load());
+}
+
+juce::String PluginCore::loadStateXml_(const juce::XmlElement& element, int mode, std::uint32_t reference)
+{
     if (getSetup() == nullptr)
         return kInvalidData;
 
@@ -138,6 +148,13 @@ juce::String PluginCore::loadStateXml(const juce::XmlElement& element, int mode)
     const auto error = loadSetup_(element, mode);
     if (error.isEmpty())
         applyLoadedCoreState_(element, mode);
+
+    // The host reads the loaded values; a host value set after the reference (the host state, or
+    // the start of the load) is newer and applied over them. A host state off the message thread
+    // already gave the host its values, so even a refused one settles them.
+    if (error.isEmpty() || mode == kHostState)
+        for (auto* automation : automations)
+            automation->settleAfterLoad(reference);
 
     endStateLoad();
     loadingState = wasLoading;
@@ -186,21 +203,6 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
 
     stateLoadedHook(mode);
     callListeners_([this, mode](Listener& l) { l.stateLoaded(*this, mode); });
-
-    // Inside the automation's own gesture the value the host echoes back is
-    // stored, not applied to the core again. A host value set after a host state was queued
-    // (older ones were dropped when it was) is newer than the state and applied over it.
-    for (auto* automation : automations)
-    {
-        if (mode == kHostState && automation->hasPendingHostValue())
-        {
-            automation->applyPendingHostValue();
-            continue;
-        }
-        automation->beginGesture();
-        automation->sendValueToHost();
-        automation->endGesture();
-    }
 }
 
 void PluginCore::setStateDirty(bool dirty, bool notify)

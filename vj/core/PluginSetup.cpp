@@ -24,6 +24,11 @@ void PluginSetup::Engine::decayMeters(int) {}
 PluginSetup::PluginSetup() = default;
 PluginSetup::~PluginSetup() = default;
 
+std::unique_ptr<PluginSetup::StateReader> PluginSetup::createStateReader() const
+{
+    return nullptr;
+}
+
 bool PluginSetup::canBeRetired()
 {
     return true;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace vj
 {
@@ -77,6 +78,28 @@ public:
     virtual std::unique_ptr<juce::XmlElement> createXml() = 0;
     /** Answers an error text, empty on success. */
     virtual juce::String loadXml(const juce::XmlElement& element, int loadMode) = 0;
+
+    /** Reads state elements into copies of a setup's parameters, off the message thread: what a
+        host reads back as soon as it sets a state, before the message thread loads it. Used by one
+        thread at a time. */
+    class StateReader
+    {
+    public:
+        virtual ~StateReader() = default;
+        /** Reads an element as loadXml would; the error text loadXml would give when it refuses it,
+            and then it reads nothing. */
+        virtual juce::String read(const juce::XmlElement& state, int loadMode) = 0;
+        /** The normalised value the last read gave a parameter; none when that state leaves the
+            parameter as it is. */
+        virtual std::optional<float> getNormalised(const ParameterRef& ref) const = 0;
+        /** Writes a normalised value of a parameter into an element createXml wrote, as the
+            parameter itself would write it. */
+        virtual void store(juce::XmlElement& state, const ParameterRef& ref, float normalised) = 0;
+    };
+
+    /** Message thread. None by default: host states then reach what a host reads once the
+        message thread has loaded them. */
+    virtual std::unique_ptr<StateReader> createStateReader() const;
     virtual Engine& getEngine() = 0;
 
     const juce::String& getSourceBankName() const noexcept { return sourceBankName; }

@@ -41,6 +41,10 @@ public:
     /** The version code of banks created by this product (1.0.1), and the merge marker. */
     static constexpr int kVersionCode = 0x10001;
 
+    /** The longest preset name a user can give: name prompts offer and accept at most this many
+        characters, and a product's name rule holds incoming names to it. */
+    static constexpr int kMaxPresetNameLength = 63;
+
     /** In variable size, bank files may ask for slot indices below this bound only. */
     static constexpr int kMaxSlotsPerVariableBank = 16384;
 

@@ -364,3 +364,40 @@ TEST(TPublicEffect, ParametersSetFromAnotherThreadWhileProcessingEndAtTheLastVal
     EXPECT_EQ(w.model->gain, static_cast<float>(2000 % 11));
 }
 } // namespace
+
+namespace
+{
+/** Hosts start a transport with a block of odd length after silence: the block boundaries move and
+    the direct path stays, without delay; after too little silence the FIFOs take over as always. */
+TEST(TPublicEffect, ABlockOfOddLengthAfterSilenceMovesTheBlockBoundariesInsteadOfAddingLatency)
+{
+    struct Case
+    {
+        int silence;
+        std::vector<int> sizes;
+        bool staysDirect;
+    };
+    const int enough = TPublicEffect::kRealignAfterSilence;
+    for (const auto& c :
+         {Case{enough, {765, 1024}, true}, Case{enough + 64, {100, 512}, true}, Case{enough, {7, 1024}, true},
+          Case{enough, {1, 31, 512}, false}, Case{enough - 64, {765, 1024}, false}})
+    {
+        SCOPED_TRACE("silence " + std::to_string(c.silence) + ", then a block of " +
+                     std::to_string(c.sizes[0]));
+        auto w = makeWrapped();
+        w.model->latency = 3;
+        // Silence in blocks of 64, then the host's blocks, with sound from the first one on.
+        std::vector<float> input((size_t)c.silence, 0.0f);
+        const auto sound = ramp(c.sizes.front() + 4 * c.sizes.back());
+        input.insert(input.end(), sound.begin(), sound.end());
+        std::vector<int> sizes((size_t)c.silence / 64, 64);
+        sizes.insert(sizes.end(), c.sizes.begin(), c.sizes.end());
+
+        const auto output = render(*w.effect, input, sizes);
+        EXPECT_EQ(w.effect->isOnDirectPath(), c.staysDirect);
+        EXPECT_EQ(w.effect->getLatency(c.sizes.back()), c.staysDirect ? 3 : 35);
+        if (c.staysDirect)
+            expectStream(input, output, input.size());
+    }
+}
+} // namespace

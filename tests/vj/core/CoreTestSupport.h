@@ -106,10 +106,11 @@ public:
     }
 
     bool matches(const ParameterRef& other) const override { return other == ref; }
+    const ParameterRef* getParameterRef() const override { return &ref; }
     void sendValueToHost() override
     {
         ++sentToHost;
-        setValueNotifyingHost(core.getParameterNormalised(ref));
+        publishValue(core.getParameterNormalised(ref));
     }
     void applyHostValue(bool) override
     {

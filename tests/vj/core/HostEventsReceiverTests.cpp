@@ -24,7 +24,7 @@ struct RecordingDelegate : HostEventsReceiver::Delegate
         events.push_back("m" + juce::String(m.getRawData()[1]) + "@" + juce::String(m.getTimeStamp()));
         threads.push_back(std::this_thread::get_id());
     }
-    void handleStateFromHost(const juce::MemoryBlock& b) override
+    void handleStateFromHost(const juce::MemoryBlock& b, std::uint32_t) override
     {
         events.push_back("s" +
                          juce::String(static_cast<int>(static_cast<const juce::uint8*>(b.getData())[0])));

@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -135,6 +136,35 @@ TEST_F(AutomationTest, LoadingAStateSendsEveryValueToTheHostWithoutApplyingTheEc
     EXPECT_EQ(counter.begins, 1);
     EXPECT_EQ(counter.ends, 1);
     static_cast<juce::AudioProcessor*>(core)->removeListener(&counter);
+}
+
+// A host thread's value can land inside the gesture with which a load hands its value to the host;
+// the listener here sets it at that moment, as such a thread would.
+TEST_F(AutomationTest, AHostValueSetWhileALoadSettlesTheParameterWinsOverTheLoadedValue)
+{
+    struct Interloper : juce::AudioProcessorParameter::Listener
+    {
+        TestAutomation* automation = nullptr;
+        bool armed = true;
+        void parameterValueChanged(int, float) override {}
+        void parameterGestureChanged(int, bool starting) override
+        {
+            if (starting && std::exchange(armed, false))
+                automation->setValue(0.9f);
+        }
+    } interloper;
+    interloper.automation = automation;
+
+    core->setParameterValue(ref("offset"), 0.3f, true, nullptr);
+    auto xml = core->getSetup()->createXml();
+    core->setParameterValue(ref("offset"), 0.6f, true, nullptr);
+    automation->addListener(&interloper);
+    core->loadStateXml(*xml, vj::PluginCore::kPresetState);
+    automation->removeListener(&interloper);
+
+    EXPECT_FALSE(interloper.armed);
+    EXPECT_FLOAT_EQ(automation->getValue(), 0.9f);
+    EXPECT_FLOAT_EQ(core->getParameterNormalised(ref("offset")), 0.9f);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ void PluginPresetManagerComponent::askForName(const juce::String& name, int verb
     UserDialogs::TextRequest request;
     request.title = (verb == 0 ? "Rename " : "New ") + what;
     request.message = "Enter a " + juce::String(verb == 0 ? "new name for the " : "name for the new ") + what;
-    const int maxLength = kind == 1 ? kMaxPresetNameLength : 0;
+    const int maxLength = kind == 1 ? PresetManager::kMaxPresetNameLength : 0;
     request.text = maxLength > 0 ? name.substring(0, maxLength) : name;
     request.maxLength = maxLength;
     request.associatedComponent = dialogParent;

@@ -50,9 +50,6 @@ public:
         dropIndicatorColourId = 0x20002400,
     };
 
-    /** The longest preset name a name prompt offers and accepts, here and in a product's toolbar. */
-    static constexpr int kMaxPresetNameLength = 63;
-
     PluginPresetManagerComponent(const juce::String& componentName, PluginCore& core);
     ~PluginPresetManagerComponent() override;
 

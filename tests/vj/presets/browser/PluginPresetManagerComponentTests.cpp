@@ -231,7 +231,7 @@ TEST_F(PresetBrowserTest, SaveAsksANameForAnEmptySlotAndConfirmsOverwritingAnoth
 
 TEST_F(PresetBrowserTest, EveryPresetNamePromptHoldsTheNameLimitForTheOfferedAndTheEnteredName)
 {
-    constexpr int limit = PluginPresetManagerComponent::kMaxPresetNameLength;
+    constexpr int limit = PresetManager::kMaxPresetNameLength;
     const auto longName = juce::String::repeatedString("n", limit + 20);
     const auto longAnswer = juce::String::repeatedString("a", limit + 20);
     struct Case
