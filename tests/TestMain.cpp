@@ -1,11 +1,16 @@
 #include "vj/core/base/Folders.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 int main(int argc, char** argv)
 {
+    // A write to a socket or pipe whose other end has gone returns an error instead of ending the
+    // test process, as it does in the hosts that ignore SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     // Every data folder of the framework lives below a fresh temporary folder for this run. The
