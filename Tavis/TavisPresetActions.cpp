@@ -191,8 +191,7 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
                         done({});
                         return;
                     }
-                    const auto name =
-                        text->substring(0, vj::PresetManager::kMaxPresetNameLength).trim();
+                    const auto name = text->substring(0, vj::PresetManager::kMaxPresetNameLength).trim();
                     if (name.isEmpty())
                     {
                         self.askPresetName_(rename, *text, done);
