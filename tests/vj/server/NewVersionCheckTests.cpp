@@ -524,7 +524,7 @@ struct VersionCase
 {
     const char* name;
     juce::var version;
-    /** Empty: the reply offers no new version. */
+    /** False: the reply offers no new version. */
     bool offered;
 };
 
