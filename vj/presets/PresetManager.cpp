@@ -267,8 +267,7 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
         return false;
 
     // Only while the slot's row still is what the cache says: another process may have deleted,
-    // overwritten or cleared the preset since. A slot row whose content row is missing reads as an
-    // empty blob.
+    // overwritten or cleared the preset since. A slot row whose content row is missing is not read.
     _ScopedStatement statement(connection,
                                "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
                                "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
@@ -284,9 +283,9 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
     }
 
     if (statement.getInt(1) != 0)
-        block.reset();
-    else
-        statement.getBlob(block);
+        return false;
+
+    statement.getBlob(block);
     return true;
 }
 

@@ -154,9 +154,13 @@ public:
     /** True when the file opens as a database and SQLite's integrity check finds nothing wrong. */
     static bool isIntactDatabase(const juce::File& file);
 
-    /** Opens the database read-only or writable, upgrades and repairs it and fills the cache. On
-        failure the manager stays closed; `getLastError` says why. */
-    bool open(bool writable);
+    /** How long a change waits for another program's lock on the file before it fails. */
+    static constexpr int kLockWaitMs = 2000;
+
+    /** Opens the database read-only or writable, upgrades and repairs it and fills the cache,
+        waiting at most lockWaitMs for another program's lock. On failure the manager stays
+        closed; `getLastError` says why. */
+    bool open(bool writable, int lockWaitMs = kLockWaitMs);
 
     void close(bool notify);
 
@@ -164,7 +168,8 @@ public:
     bool reloadCache();
 
     /** Rebuilds the cache when another connection (another process) has changed the file since
-        the cache was read; true when it did. */
+        the cache was read, and opens the file anew when the one at the database's path is no
+        longer the file that was opened (deleted, replaced or moved aside); true when it did. */
     bool reloadIfChangedElsewhere();
 
     static bool hasColumn(sqlite3* connection, const char* table, const char* column);
@@ -185,6 +190,13 @@ public:
         or inconsistent one. Only such a file may be moved aside. A change that finds the damage
         closes the manager (with notification); a read that finds it makes the next change do so. */
     bool isDatabaseDamaged() const;
+
+    /** True when the last opening or change failed because another program held the file locked. */
+    bool isDatabaseLocked() const;
+
+    /** True while the manager is open read-only, or when its last writable opening failed because
+        the file cannot be written (permissions, read-only media). */
+    bool isDatabaseReadOnly() const;
 
     //==============================================================================
     // Listeners and hooks
@@ -224,14 +236,16 @@ public:
     bool findPresetById(juce::int64 presetId, int& bank, int& preset) const;
     std::optional<std::pair<int, int>> findPresetById(juce::int64 presetId) const;
 
-    /** Replaces the block with the slot's stored blob (empty when its content row is missing).
-        False, with the block unchanged, for an empty slot or when the blob cannot be read. */
+    /** Replaces the block with the slot's stored blob. False, with the block unchanged, for an
+        empty slot, a slot whose content row is missing, or when the blob cannot be read. */
     bool getPresetContent(int bank, int preset, juce::MemoryBlock& block) const;
     bool getPresetContentById(juce::int64 presetId, juce::MemoryBlock& block) const;
 
     //==============================================================================
     // Changes: each returns false, changing nothing, on a closed or read-only manager, for a
-    // position out of range, or when a statement fails. An insertion position below 0 appends.
+    // position out of range, or when a statement fails. An insertion position below 0 appends. A
+    // change that finds the file at the database's path replaced fails and opens that file anew;
+    // one that finds it gone fails and closes the manager.
 
     bool insertBank(int position, const juce::String& name, const juce::String& allowCondition);
     bool renameBank(int bank, const juce::String& name);
@@ -282,8 +296,9 @@ public:
     // Factory merge and copy
 
     /** Appends the factory banks created by a newer product than this database's user version, all
-        in one transaction. Returns how many were found (rejected elements included), 0 when already
-        merged, -1 when the merge cannot run or fails (then nothing is changed). */
+        in one transaction that first reads the user version again, so banks another process merged
+        meanwhile are not added twice. Returns how many were found (rejected elements included), 0 when
+       already merged, -1 when the merge cannot run or fails (then nothing is changed). */
     int mergeNewFactoryBanks(PresetManager& factory);
 
     /** Copies the whole database into the file with SQLite's online backup (the file is created when
@@ -314,7 +329,22 @@ private:
     std::optional<Slot> slotAt_(int bank, int preset) const;
     std::optional<std::pair<int, int>> findPresetById_(juce::int64 presetId) const;
 
-    bool openSteps_(bool shouldBeWritable);
+    /** The device and inode of a file, which tell the file that was opened from one put in its
+        place since. */
+    struct FileIdentity
+    {
+        juce::uint64 device = 0;
+        juce::uint64 inode = 0;
+        bool operator==(const FileIdentity& other) const
+        {
+            return device == other.device && inode == other.inode;
+        }
+    };
+    static std::optional<FileIdentity> identityOf_(const juce::File& file);
+    bool isFileReplaced_() const;
+    bool reopenReplacedFile_(const juce::String& what);
+
+    bool openSteps_(bool shouldBeWritable, int lockWaitMs);
     bool upgradeSchema_();
     bool hasLastingIds_();
     bool upgradeToLastingIds_();
@@ -386,6 +416,7 @@ private:
     const juce::File databaseFile;
     sqlite3* connection = nullptr;
     bool writable = false;
+    std::optional<FileIdentity> openedIdentity;
     std::atomic<int> cachedUserVersion{-1};
     std::map<juce::int64, BankRecord> bankRecords;
     std::map<juce::int64, PresetRecord> presetRecords;

@@ -7,14 +7,13 @@
 #include "vj/core/base/Identifiers.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vj
 {
 
 namespace
 {
-constexpr int kBusyTimeoutMs = 2000;
-
 bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -50,6 +49,11 @@ const TableRebuild kTables[] = {
 bool isDamage(int resultCode)
 {
     return (resultCode & 0xff) == SQLITE_CORRUPT || (resultCode & 0xff) == SQLITE_NOTADB;
+}
+
+bool isLock(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_BUSY || (resultCode & 0xff) == SQLITE_LOCKED;
 }
 } // namespace
 
@@ -89,13 +93,13 @@ bool PresetManager::isIntactDatabase(const juce::File& file)
     return intact;
 }
 
-bool PresetManager::open(bool shouldBeWritable)
+bool PresetManager::open(bool shouldBeWritable, int lockWaitMs)
 {
     const juce::ScopedWriteLock sl(lock);
     close(false);
     damageFoundByRead = false;
 
-    if (!openSteps_(shouldBeWritable))
+    if (!openSteps_(shouldBeWritable, lockWaitMs))
     {
         close(false);
         return false;
@@ -107,7 +111,7 @@ bool PresetManager::open(bool shouldBeWritable)
     return true;
 }
 
-bool PresetManager::openSteps_(bool shouldBeWritable)
+bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
 {
     const int flags =
         (shouldBeWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
@@ -119,10 +123,9 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
 
     writable = shouldBeWritable;
     cachedUserVersion = -1;
+    openedIdentity = identityOf_(databaseFile);
 
-    // Plug-ins in other processes may be writing the same file: wait for their transactions a while
-    // instead of failing at once.
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    sqlite3_busy_timeout(connection, juce::jmax(0, lockWaitMs));
 
     if (getUserVersion() < 0)
         return fail_("Unable to read the preset database " + databaseFile.getFullPathName().quoted());
@@ -138,8 +141,11 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
     // written to find out, so another process's transaction cannot make the opening fail.
     if (writable && ((databaseFile.existsAsFile() && !databaseFile.hasWriteAccess()) ||
                      sqlite3_db_readonly(connection, "main") != 0))
-        return fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable",
-                     false);
+    {
+        fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
+        lastErrorCode = SQLITE_READONLY;
+        return false;
+    }
 
     if (!upgradeSchema_())
         return false;
@@ -155,7 +161,47 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
         return false;
 
     installCache_(std::move(fresh));
+
+    // Plug-ins in other processes may be writing the same file: a change waits for their
+    // transactions a while instead of failing at once.
+    sqlite3_busy_timeout(connection, kLockWaitMs);
     return true;
+}
+
+std::optional<PresetManager::FileIdentity> PresetManager::identityOf_(const juce::File& file)
+{
+    struct stat status;
+    if (::stat(file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{(juce::uint64)status.st_dev, (juce::uint64)status.st_ino};
+}
+
+bool PresetManager::isFileReplaced_() const
+{
+    return connection != nullptr && !(identityOf_(databaseFile) == openedIdentity);
+}
+
+bool PresetManager::reopenReplacedFile_(const juce::String& what)
+{
+    // The connection still reads and writes the file that was opened, which no longer is the
+    // database at this path: nothing more goes into it.
+    const bool wasWritable = writable;
+    close(true);
+
+    const auto problem = what + ": the preset database " + databaseFile.getFullPathName().quoted();
+    if (!databaseFile.existsAsFile())
+        return fail_(problem + " was deleted or moved while it was open", false);
+
+    if (!open(wasWritable))
+    {
+        const auto reason = lastError;
+        const auto code = lastErrorCode;
+        fail_(problem + " was replaced while it was open and the new file cannot be opened (" + reason + ")",
+              false);
+        lastErrorCode = code;
+        return false;
+    }
+    return fail_(problem + " was replaced while it was open; the new file has been read", false);
 }
 
 bool PresetManager::upgradeSchema_()
@@ -295,6 +341,7 @@ void PresetManager::close(bool notify)
 
     sqlite3_close(connection);
     connection = nullptr;
+    openedIdentity.reset();
 
     if (notify)
     {
@@ -320,6 +367,12 @@ bool PresetManager::reloadCache()
 bool PresetManager::reloadIfChangedElsewhere()
 {
     const juce::ScopedWriteLock sl(lock);
+    if (isFileReplaced_())
+    {
+        reopenReplacedFile_("The presets were read again");
+        return true;
+    }
+
     if (connection == nullptr || readDataVersion_() == cacheDataVersion)
         return false;
 
@@ -471,6 +524,9 @@ bool PresetManager::change_(const char* what, const std::function<bool()>& write
         closeDamaged_();
         return false;
     }
+
+    if (isFileReplaced_())
+        return reopenReplacedFile_(juce::String("Unable to ") + what);
 
     const bool changed = changeSteps_(what, writeRows);
     if (!changed && isDatabaseDamaged())
@@ -624,6 +680,18 @@ bool PresetManager::isDatabaseDamaged() const
 {
     const juce::ScopedReadLock sl(lock);
     return isDamage(lastErrorCode) || damageFoundByRead;
+}
+
+bool PresetManager::isDatabaseLocked() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return isLock(lastErrorCode);
+}
+
+bool PresetManager::isDatabaseReadOnly() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return (connection != nullptr && !writable) || lastErrorCode == SQLITE_READONLY;
 }
 
 bool PresetManager::hasColumn(sqlite3* db, const char* table, const char* column)

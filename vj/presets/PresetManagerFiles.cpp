@@ -406,9 +406,19 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
     }
 
     const int firstPosition = (int)bankIdByIndex.size();
+    bool mergedElsewhere = false;
     const bool merged = change_("merge the factory banks",
                                 [&]
                                 {
+                                    // Read under the write lock: another process may have merged
+                                    // since this one read the version.
+                                    const int current = readUserVersion();
+                                    if (current < 0)
+                                        return false;
+                                    mergedElsewhere = current != userVersion;
+                                    if (mergedElsewhere)
+                                        return true;
+
                                     for (size_t i = 0; i < banks.size(); ++i)
                                         if (!writeBankData_(firstPosition + (int)i, banks[i]))
                                             return false;
@@ -416,6 +426,12 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
                                 });
     if (!merged)
         return -1;
+
+    if (mergedElsewhere)
+    {
+        cachedUserVersion = -1;
+        return 0;
+    }
 
     cachedUserVersion = kVersionCode;
     for (int position = firstPosition; position < firstPosition + (int)banks.size(); ++position)
