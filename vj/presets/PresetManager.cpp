@@ -268,10 +268,10 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
 
     // Only while the slot's row still is what the cache says: another process may have deleted,
     // overwritten or cleared the preset since. A slot row whose content row is missing is not read.
-    _ScopedStatement statement(connection,
-                               "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
-                               "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
-                               "AND p.bankid = ?2 AND p.contentid = ?3");
+    ScopedStatement statement(connection,
+                              "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
+                              "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
+                              "AND p.bankid = ?2 AND p.contentid = ?3");
     statement.bindInt64(1, slot.presetId);
     statement.bindInt64(2, slot.bankId);
     statement.bindInt64(3, slot.record->contentId);

@@ -17,7 +17,7 @@ struct sqlite3;
 namespace vj
 {
 
-class _ScopedTransaction;
+class ScopedTransaction;
 
 /** One preset database: banks of numbered slots, each slot empty or holding a named preset with a
     flag word and a state blob.
@@ -306,8 +306,6 @@ public:
     bool copyDatabaseTo(const juce::File& file);
 
 private:
-    class _ScopedStatement;
-
     struct Cache
     {
         std::map<juce::int64, BankRecord> bankRecords;
@@ -359,7 +357,7 @@ private:
     bool claimSlotRow_(const Slot& slot);
     bool claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
     bool fail_(const juce::String& what, bool reportedBySqlite = true);
-    bool fail_(const juce::String& what, const _ScopedTransaction& transaction);
+    bool fail_(const juce::String& what, const ScopedTransaction& transaction);
     void succeed_();
     void noteReadResult_(int resultCode) const;
     void closeDamaged_();

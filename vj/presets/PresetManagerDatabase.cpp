@@ -86,7 +86,7 @@ bool PresetManager::isIntactDatabase(const juce::File& file)
         sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (intact)
     {
-        _ScopedStatement check(db, "PRAGMA integrity_check");
+        ScopedStatement check(db, "PRAGMA integrity_check");
         intact = check.step() && check.getText(0) == "ok" && !check.step() && !check.failed();
     }
     sqlite3_close(db);
@@ -231,8 +231,8 @@ bool PresetManager::hasLastingIds_()
 {
     for (const auto& table : kTables)
     {
-        _ScopedStatement statement(connection,
-                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        ScopedStatement statement(connection,
+                                  "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
         statement.bindText(1, table.name);
         if (!statement.step() || !statement.getText(0).containsIgnoreCase("AUTOINCREMENT"))
             return false;
@@ -248,7 +248,7 @@ bool PresetManager::upgradeToLastingIds_()
     if (!executeFixed(connection, "PRAGMA foreign_keys = 0"))
         return fail_("Unable to upgrade the preset database");
 
-    _ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(connection, true);
     if (!transaction.isActive())
         return fail_("Unable to upgrade the preset database", transaction);
 
@@ -278,7 +278,7 @@ bool PresetManager::repairFixedSizeBanks_()
 {
     std::vector<juce::int64> bankIds;
     {
-        _ScopedStatement banks(connection, "SELECT bankid FROM banks");
+        ScopedStatement banks(connection, "SELECT bankid FROM banks");
         while (banks.step())
             bankIds.push_back(banks.getInt64(0));
         if (banks.failed())
@@ -290,8 +290,8 @@ bool PresetManager::repairFixedSizeBanks_()
 
     for (const auto bankId : bankIds)
     {
-        _ScopedStatement rows(connection,
-                              "SELECT presetid, presetindex, contentid FROM presets WHERE bankid = ?1");
+        ScopedStatement rows(connection,
+                             "SELECT presetid, presetindex, contentid FROM presets WHERE bankid = ?1");
         rows.bindInt64(1, bankId);
         std::vector<bool> seen((size_t)presetsPerBank, false);
 
@@ -318,7 +318,7 @@ bool PresetManager::repairFixedSizeBanks_()
         return fail_("The preset database has misplaced or missing slots and is open read-only", false);
 
     // One transaction, so a failed repair leaves every row where it was.
-    _ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(connection, true);
     bool ok = transaction.isActive();
     for (const auto& [bankId, index] : missingSlots)
         ok = ok && insertPresetRow(bankId, index, {}, 0, 0) != 0;
@@ -385,7 +385,7 @@ bool PresetManager::reloadIfChangedElsewhere()
 
 juce::int64 PresetManager::readDataVersion_() const
 {
-    _ScopedStatement statement(connection, "PRAGMA data_version");
+    ScopedStatement statement(connection, "PRAGMA data_version");
     return statement.step() ? statement.getInt64(0) : -1;
 }
 
@@ -393,7 +393,7 @@ bool PresetManager::readCache_(Cache& fresh)
 {
     // Inside a change the reading sees its uncommitted rows; otherwise a read transaction makes the
     // bank count and the bank rows one snapshot, even while another process writes the file.
-    std::optional<_ScopedTransaction> readTransaction;
+    std::optional<ScopedTransaction> readTransaction;
     if (sqlite3_get_autocommit(connection) != 0)
     {
         readTransaction.emplace(connection);
@@ -403,7 +403,7 @@ bool PresetManager::readCache_(Cache& fresh)
 
     juce::int64 numBanks = 0;
     {
-        _ScopedStatement count(connection, "SELECT COUNT(1) FROM banks");
+        ScopedStatement count(connection, "SELECT COUNT(1) FROM banks");
         if (!count.step())
             return fail_("Unable to count the banks");
         numBanks = count.getInt64(0);
@@ -414,8 +414,8 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> renumbering;
     {
-        _ScopedStatement banks(connection, "SELECT bankid, bankindex, name, created_with_version_code, "
-                                           "allow_condition FROM banks ORDER BY bankindex, bankid");
+        ScopedStatement banks(connection, "SELECT bankid, bankindex, name, created_with_version_code, "
+                                          "allow_condition FROM banks ORDER BY bankindex, bankid");
         int position = 0;
         while (banks.step())
         {
@@ -450,9 +450,9 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> slotRenumbering;
     {
-        _ScopedStatement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
-                                             "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
-                                             "presetindex, presetid");
+        ScopedStatement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
+                                            "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
+                                            "presetindex, presetid");
         while (presets.step())
         {
             const auto bank = fresh.bankRecords.find(presets.getInt64(1));
@@ -539,7 +539,7 @@ bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& 
     claimFailed = false;
     Cache fresh;
     {
-        _ScopedTransaction transaction(connection, true);
+        ScopedTransaction transaction(connection, true);
         if (!transaction.isActive())
             return fail_(juce::String("Unable to begin a transaction to ") + what, transaction);
 
@@ -582,7 +582,7 @@ bool PresetManager::claimSlotRow_(const Slot& slot)
 {
     // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
     // a row another process overwrote, renamed or flagged since.
-    _ScopedStatement statement(
+    ScopedStatement statement(
         connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
     if (!statement.bindInt64(1, slot.presetId))
         return false;
@@ -609,10 +609,10 @@ bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAll
         return false;
     const auto& record = found->second;
 
-    _ScopedStatement statement(connection,
-                               "SELECT bankindex, name, created_with_version_code, allow_condition, "
-                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
-                               "WHERE bankid = ?1");
+    ScopedStatement statement(connection,
+                              "SELECT bankindex, name, created_with_version_code, allow_condition, "
+                              "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
+                              "WHERE bankid = ?1");
     if (!statement.bindInt64(1, bankId))
         return false;
 
@@ -646,7 +646,7 @@ bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
     return false;
 }
 
-bool PresetManager::fail_(const juce::String& what, const _ScopedTransaction& transaction)
+bool PresetManager::fail_(const juce::String& what, const ScopedTransaction& transaction)
 {
     if (transaction.getFailureCode() == SQLITE_OK)
         return fail_(what);
@@ -696,7 +696,7 @@ bool PresetManager::isDatabaseReadOnly() const
 
 bool PresetManager::hasColumn(sqlite3* db, const char* table, const char* column)
 {
-    _ScopedStatement statement(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    ScopedStatement statement(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
     statement.bindText(1, table);
     statement.bindText(2, column);
     return statement.step();
@@ -716,7 +716,7 @@ int PresetManager::getUserVersion()
 int PresetManager::readUserVersion()
 {
     const juce::ScopedReadLock sl(lock);
-    _ScopedStatement statement(connection, "PRAGMA user_version;");
+    ScopedStatement statement(connection, "PRAGMA user_version;");
 
     int version = -1;
     bool read = false;

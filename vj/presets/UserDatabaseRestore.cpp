@@ -1,6 +1,7 @@
 #include "vj/presets/UserDatabaseRestore.h"
 
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/ScopedStatement.h"
 
 #include "vj/core/base/Folders.h"
 
@@ -27,13 +28,8 @@ bool execute(sqlite3* db, const char* sql)
 
 juce::int64 queryInteger(sqlite3* db, const char* sql)
 {
-    sqlite3_stmt* statement = nullptr;
-    juce::int64 value = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return value;
+    ScopedStatement statement(db, sql);
+    return statement.step() ? statement.getInt64(0) : -1;
 }
 
 bool isMarkedAndHoldsNoBank(sqlite3* db)
