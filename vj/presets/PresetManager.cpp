@@ -57,7 +57,7 @@ bool PresetManager::updateBanksAvailability()
     const juce::ScopedWriteLock sl(lock);
     bool changed = false;
 
-    for (auto& [bankId, record] : bankRecords)
+    for (auto& [bankId, record] : cache.bankRecords)
     {
         const bool available =
             bankConditionEvaluator == nullptr || bankConditionEvaluator->isAllowed(record.allowCondition);
@@ -82,12 +82,12 @@ void PresetManager::announce_(const juce::String& action, std::initializer_list<
 //==============================================================================
 const PresetManager::BankRecord* PresetManager::bankAt_(int bank, juce::int64* bankId) const
 {
-    if (connection == nullptr || bank < 0 || (size_t)bank >= bankIdByIndex.size())
+    if (connection == nullptr || bank < 0 || (size_t)bank >= cache.bankIdByIndex.size())
         return nullptr;
 
-    const auto id = bankIdByIndex[(size_t)bank];
-    const auto found = bankRecords.find(id);
-    if (found == bankRecords.end())
+    const auto id = cache.bankIdByIndex[(size_t)bank];
+    const auto found = cache.bankRecords.find(id);
+    if (found == cache.bankRecords.end())
         return nullptr;
 
     if (bankId != nullptr)
@@ -104,8 +104,8 @@ std::optional<PresetManager::Slot> PresetManager::slotAt_(int bank, int preset) 
 
     slot.presetId = record->presetIds[(size_t)preset];
     slot.index = preset;
-    const auto found = presetRecords.find(slot.presetId);
-    if (found == presetRecords.end())
+    const auto found = cache.presetRecords.find(slot.presetId);
+    if (found == cache.presetRecords.end())
         return std::nullopt;
 
     slot.record = &found->second;
@@ -117,10 +117,10 @@ std::optional<std::pair<int, int>> PresetManager::findPresetById_(juce::int64 pr
     if (connection == nullptr)
         return std::nullopt;
 
-    for (size_t bank = 0; bank < bankIdByIndex.size(); ++bank)
+    for (size_t bank = 0; bank < cache.bankIdByIndex.size(); ++bank)
     {
-        const auto found = bankRecords.find(bankIdByIndex[bank]);
-        if (found == bankRecords.end())
+        const auto found = cache.bankRecords.find(cache.bankIdByIndex[bank]);
+        if (found == cache.bankRecords.end())
             continue;
 
         const auto& ids = found->second.presetIds;
@@ -141,7 +141,7 @@ bool PresetManager::isOpen() const
 int PresetManager::getNumBanks() const
 {
     const juce::ScopedReadLock sl(lock);
-    return connection == nullptr ? 0 : (int)bankIdByIndex.size();
+    return connection == nullptr ? 0 : (int)cache.bankIdByIndex.size();
 }
 
 int PresetManager::getNumPresets(int bank) const
@@ -191,8 +191,8 @@ bool PresetManager::isBankEmpty(int bank) const
 
     for (const auto presetId : record->presetIds)
     {
-        const auto found = presetRecords.find(presetId);
-        if (found != presetRecords.end() && found->second.contentId != 0)
+        const auto found = cache.presetRecords.find(presetId);
+        if (found != cache.presetRecords.end() && found->second.contentId != 0)
             return false;
     }
     return true;

@@ -310,8 +310,8 @@ private:
     {
         std::map<juce::int64, BankRecord> bankRecords;
         std::map<juce::int64, PresetRecord> presetRecords;
-        std::vector<juce::int64> bankIdByIndex;
-        juce::int64 dataVersion = -1;
+        std::vector<juce::int64> bankIdByIndex; // element i is the id of the bank at position i
+        juce::int64 dataVersion = -1;           // the file's data version the cache was read at
     };
 
     struct Slot
@@ -349,6 +349,9 @@ private:
     bool repairFixedSizeBanks_();
     bool readCache_(Cache& fresh);
     void installCache_(Cache&& fresh);
+
+    /** Reads the cache anew and installs it; on failure the cache stays as it was. */
+    bool rereadCache_();
     juce::int64 readDataVersion_() const;
 
     // Row claims, run first in a change (whose transaction holds the file's write lock): the row the
@@ -416,10 +419,7 @@ private:
     bool writable = false;
     std::optional<FileIdentity> openedIdentity;
     std::atomic<int> cachedUserVersion{-1};
-    std::map<juce::int64, BankRecord> bankRecords;
-    std::map<juce::int64, PresetRecord> presetRecords;
-    std::vector<juce::int64> bankIdByIndex;
-    juce::int64 cacheDataVersion = -1; ///< the file's data version the cache was read at
+    Cache cache;
     bool claimFailed = false;
 
     mutable juce::ReadWriteLock lock;

@@ -172,7 +172,7 @@ bool PresetManager::insertBankData(int position, const BankData& data)
     if (!canChange_())
         return false;
 
-    const int numBanks = (int)bankIdByIndex.size();
+    const int numBanks = (int)cache.bankIdByIndex.size();
     position = position < 0 ? numBanks : juce::jmin(position, numBanks);
 
     if (!change_("insert the bank", [&] { return writeBankData_(position, data); }))

@@ -156,11 +156,8 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
     if (!executeFixed(connection, "PRAGMA foreign_keys = 1"))
         return fail_("Unable to switch the foreign keys on");
 
-    Cache fresh;
-    if (!readCache_(fresh))
+    if (!rereadCache_())
         return false;
-
-    installCache_(std::move(fresh));
 
     // Plug-ins in other processes may be writing the same file: a change waits for their
     // transactions a while instead of failing at once.
@@ -353,15 +350,7 @@ void PresetManager::close(bool notify)
 bool PresetManager::reloadCache()
 {
     const juce::ScopedWriteLock sl(lock);
-    if (connection == nullptr)
-        return false;
-
-    Cache fresh;
-    if (!readCache_(fresh))
-        return false;
-
-    installCache_(std::move(fresh));
-    return true;
+    return connection != nullptr && rereadCache_();
 }
 
 bool PresetManager::reloadIfChangedElsewhere()
@@ -373,14 +362,7 @@ bool PresetManager::reloadIfChangedElsewhere()
         return true;
     }
 
-    if (connection == nullptr || readDataVersion_() == cacheDataVersion)
-        return false;
-
-    Cache fresh;
-    if (!readCache_(fresh))
-        return false;
-    installCache_(std::move(fresh));
-    return true;
+    return connection != nullptr && readDataVersion_() != cache.dataVersion && rereadCache_();
 }
 
 juce::int64 PresetManager::readDataVersion_() const
@@ -507,11 +489,18 @@ bool PresetManager::readCache_(Cache& fresh)
 
 void PresetManager::installCache_(Cache&& fresh)
 {
-    cacheDataVersion = fresh.dataVersion;
-    bankRecords = std::move(fresh.bankRecords);
-    presetRecords = std::move(fresh.presetRecords);
-    bankIdByIndex = std::move(fresh.bankIdByIndex);
+    cache = std::move(fresh);
     updateBanksAvailability();
+}
+
+bool PresetManager::rereadCache_()
+{
+    Cache fresh;
+    if (!readCache_(fresh))
+        return false;
+
+    installCache_(std::move(fresh));
+    return true;
 }
 
 bool PresetManager::change_(const char* what, const std::function<bool()>& writeRows)
@@ -604,8 +593,8 @@ bool PresetManager::claimSlotRow_(const Slot& slot)
 
 bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
 {
-    const auto found = bankRecords.find(bankId);
-    if (found == bankRecords.end())
+    const auto found = cache.bankRecords.find(bankId);
+    if (found == cache.bankRecords.end())
         return false;
     const auto& record = found->second;
 

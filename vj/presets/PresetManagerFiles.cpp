@@ -127,8 +127,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXmlById(juce::int64 bankI
 
 std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, bool inlineContent) const
 {
-    const auto found = bankRecords.find(bankId);
-    if (connection == nullptr || found == bankRecords.end())
+    const auto found = cache.bankRecords.find(bankId);
+    if (connection == nullptr || found == cache.bankRecords.end())
         return nullptr;
 
     const auto& record = found->second;
@@ -141,8 +141,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, 
 
     for (size_t index = 0; index < record.presetIds.size(); ++index)
     {
-        const auto preset = presetRecords.find(record.presetIds[index]);
-        if (preset == presetRecords.end() || preset->second.contentId == 0)
+        const auto preset = cache.presetRecords.find(record.presetIds[index]);
+        if (preset == cache.presetRecords.end() || preset->second.contentId == 0)
             continue;
 
         PresetData data;
@@ -405,7 +405,7 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
             banks.push_back(std::move(*data));
     }
 
-    const int firstPosition = (int)bankIdByIndex.size();
+    const int firstPosition = (int)cache.bankIdByIndex.size();
     bool mergedElsewhere = false;
     const bool merged = change_("merge the factory banks",
                                 [&]
