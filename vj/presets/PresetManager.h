@@ -354,11 +354,27 @@ private:
     bool rereadCache_();
     juce::int64 readDataVersion_() const;
 
+    /** What the row writes of a change came to. */
+    enum class Writes
+    {
+        done,
+        conflict, ///< a row is not what the cache says: another process changed the file
+        failed    ///< a statement failed
+    };
+
+    static Writes writtenIf_(bool ok) { return ok ? Writes::done : Writes::failed; }
+
+    /** The claim's outcome when it does not hold, otherwise that of the writes after it. */
+    template <typename WriteRows> static Writes afterClaim_(Writes claim, WriteRows&& writeRows)
+    {
+        return claim != Writes::done ? claim : writtenIf_(writeRows());
+    }
+
     // Row claims, run first in a change (whose transaction holds the file's write lock): the row the
     // cache names must still be exactly what the cache says. When another process has changed or
-    // deleted it, the claim fails and the change fails and reloads.
-    bool claimSlotRow_(const Slot& slot);
-    bool claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
+    // deleted it, the claim gives a conflict and the change fails and reloads.
+    Writes claimSlotRow_(const Slot& slot);
+    Writes claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
     bool fail_(const juce::String& what, bool reportedBySqlite = true);
     bool fail_(const juce::String& what, const ScopedTransaction& transaction);
     void succeed_();
@@ -368,8 +384,8 @@ private:
 
     /** Runs the writes in a transaction, reads the cache anew and commits; installs the new cache
         only after the commit. The caller holds the write lock. */
-    bool change_(const char* what, const std::function<bool()>& writeRows);
-    bool changeSteps_(const char* what, const std::function<bool()>& writeRows);
+    bool change_(const char* what, const std::function<Writes()>& writeRows);
+    bool changeSteps_(const char* what, const std::function<Writes()>& writeRows);
 
     /** Sends the action message: the action name followed by its arguments as TokenList tokens. */
     void announce_(const juce::String& action, std::initializer_list<int> arguments = {});
@@ -401,9 +417,9 @@ private:
     bool insertPreset(int bank, int index, const juce::String& name, int flag, const juce::MemoryBlock* blob);
     bool replacePreset(int bank, int preset, const juce::String& name, int flag,
                        const juce::MemoryBlock* blob);
-    bool writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
-                             const juce::MemoryBlock* blob);
-    bool writeDeletePreset_(const Slot& slot, int index);
+    Writes writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
+                               const juce::MemoryBlock* blob);
+    Writes writeDeletePreset_(const Slot& slot, int index);
     bool writeBankData_(int position, const BankData& data);
 
     std::unique_ptr<juce::XmlElement> bankToXml_(juce::int64 bankId, bool inlineContent) const;
@@ -420,7 +436,6 @@ private:
     std::optional<FileIdentity> openedIdentity;
     std::atomic<int> cachedUserVersion{-1};
     Cache cache;
-    bool claimFailed = false;
 
     mutable juce::ReadWriteLock lock;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;

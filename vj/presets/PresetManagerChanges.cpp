@@ -175,7 +175,7 @@ bool PresetManager::insertBankData(int position, const BankData& data)
     const int numBanks = (int)cache.bankIdByIndex.size();
     position = position < 0 ? numBanks : juce::jmin(position, numBanks);
 
-    if (!change_("insert the bank", [&] { return writeBankData_(position, data); }))
+    if (!change_("insert the bank", [&] { return writtenIf_(writeBankData_(position, data)); }))
         return false;
 
     announce_(PresetActions::bankInserted, {position});
@@ -228,7 +228,10 @@ bool PresetManager::renameBank(int bank, const juce::String& name)
         return true;
 
     if (!change_("rename the bank",
-                 [&] { return claimBankRow_(bankId, bank) && setBankNameRow(bankId, name); }))
+                 [&] {
+                     return afterClaim_(claimBankRow_(bankId, bank),
+                                        [&] { return setBankNameRow(bankId, name); });
+                 }))
         return false;
 
     announce_(PresetActions::bankChanged, {bank});
@@ -248,7 +251,11 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
         return true;
 
     if (!change_("change the bank's condition",
-                 [&] { return claimBankRow_(bankId, bank) && setBankAllowConditionRow(bankId, condition); }))
+                 [&]
+                 {
+                     return afterClaim_(claimBankRow_(bankId, bank),
+                                        [&] { return setBankAllowConditionRow(bankId, condition); });
+                 }))
         return false;
 
     if (notify)
@@ -267,16 +274,22 @@ bool PresetManager::moveBank(int from, int to)
         bankAt_(to, &otherBankId) == nullptr)
         return false;
 
-    const bool moved = change_("move the bank",
-                               [&]
-                               {
-                                   if (!claimBankRow_(bankId, from) || !claimBankRow_(otherBankId, to))
-                                       return false;
-                                   const bool shifted = from > to
-                                                            ? shiftBankIndices(true, to, true, from, false)
-                                                            : shiftBankIndices(false, from, false, to, true);
-                                   return shifted && setBankIndexRow(bankId, to);
-                               });
+    const bool moved =
+        change_("move the bank",
+                [&]
+                {
+                    auto claim = claimBankRow_(bankId, from);
+                    if (claim == Writes::done)
+                        claim = claimBankRow_(otherBankId, to);
+                    return afterClaim_(claim,
+                                       [&]
+                                       {
+                                           const bool shifted =
+                                               from > to ? shiftBankIndices(true, to, true, from, false)
+                                                         : shiftBankIndices(false, from, false, to, true);
+                                           return shifted && setBankIndexRow(bankId, to);
+                                       });
+                });
     if (!moved)
         return false;
 
@@ -306,21 +319,21 @@ bool PresetManager::clearBank(int bank, bool notify)
 
     // One transaction for the whole bank, so a failure leaves every slot as it was; a bank that
     // holds a slot the cache has not seen is not what the caller saw, and fails the change.
-    const bool cleared = change_("clear the bank",
-                                 [&]
-                                 {
-                                     if (!claimBankRow_(bankId, bank, true))
-                                         return false;
-                                     for (const auto& [index, slot] : slots)
-                                     {
-                                         const bool ok = presetsPerBank > 0
-                                                             ? writeReplacePreset_(slot, {}, 0, nullptr)
-                                                             : writeDeletePreset_(slot, index);
-                                         if (!ok)
-                                             return false;
-                                     }
-                                     return true;
-                                 });
+    const bool cleared =
+        change_("clear the bank",
+                [&]
+                {
+                    if (const auto claim = claimBankRow_(bankId, bank, true); claim != Writes::done)
+                        return claim;
+                    for (const auto& [index, slot] : slots)
+                    {
+                        const auto writes = presetsPerBank > 0 ? writeReplacePreset_(slot, {}, 0, nullptr)
+                                                               : writeDeletePreset_(slot, index);
+                        if (writes != Writes::done)
+                            return writes;
+                    }
+                    return Writes::done;
+                });
     if (!cleared)
         return false;
 
@@ -347,21 +360,22 @@ bool PresetManager::deleteBank(int bank)
 
     // Only the rows the cache shows are deleted, each with its content, and only when the bank
     // holds no other: a preset another process added meanwhile fails the change instead of going.
-    const bool deleted =
-        change_("delete the bank",
-                [&]
-                {
-                    if (!claimBankRow_(bankId, bank, true))
-                        return false;
-                    for (const auto& slot : slots)
-                    {
-                        if (!claimSlotRow_(slot) ||
-                            (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
-                            !deletePresetRow(slot.presetId))
-                            return false;
-                    }
-                    return deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
-                });
+    const bool deleted = change_(
+        "delete the bank",
+        [&]
+        {
+            if (const auto claim = claimBankRow_(bankId, bank, true); claim != Writes::done)
+                return claim;
+            for (const auto& slot : slots)
+            {
+                if (const auto claim = claimSlotRow_(slot); claim != Writes::done)
+                    return claim;
+                if ((slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
+                    !deletePresetRow(slot.presetId))
+                    return Writes::failed;
+            }
+            return writtenIf_(deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false));
+        });
     if (!deleted)
         return false;
 
@@ -373,30 +387,35 @@ bool PresetManager::deleteBank(int bank)
 //==============================================================================
 // Slots
 
-bool PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
-                                        const juce::MemoryBlock* blob)
+PresetManager::Writes PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
+                                                         const juce::MemoryBlock* blob)
 {
-    if (!claimSlotRow_(slot))
-        return false;
-    if (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId))
-        return false;
+    return afterClaim_(claimSlotRow_(slot),
+                       [&]
+                       {
+                           if (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId))
+                               return false;
 
-    if (blob == nullptr)
-        return clearPresetRow(slot.presetId);
+                           if (blob == nullptr)
+                               return clearPresetRow(slot.presetId);
 
-    const auto contentId = insertContentRow(*blob);
-    return contentId != 0 && setPresetContentIdRow(slot.presetId, contentId) &&
-           setPresetNameRow(slot.presetId, name) && setPresetFlagRow(slot.presetId, flag);
+                           const auto contentId = insertContentRow(*blob);
+                           return contentId != 0 && setPresetContentIdRow(slot.presetId, contentId) &&
+                                  setPresetNameRow(slot.presetId, name) &&
+                                  setPresetFlagRow(slot.presetId, flag);
+                       });
 }
 
-bool PresetManager::writeDeletePreset_(const Slot& slot, int index)
+PresetManager::Writes PresetManager::writeDeletePreset_(const Slot& slot, int index)
 {
-    if (!claimSlotRow_(slot))
-        return false;
-    if (slot.record->contentId > 0 && !deleteContentRow(slot.record->contentId))
-        return false;
-
-    return deletePresetRow(slot.presetId) && shiftPresetIndices(false, slot.bankId, index, false, -1, false);
+    return afterClaim_(claimSlotRow_(slot),
+                       [&]
+                       {
+                           if (slot.record->contentId > 0 && !deleteContentRow(slot.record->contentId))
+                               return false;
+                           return deletePresetRow(slot.presetId) &&
+                                  shiftPresetIndices(false, slot.bankId, index, false, -1, false);
+                       });
 }
 
 bool PresetManager::insertPreset(int bank, int index, const juce::String& name, int flag,
@@ -410,22 +429,26 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     const int count = (int)record->presetIds.size();
     index = index < 0 ? count : juce::jmin(index, count);
 
-    const bool inserted = change_("insert the preset",
-                                  [&]
-                                  {
-                                      // The index counts the slots the cache shows: when another
-                                      // process added or removed one, the bank is not what the
-                                      // caller saw and the row would land elsewhere.
-                                      if (!claimBankRow_(bankId, bank, true) ||
-                                          !shiftPresetIndices(true, bankId, index, true, -1, false))
-                                          return false;
+    const bool inserted =
+        change_("insert the preset",
+                [&]
+                {
+                    // The index counts the slots the cache shows: when another
+                    // process added or removed one, the bank is not what the
+                    // caller saw and the row would land elsewhere.
+                    return afterClaim_(claimBankRow_(bankId, bank, true),
+                                       [&]
+                                       {
+                                           if (!shiftPresetIndices(true, bankId, index, true, -1, false))
+                                               return false;
 
-                                      juce::int64 contentId = 0;
-                                      if (blob != nullptr && (contentId = insertContentRow(*blob)) == 0)
-                                          return false;
+                                           juce::int64 contentId = 0;
+                                           if (blob != nullptr && (contentId = insertContentRow(*blob)) == 0)
+                                               return false;
 
-                                      return insertPresetRow(bankId, index, name, flag, contentId) != 0;
-                                  });
+                                           return insertPresetRow(bankId, index, name, flag, contentId) != 0;
+                                       });
+                });
     if (!inserted)
         return false;
 
@@ -487,7 +510,10 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag)
         return true;
 
     if (!change_("flag the preset",
-                 [&] { return claimSlotRow_(*slot) && setPresetFlagRow(slot->presetId, flag); }))
+                 [&] {
+                     return afterClaim_(claimSlotRow_(*slot),
+                                        [&] { return setPresetFlagRow(slot->presetId, flag); });
+                 }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -503,16 +529,19 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
         return false;
 
     const auto oldContentId = slot->record->contentId;
-    const bool stored = change_("store the preset",
-                                [&]
-                                {
-                                    if (!claimSlotRow_(*slot))
-                                        return false;
-                                    const auto contentId = insertContentRow(blob);
-                                    return contentId != 0 &&
-                                           setPresetContentIdRow(slot->presetId, contentId) &&
-                                           (oldContentId <= 0 || deleteContentRow(oldContentId));
-                                });
+    const bool stored =
+        change_("store the preset",
+                [&]
+                {
+                    return afterClaim_(claimSlotRow_(*slot),
+                                       [&]
+                                       {
+                                           const auto contentId = insertContentRow(blob);
+                                           return contentId != 0 &&
+                                                  setPresetContentIdRow(slot->presetId, contentId) &&
+                                                  (oldContentId <= 0 || deleteContentRow(oldContentId));
+                                       });
+                });
     if (!stored)
         return false;
 
@@ -532,7 +561,10 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name)
         return true;
 
     if (!change_("rename the preset",
-                 [&] { return claimSlotRow_(*slot) && setPresetNameRow(slot->presetId, name); }))
+                 [&] {
+                     return afterClaim_(claimSlotRow_(*slot),
+                                        [&] { return setPresetNameRow(slot->presetId, name); });
+                 }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -566,17 +598,23 @@ bool PresetManager::movePreset(int bank, int from, int to)
     if (!target)
         return false;
 
-    const bool moved = change_("move the preset",
+    const bool moved = change_(
+        "move the preset",
+        [&]
+        {
+            auto claim = claimSlotRow_(*slot);
+            if (claim == Writes::done)
+                claim = claimSlotRow_(*target);
+            return afterClaim_(claim,
                                [&]
                                {
-                                   if (!claimSlotRow_(*slot) || !claimSlotRow_(*target))
-                                       return false;
                                    const bool shifted =
                                        from > to
                                            ? shiftPresetIndices(true, slot->bankId, to, true, from, false)
                                            : shiftPresetIndices(false, slot->bankId, from, false, to, true);
                                    return shifted && setPresetIndexRow(slot->presetId, to);
                                });
+        });
     if (!moved)
         return false;
 

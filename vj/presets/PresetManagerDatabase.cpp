@@ -503,7 +503,7 @@ bool PresetManager::rereadCache_()
     return true;
 }
 
-bool PresetManager::change_(const char* what, const std::function<bool()>& writeRows)
+bool PresetManager::change_(const char* what, const std::function<Writes()>& writeRows)
 {
     // A read found the file damaged: nothing more is written into it.
     if (damageFoundByRead)
@@ -523,22 +523,20 @@ bool PresetManager::change_(const char* what, const std::function<bool()>& write
     return changed;
 }
 
-bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& writeRows)
+bool PresetManager::changeSteps_(const char* what, const std::function<Writes()>& writeRows)
 {
-    claimFailed = false;
-    Cache fresh;
     {
         ScopedTransaction transaction(connection, true);
         if (!transaction.isActive())
             return fail_(juce::String("Unable to begin a transaction to ") + what, transaction);
 
-        if (!writeRows())
+        const auto writes = writeRows();
+        if (writes == Writes::failed)
+            return fail_(juce::String("Unable to ") + what);
+
+        if (writes == Writes::done)
         {
-            if (!claimFailed)
-                return fail_(juce::String("Unable to ") + what);
-        }
-        else
-        {
+            Cache fresh;
             if (!readCache_(fresh))
                 return false;
             if (!transaction.commit())
@@ -551,9 +549,7 @@ bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& 
 
     // The rows are not what the cache says: another process changed the file. Nothing was
     // written; the cache is read again so the caller sees the database as it is.
-    claimFailed = false;
-    if (readCache_(fresh))
-        installCache_(std::move(fresh));
+    rereadCache_();
     return fail_(juce::String("Unable to ") + what + ": another program changed the preset database", false);
 }
 
@@ -567,35 +563,31 @@ void PresetManager::closeDamaged_()
     lastErrorCode = code;
 }
 
-bool PresetManager::claimSlotRow_(const Slot& slot)
+PresetManager::Writes PresetManager::claimSlotRow_(const Slot& slot)
 {
     // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
     // a row another process overwrote, renamed or flagged since.
     ScopedStatement statement(
         connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
     if (!statement.bindInt64(1, slot.presetId))
-        return false;
+        return Writes::failed;
 
     if (!statement.step())
-    {
-        claimFailed = claimFailed || !statement.failed();
-        return false;
-    }
+        return statement.failed() ? Writes::failed : Writes::conflict;
 
     const auto contentId = statement.isNull(2) ? 0 : juce::jmax((juce::int64)0, statement.getInt64(2));
     const bool same = statement.getInt64(0) == slot.bankId && statement.getInt64(1) == slot.index &&
                       contentId == slot.record->contentId &&
                       (contentId == 0 || (statement.getText(3) == slot.record->name &&
                                           statement.getInt(4) == slot.record->flag));
-    claimFailed = claimFailed || !same;
-    return same;
+    return same ? Writes::done : Writes::conflict;
 }
 
-bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
+PresetManager::Writes PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
 {
     const auto found = cache.bankRecords.find(bankId);
     if (found == cache.bankRecords.end())
-        return false;
+        return Writes::failed;
     const auto& record = found->second;
 
     ScopedStatement statement(connection,
@@ -603,13 +595,10 @@ bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAll
                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
                               "WHERE bankid = ?1");
     if (!statement.bindInt64(1, bankId))
-        return false;
+        return Writes::failed;
 
     if (!statement.step())
-    {
-        claimFailed = claimFailed || !statement.failed();
-        return false;
-    }
+        return statement.failed() ? Writes::failed : Writes::conflict;
 
     // With all slots, the bank must also hold no row the cache has not seen (one another process
     // added), since the change positions or removes them all.
@@ -617,8 +606,7 @@ bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAll
                       statement.getInt(2) == record.createdWithVersionCode &&
                       statement.getText(3) == record.allowCondition &&
                       (!withAllSlots || statement.getInt64(4) == (juce::int64)record.presetIds.size());
-    claimFailed = claimFailed || !same;
-    return same;
+    return same ? Writes::done : Writes::conflict;
 }
 
 bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)

@@ -414,15 +414,15 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
                                     // since this one read the version.
                                     const int current = readUserVersion();
                                     if (current < 0)
-                                        return false;
+                                        return Writes::failed;
                                     mergedElsewhere = current != userVersion;
                                     if (mergedElsewhere)
-                                        return true;
+                                        return Writes::done;
 
                                     for (size_t i = 0; i < banks.size(); ++i)
                                         if (!writeBankData_(firstPosition + (int)i, banks[i]))
-                                            return false;
-                                    return setUserVersion(kVersionCode);
+                                            return Writes::failed;
+                                    return writtenIf_(setUserVersion(kVersionCode));
                                 });
     if (!merged)
         return -1;
