@@ -1,6 +1,7 @@
 // Construction, hooks, announcements and the queries answered from the cache.
 
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/ScopedStatement.h"
 
 #include "vj/core/base/TokenList.h"
@@ -268,7 +269,7 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
 
     // Only while the slot's row still is what the cache says: another process may have deleted,
     // overwritten or cleared the preset since. A slot row whose content row is missing is not read.
-    ScopedStatement statement(connection,
+    ScopedStatement statement(*connection,
                               "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
                               "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
                               "AND p.bankid = ?2 AND p.contentid = ?3");

@@ -12,11 +12,10 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-
 namespace vj
 {
 
+class PresetDatabaseConnection;
 class ScopedTransaction;
 
 /** One preset database: banks of numbered slots, each slot empty or holding a named preset with a
@@ -171,8 +170,6 @@ public:
         the cache was read, and opens the file anew when the one at the database's path is no
         longer the file that was opened (deleted, replaced or moved aside); true when it did. */
     bool reloadIfChangedElsewhere();
-
-    static bool hasColumn(sqlite3* connection, const char* table, const char* column);
 
     int getUserVersion();
     int readUserVersion();
@@ -431,7 +428,7 @@ private:
     const juce::String productName;
     const int presetsPerBank;
     const juce::File databaseFile;
-    sqlite3* connection = nullptr;
+    std::unique_ptr<PresetDatabaseConnection> connection; ///< null while closed
     bool writable = false;
     std::optional<FileIdentity> openedIdentity;
     std::atomic<int> cachedUserVersion{-1};

@@ -1,5 +1,6 @@
 // Changes of banks and slots: each one transaction, a fresh cache and an announcement.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 
@@ -20,7 +21,7 @@ bool PresetManager::canChange_() const
 
 bool PresetManager::runRowStatement_(const char* sql, std::initializer_list<juce::int64> values)
 {
-    ScopedStatement statement(connection, sql);
+    ScopedStatement statement(*connection, sql);
     int parameter = 1;
     for (const auto value : values)
         if (!statement.bindInt64(parameter++, value))
@@ -65,24 +66,24 @@ bool PresetManager::shiftPresetIndices(bool increment, juce::int64 bankId, int f
 juce::int64 PresetManager::insertBankRow(int position, const juce::String& name, int versionCode,
                                          const juce::String& allowCondition)
 {
-    ScopedStatement statement(connection, "INSERT INTO banks (bankindex, name, created_with_version_code, "
-                                          "allow_condition) VALUES (?1, ?2, ?3, ?4)");
+    ScopedStatement statement(*connection, "INSERT INTO banks (bankindex, name, created_with_version_code, "
+                                           "allow_condition) VALUES (?1, ?2, ?3, ?4)");
     const bool ok = statement.bindInt64(1, position) && statement.bindText(2, name) &&
                     statement.bindInt64(3, versionCode) && statement.bindText(4, allowCondition) &&
                     statement.execute();
     // Only the id of this very insertion is taken, never one left by an earlier statement.
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::setBankNameRow(juce::int64 bankId, const juce::String& name)
 {
-    ScopedStatement statement(connection, "UPDATE banks SET name = ?1 WHERE bankid = ?2");
+    ScopedStatement statement(*connection, "UPDATE banks SET name = ?1 WHERE bankid = ?2");
     return statement.bindText(1, name) && statement.bindInt64(2, bankId) && statement.execute();
 }
 
 bool PresetManager::setBankAllowConditionRow(juce::int64 bankId, const juce::String& condition)
 {
-    ScopedStatement statement(connection, "UPDATE banks SET allow_condition = ?1 WHERE bankid = ?2");
+    ScopedStatement statement(*connection, "UPDATE banks SET allow_condition = ?1 WHERE bankid = ?2");
     return statement.bindText(1, condition) && statement.bindInt64(2, bankId) && statement.execute();
 }
 
@@ -99,18 +100,18 @@ bool PresetManager::deleteBankRow(juce::int64 bankId)
 juce::int64 PresetManager::insertPresetRow(juce::int64 bankId, int index, const juce::String& name, int flag,
                                            juce::int64 contentId)
 {
-    ScopedStatement statement(connection, "INSERT INTO presets (bankid, presetindex, name, flag, contentid) "
-                                          "VALUES (?1, ?2, ?3, ?4, ?5)");
+    ScopedStatement statement(*connection, "INSERT INTO presets (bankid, presetindex, name, flag, contentid) "
+                                           "VALUES (?1, ?2, ?3, ?4, ?5)");
     const bool ok = statement.bindInt64(1, bankId) && statement.bindInt64(2, index) &&
                     statement.bindText(3, name) && statement.bindInt64(4, flag) &&
                     (contentId > 0 ? statement.bindInt64(5, contentId) : statement.bindNull(5)) &&
                     statement.execute();
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::setPresetNameRow(juce::int64 presetId, const juce::String& name)
 {
-    ScopedStatement statement(connection, "UPDATE presets SET name = ?1 WHERE presetid = ?2");
+    ScopedStatement statement(*connection, "UPDATE presets SET name = ?1 WHERE presetid = ?2");
     return statement.bindText(1, name) && statement.bindInt64(2, presetId) && statement.execute();
 }
 
@@ -144,9 +145,9 @@ bool PresetManager::deletePresetRow(juce::int64 presetId)
 
 juce::int64 PresetManager::insertContentRow(const juce::MemoryBlock& blob)
 {
-    ScopedStatement statement(connection, "INSERT INTO presetcontents (content) VALUES (?1)");
+    ScopedStatement statement(*connection, "INSERT INTO presetcontents (content) VALUES (?1)");
     const bool ok = statement.bindBlob(1, blob) && statement.execute();
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::deleteContentRow(juce::int64 contentId)

@@ -1,5 +1,6 @@
 // Creating, opening, repairing and closing the database, and reading it into the cache.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 #include "vj/presets/ScopedTransaction.h"
@@ -17,6 +18,14 @@ namespace
 bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool hasColumn(sqlite3* connection, const char* table, const char* column)
+{
+    ScopedStatement statement(connection, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    statement.bindText(1, table);
+    statement.bindText(2, column);
+    return statement.step();
 }
 
 // Ids are AUTOINCREMENT, so a deleted bank, slot or content never lends its id to a new one: a row
@@ -115,8 +124,12 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
 {
     const int flags =
         (shouldBeWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
+    sqlite3* handle = nullptr;
     const int openResult =
-        sqlite3_open_v2(databaseFile.getFullPathName().toRawUTF8(), &connection, flags, nullptr);
+        sqlite3_open_v2(databaseFile.getFullPathName().toRawUTF8(), &handle, flags, nullptr);
+    // Owned even when the opening failed: the handle tells why until it is closed.
+    if (handle != nullptr)
+        connection = std::make_unique<PresetDatabaseConnection>(handle);
 
     if (openResult != SQLITE_OK)
         return fail_("Unable to open the preset database " + databaseFile.getFullPathName().quoted());
@@ -125,7 +138,7 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
     cachedUserVersion = -1;
     openedIdentity = identityOf_(databaseFile);
 
-    sqlite3_busy_timeout(connection, juce::jmax(0, lockWaitMs));
+    sqlite3_busy_timeout(*connection, juce::jmax(0, lockWaitMs));
 
     if (getUserVersion() < 0)
         return fail_("Unable to read the preset database " + databaseFile.getFullPathName().quoted());
@@ -134,13 +147,13 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
     static const char* const keyColumns[][2] = {
         {"banks", "bankid"}, {"presets", "presetid"}, {"presetcontents", "contentid"}};
     for (const auto& [table, key] : keyColumns)
-        if (!hasColumn(connection, table, key))
+        if (!hasColumn(*connection, table, key))
             return fail_("The preset database has no table " + juce::String(table).quoted(), false);
 
     // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
     // written to find out, so another process's transaction cannot make the opening fail.
     if (writable && ((databaseFile.existsAsFile() && !databaseFile.hasWriteAccess()) ||
-                     sqlite3_db_readonly(connection, "main") != 0))
+                     sqlite3_db_readonly(*connection, "main") != 0))
     {
         fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
         lastErrorCode = SQLITE_READONLY;
@@ -153,7 +166,7 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
     if (presetsPerBank > 0 && !repairFixedSizeBanks_())
         return false;
 
-    if (!executeFixed(connection, "PRAGMA foreign_keys = 1"))
+    if (!executeFixed(*connection, "PRAGMA foreign_keys = 1"))
         return fail_("Unable to switch the foreign keys on");
 
     if (!rereadCache_())
@@ -161,7 +174,7 @@ bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
 
     // Plug-ins in other processes may be writing the same file: a change waits for their
     // transactions a while instead of failing at once.
-    sqlite3_busy_timeout(connection, kLockWaitMs);
+    sqlite3_busy_timeout(*connection, kLockWaitMs);
     return true;
 }
 
@@ -203,8 +216,8 @@ bool PresetManager::reopenReplacedFile_(const juce::String& what)
 
 bool PresetManager::upgradeSchema_()
 {
-    const bool hasVersionCode = hasColumn(connection, "banks", "created_with_version_code");
-    const bool hasAllowCondition = hasColumn(connection, "banks", "allow_condition");
+    const bool hasVersionCode = hasColumn(*connection, "banks", "created_with_version_code");
+    const bool hasAllowCondition = hasColumn(*connection, "banks", "allow_condition");
 
     if (hasVersionCode && hasAllowCondition && (!writable || hasLastingIds_()))
         return true;
@@ -213,12 +226,12 @@ bool PresetManager::upgradeSchema_()
         return fail_("The preset database needs an upgrade but is open read-only", false);
 
     if (!hasVersionCode &&
-        !executeFixed(connection, "ALTER TABLE banks ADD COLUMN created_with_version_code INTEGER NOT NULL "
-                                  "DEFAULT '65537'"))
+        !executeFixed(*connection, "ALTER TABLE banks ADD COLUMN created_with_version_code INTEGER NOT NULL "
+                                   "DEFAULT '65537'"))
         return fail_("Unable to upgrade the banks table");
 
     if (!hasAllowCondition &&
-        !executeFixed(connection, "ALTER TABLE banks ADD COLUMN allow_condition TEXT NOT NULL DEFAULT ''"))
+        !executeFixed(*connection, "ALTER TABLE banks ADD COLUMN allow_condition TEXT NOT NULL DEFAULT ''"))
         return fail_("Unable to upgrade the banks table");
 
     return upgradeToLastingIds_();
@@ -228,7 +241,7 @@ bool PresetManager::hasLastingIds_()
 {
     for (const auto& table : kTables)
     {
-        ScopedStatement statement(connection,
+        ScopedStatement statement(*connection,
                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
         statement.bindText(1, table.name);
         if (!statement.step() || !statement.getText(0).containsIgnoreCase("AUTOINCREMENT"))
@@ -242,10 +255,10 @@ bool PresetManager::upgradeToLastingIds_()
     // Older files reuse the highest deleted id. Each table is copied into one created with
     // AUTOINCREMENT; the columns, rows and ids stay as they are, so older versions still read it.
     // The foreign keys stay off while the tables are swapped (they are switched on after opening).
-    if (!executeFixed(connection, "PRAGMA foreign_keys = 0"))
+    if (!executeFixed(*connection, "PRAGMA foreign_keys = 0"))
         return fail_("Unable to upgrade the preset database");
 
-    ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(*connection, true);
     if (!transaction.isActive())
         return fail_("Unable to upgrade the preset database", transaction);
 
@@ -264,7 +277,7 @@ bool PresetManager::upgradeToLastingIds_()
             "ALTER TABLE " + name + "_new RENAME TO " + name,
         };
         for (const auto& step : steps)
-            if (!executeFixed(connection, step.toRawUTF8()))
+            if (!executeFixed(*connection, step.toRawUTF8()))
                 return fail_("Unable to upgrade the preset database");
     }
 
@@ -275,7 +288,7 @@ bool PresetManager::repairFixedSizeBanks_()
 {
     std::vector<juce::int64> bankIds;
     {
-        ScopedStatement banks(connection, "SELECT bankid FROM banks");
+        ScopedStatement banks(*connection, "SELECT bankid FROM banks");
         while (banks.step())
             bankIds.push_back(banks.getInt64(0));
         if (banks.failed())
@@ -287,7 +300,7 @@ bool PresetManager::repairFixedSizeBanks_()
 
     for (const auto bankId : bankIds)
     {
-        ScopedStatement rows(connection,
+        ScopedStatement rows(*connection,
                              "SELECT presetid, presetindex, contentid FROM presets WHERE bankid = ?1");
         rows.bindInt64(1, bankId);
         std::vector<bool> seen((size_t)presetsPerBank, false);
@@ -315,7 +328,7 @@ bool PresetManager::repairFixedSizeBanks_()
         return fail_("The preset database has misplaced or missing slots and is open read-only", false);
 
     // One transaction, so a failed repair leaves every row where it was.
-    ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(*connection, true);
     bool ok = transaction.isActive();
     for (const auto& [bankId, index] : missingSlots)
         ok = ok && insertPresetRow(bankId, index, {}, 0, 0) != 0;
@@ -336,8 +349,7 @@ void PresetManager::close(bool notify)
     if (connection == nullptr)
         return;
 
-    sqlite3_close(connection);
-    connection = nullptr;
+    connection.reset();
     openedIdentity.reset();
 
     if (notify)
@@ -367,7 +379,7 @@ bool PresetManager::reloadIfChangedElsewhere()
 
 juce::int64 PresetManager::readDataVersion_() const
 {
-    ScopedStatement statement(connection, "PRAGMA data_version");
+    ScopedStatement statement(*connection, "PRAGMA data_version");
     return statement.step() ? statement.getInt64(0) : -1;
 }
 
@@ -376,16 +388,16 @@ bool PresetManager::readCache_(Cache& fresh)
     // Inside a change the reading sees its uncommitted rows; otherwise a read transaction makes the
     // bank count and the bank rows one snapshot, even while another process writes the file.
     std::optional<ScopedTransaction> readTransaction;
-    if (sqlite3_get_autocommit(connection) != 0)
+    if (sqlite3_get_autocommit(*connection) != 0)
     {
-        readTransaction.emplace(connection);
+        readTransaction.emplace(*connection);
         if (!readTransaction->isActive())
             return fail_("Unable to read the preset database");
     }
 
     juce::int64 numBanks = 0;
     {
-        ScopedStatement count(connection, "SELECT COUNT(1) FROM banks");
+        ScopedStatement count(*connection, "SELECT COUNT(1) FROM banks");
         if (!count.step())
             return fail_("Unable to count the banks");
         numBanks = count.getInt64(0);
@@ -396,8 +408,8 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> renumbering;
     {
-        ScopedStatement banks(connection, "SELECT bankid, bankindex, name, created_with_version_code, "
-                                          "allow_condition FROM banks ORDER BY bankindex, bankid");
+        ScopedStatement banks(*connection, "SELECT bankid, bankindex, name, created_with_version_code, "
+                                           "allow_condition FROM banks ORDER BY bankindex, bankid");
         int position = 0;
         while (banks.step())
         {
@@ -432,9 +444,9 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> slotRenumbering;
     {
-        ScopedStatement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
-                                            "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
-                                            "presetindex, presetid");
+        ScopedStatement presets(*connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
+                                             "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
+                                             "presetindex, presetid");
         while (presets.step())
         {
             const auto bank = fresh.bankRecords.find(presets.getInt64(1));
@@ -526,7 +538,7 @@ bool PresetManager::change_(const char* what, const std::function<Writes()>& wri
 bool PresetManager::changeSteps_(const char* what, const std::function<Writes()>& writeRows)
 {
     {
-        ScopedTransaction transaction(connection, true);
+        ScopedTransaction transaction(*connection, true);
         if (!transaction.isActive())
             return fail_(juce::String("Unable to begin a transaction to ") + what, transaction);
 
@@ -568,7 +580,7 @@ PresetManager::Writes PresetManager::claimSlotRow_(const Slot& slot)
     // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
     // a row another process overwrote, renamed or flagged since.
     ScopedStatement statement(
-        connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
+        *connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
     if (!statement.bindInt64(1, slot.presetId))
         return Writes::failed;
 
@@ -590,7 +602,7 @@ PresetManager::Writes PresetManager::claimBankRow_(juce::int64 bankId, int posit
         return Writes::failed;
     const auto& record = found->second;
 
-    ScopedStatement statement(connection,
+    ScopedStatement statement(*connection,
                               "SELECT bankindex, name, created_with_version_code, allow_condition, "
                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
                               "WHERE bankid = ?1");
@@ -616,9 +628,9 @@ bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
 
     if (reportedBySqlite && connection != nullptr)
     {
-        lastErrorCode = sqlite3_errcode(connection) & 0xff;
+        lastErrorCode = sqlite3_errcode(*connection) & 0xff;
         if (lastErrorCode != SQLITE_OK)
-            lastError << " (" << sqlite3_errmsg(connection) << ")";
+            lastError << " (" << sqlite3_errmsg(*connection) << ")";
     }
     return false;
 }
@@ -671,14 +683,6 @@ bool PresetManager::isDatabaseReadOnly() const
     return (connection != nullptr && !writable) || lastErrorCode == SQLITE_READONLY;
 }
 
-bool PresetManager::hasColumn(sqlite3* db, const char* table, const char* column)
-{
-    ScopedStatement statement(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
-    statement.bindText(1, table);
-    statement.bindText(2, column);
-    return statement.step();
-}
-
 int PresetManager::getUserVersion()
 {
     const juce::ScopedReadLock sl(lock);
@@ -693,7 +697,10 @@ int PresetManager::getUserVersion()
 int PresetManager::readUserVersion()
 {
     const juce::ScopedReadLock sl(lock);
-    ScopedStatement statement(connection, "PRAGMA user_version;");
+    if (connection == nullptr)
+        return -1;
+
+    ScopedStatement statement(*connection, "PRAGMA user_version;");
 
     int version = -1;
     bool read = false;
@@ -718,7 +725,7 @@ bool PresetManager::setUserVersion(int version)
 
     // A pragma takes no bound parameter; the text is made from an integer only.
     const auto sql = "PRAGMA user_version = " + juce::String(version);
-    return executeFixed(connection, sql.toRawUTF8());
+    return executeFixed(*connection, sql.toRawUTF8());
 }
 
 bool PresetManager::copyDatabaseTo(const juce::File& file)
@@ -732,7 +739,7 @@ bool PresetManager::copyDatabaseTo(const juce::File& file)
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result == SQLITE_OK)
     {
-        if (auto* backup = sqlite3_backup_init(destination, "main", connection, "main"))
+        if (auto* backup = sqlite3_backup_init(destination, "main", *connection, "main"))
         {
             sqlite3_backup_step(backup, -1);
             sqlite3_backup_finish(backup);

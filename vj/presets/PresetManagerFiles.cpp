@@ -2,6 +2,7 @@
 // factory merge built on them. Elements come from files and the clipboard, so nothing in them is
 // trusted: every attribute is checked and slot indices are bounded before any row is written.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/PresetStateBlob.h"
 
