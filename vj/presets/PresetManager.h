@@ -294,8 +294,8 @@ public:
 
     /** Appends the factory banks created by a newer product than this database's user version, all
         in one transaction that first reads the user version again, so banks another process merged
-        meanwhile are not added twice. Returns how many were found (rejected elements included), 0 when
-       already merged, -1 when the merge cannot run or fails (then nothing is changed). */
+        meanwhile are not added twice. Returns how many were found (rejected elements included), 0
+        when already merged, -1 when the merge cannot run or fails (then nothing is changed). */
     int mergeNewFactoryBanks(PresetManager& factory);
 
     /** Copies the whole database into the file with SQLite's online backup (the file is created when
