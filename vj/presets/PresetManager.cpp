@@ -1,6 +1,7 @@
 // Construction, hooks, announcements and the queries answered from the cache.
 
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/ScopedStatement.h"
 
 #include "vj/core/base/TokenList.h"
@@ -57,7 +58,7 @@ bool PresetManager::updateBanksAvailability()
     const juce::ScopedWriteLock sl(lock);
     bool changed = false;
 
-    for (auto& [bankId, record] : bankRecords)
+    for (auto& [bankId, record] : cache.bankRecords)
     {
         const bool available =
             bankConditionEvaluator == nullptr || bankConditionEvaluator->isAllowed(record.allowCondition);
@@ -82,12 +83,12 @@ void PresetManager::announce_(const juce::String& action, std::initializer_list<
 //==============================================================================
 const PresetManager::BankRecord* PresetManager::bankAt_(int bank, juce::int64* bankId) const
 {
-    if (connection == nullptr || bank < 0 || (size_t)bank >= bankIdByIndex.size())
+    if (connection == nullptr || bank < 0 || (size_t)bank >= cache.bankIdByIndex.size())
         return nullptr;
 
-    const auto id = bankIdByIndex[(size_t)bank];
-    const auto found = bankRecords.find(id);
-    if (found == bankRecords.end())
+    const auto id = cache.bankIdByIndex[(size_t)bank];
+    const auto found = cache.bankRecords.find(id);
+    if (found == cache.bankRecords.end())
         return nullptr;
 
     if (bankId != nullptr)
@@ -104,8 +105,8 @@ std::optional<PresetManager::Slot> PresetManager::slotAt_(int bank, int preset) 
 
     slot.presetId = record->presetIds[(size_t)preset];
     slot.index = preset;
-    const auto found = presetRecords.find(slot.presetId);
-    if (found == presetRecords.end())
+    const auto found = cache.presetRecords.find(slot.presetId);
+    if (found == cache.presetRecords.end())
         return std::nullopt;
 
     slot.record = &found->second;
@@ -117,10 +118,10 @@ std::optional<std::pair<int, int>> PresetManager::findPresetById_(juce::int64 pr
     if (connection == nullptr)
         return std::nullopt;
 
-    for (size_t bank = 0; bank < bankIdByIndex.size(); ++bank)
+    for (size_t bank = 0; bank < cache.bankIdByIndex.size(); ++bank)
     {
-        const auto found = bankRecords.find(bankIdByIndex[bank]);
-        if (found == bankRecords.end())
+        const auto found = cache.bankRecords.find(cache.bankIdByIndex[bank]);
+        if (found == cache.bankRecords.end())
             continue;
 
         const auto& ids = found->second.presetIds;
@@ -141,7 +142,7 @@ bool PresetManager::isOpen() const
 int PresetManager::getNumBanks() const
 {
     const juce::ScopedReadLock sl(lock);
-    return connection == nullptr ? 0 : (int)bankIdByIndex.size();
+    return connection == nullptr ? 0 : (int)cache.bankIdByIndex.size();
 }
 
 int PresetManager::getNumPresets(int bank) const
@@ -191,8 +192,8 @@ bool PresetManager::isBankEmpty(int bank) const
 
     for (const auto presetId : record->presetIds)
     {
-        const auto found = presetRecords.find(presetId);
-        if (found != presetRecords.end() && found->second.contentId != 0)
+        const auto found = cache.presetRecords.find(presetId);
+        if (found != cache.presetRecords.end() && found->second.contentId != 0)
             return false;
     }
     return true;
@@ -267,12 +268,11 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
         return false;
 
     // Only while the slot's row still is what the cache says: another process may have deleted,
-    // overwritten or cleared the preset since. A slot row whose content row is missing reads as an
-    // empty blob.
-    _ScopedStatement statement(connection,
-                               "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
-                               "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
-                               "AND p.bankid = ?2 AND p.contentid = ?3");
+    // overwritten or cleared the preset since. A slot row whose content row is missing is not read.
+    ScopedStatement statement(*connection,
+                              "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
+                              "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
+                              "AND p.bankid = ?2 AND p.contentid = ?3");
     statement.bindInt64(1, slot.presetId);
     statement.bindInt64(2, slot.bankId);
     statement.bindInt64(3, slot.record->contentId);
@@ -284,9 +284,9 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
     }
 
     if (statement.getInt(1) != 0)
-        block.reset();
-    else
-        statement.getBlob(block);
+        return false;
+
+    statement.getBlob(block);
     return true;
 }
 

@@ -375,9 +375,12 @@ void PluginPresetManagerComponent::loadPresetWithConfirmation(int bank, int pres
         load();
 }
 
-void PluginPresetManagerComponent::storeCurrentState_(int bank, int preset, const juce::String& name)
+void PluginPresetManagerComponent::storeCurrentState_(int bank, int preset, const juce::String& name,
+                                                      bool insert)
 {
-    if (!core.storeStateInPreset(*userPresets, bank, preset, name))
+    const bool stored = insert ? core.storeStateInNewPreset(*userPresets, bank, preset, name)
+                               : core.storeStateInPreset(*userPresets, bank, preset, name);
+    if (!stored)
     {
         const auto reason = userPresets->getLastError();
         tell_("Save error",
@@ -422,17 +425,8 @@ void PluginPresetManagerComponent::addPresetFromCurrentState(int bank, int index
     if (name.isEmpty())
         name = "New preset " + juce::String(index + 1);
     askForName(name, 1, 1,
-               whileAlive(this,
-                          [bank, index](PluginPresetManagerComponent& self, const juce::String& entered)
-                          {
-                              if (!self.userPresets->insertEmptyPreset(bank, index))
-                              {
-                                  self.tell_("Save error",
-                                             "No preset could be added: " + self.userPresets->getLastError());
-                                  return;
-                              }
-                              self.storeCurrentState_(bank, index, entered);
-                          }));
+               whileAlive(this, [bank, index](PluginPresetManagerComponent& self, const juce::String& entered)
+                          { self.storeCurrentState_(bank, index, entered, true); }));
 }
 
 } // namespace vj

@@ -195,7 +195,8 @@ private:
                       int flags, std::function<void(juce::Array<juce::File>)> chosen);
     juce::String patternFor_(bool banks) const;
     void selectBankAndPreset_(int bank, int preset);
-    void storeCurrentState_(int bank, int preset, const juce::String& name);
+    /** Stores the current state into the slot, or as a new slot inserted there. */
+    void storeCurrentState_(int bank, int preset, const juce::String& name, bool insert = false);
     bool isSlotUsed_(int bank, int preset) const;
     /** The manager's imports, with every preset stored under its admissible name. */
     bool importPresetXml_(bool insert, int bank, int index, std::unique_ptr<juce::XmlElement> element,
