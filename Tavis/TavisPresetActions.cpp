@@ -8,6 +8,7 @@
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
 #include "vj/presets/PresetFileReader.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 
 #include <algorithm>
@@ -121,11 +122,12 @@ int TavisPresetActions::findIndexEntryByName_(const juce::String& name) const
 
 bool TavisPresetActions::findCurrentPresetById_(int& bank, int& slot) const
 {
-    const auto* setup = core.getSetup();
-    if (setup == nullptr || setup->getSourcePresetId().isEmpty())
+    const auto found = core.findSourcePreset(presets);
+    if (!found)
         return false;
-    return presets.findPresetById(setup->getSourcePresetId().getLargeIntValue(), bank, slot) &&
-           !presets.isPresetEmpty(bank, slot);
+    bank = found->first;
+    slot = found->second;
+    return true;
 }
 
 int TavisPresetActions::findCurrentEntry() const
@@ -191,7 +193,7 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
                         done({});
                         return;
                     }
-                    const auto name = text->substring(0, vj::PresetManager::kMaxPresetNameLength).trim();
+                    const auto name = vj::PresetNames::clean(*text, vj::PresetManager::kMaxPresetNameLength);
                     if (name.isEmpty())
                     {
                         self.askPresetName_(rename, *text, done);
@@ -564,7 +566,11 @@ juce::File TavisPresetActions::getLastImportExportFolder() const
             : juce::File();
     if (folder != juce::File() && folder.isDirectory())
         return folder;
-    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    // A fresh profile need not have a documents folder: the chooser starts in one that exists.
+    for (const auto location : {juce::File::userDocumentsDirectory, juce::File::userHomeDirectory})
+        if (const auto candidate = juce::File::getSpecialLocation(location); candidate.isDirectory())
+            return candidate;
+    return juce::File::getCurrentWorkingDirectory();
 }
 
 void TavisPresetActions::setLastImportExportFolder_(const juce::File& folder)
@@ -589,7 +595,7 @@ void TavisPresetActions::exportCurrentState()
     vj::UserDialogs::FileRequest request;
     request.title = "Choose destination file";
     request.initialFileOrFolder =
-        getLastImportExportFolder().getChildFile(juce::File::createLegalFileName(name) + kPresetExtension);
+        getLastImportExportFolder().getChildFile(vj::PresetNames::fileNameFor(name, kPresetExtension));
     request.patterns = "*" + kPresetExtension;
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                     juce::FileBrowserComponent::warnAboutOverwriting;
@@ -604,7 +610,8 @@ void TavisPresetActions::exportCurrentState()
                              self.setLastImportExportFolder_(file.getParentDirectory());
 
                              vj::PresetManager::PresetData data;
-                             data.name = file.getFileNameWithoutExtension();
+                             data.name = vj::PresetNames::cleanOr(file.getFileNameWithoutExtension(),
+                                                                  vj::PresetManager::kUntitledName);
                              self.core.writeState(data.content, vj::PluginCore::kPresetState);
                              data.productName = self.presets.getProductName();
                              if (!file.replaceWithText(data.toXml(false)->toString()))
@@ -669,7 +676,7 @@ void TavisPresetActions::exportPresetsFrom_(juce::File folder, int bank, int slo
             if (presets.isPresetEmpty(bank, slot))
                 continue;
             const auto file = folder.getChildFile(
-                juce::File::createLegalFileName(presets.getPresetName(bank, slot) + kPresetExtension));
+                vj::PresetNames::fileNameFor(presets.getPresetName(bank, slot), kPresetExtension));
             auto write = [bank, slot, file](TavisPresetActions& self, juce::StringArray& failed)
             {
                 const auto element = self.presets.presetToXml(bank, slot, false);

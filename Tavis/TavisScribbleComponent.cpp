@@ -218,6 +218,7 @@ void TavisScribbleComponent::editText()
     request.text = text;
     request.maxLength = kMaxTextLength;
     request.fieldName = "scribbleText";
+    request.associatedComponent = getParentComponent();
     request.lookAndFeel = &TavisAlertWindowLookAndFeel::getSharedInstance();
 
     juce::Component::SafePointer<TavisScribbleComponent> safe(this);

@@ -306,8 +306,7 @@ void TavisToolbar::showBanksAndPresetsPanel_()
     banksAndPresetsPanel->setVisible(true);
     banksAndPresetsPanel->setTopLeftPosition(
         overlay.getLocalPoint(&presetMenuButton, presetMenuButton.getLocalBounds().getBottomLeft()));
-    if (const auto* setup = core.getSetup())
-        banksAndPresetsPanel->getPresetManagerComponent().selectPresetById(setup->getSourcePresetId());
+    banksAndPresetsPanel->getPresetManagerComponent().selectSourcePreset();
 }
 
 void TavisToolbar::popupBurgerMenu_()
@@ -337,7 +336,7 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
                 {
                     juce::SystemClipboard::copyTextToClipboard("Tavi Vantor " + t.core.getVersionText(true));
                     vj::UserDialogs::tell("Copied to the clipboard",
-                                          "Version information has been copied to the clipboard", nullptr,
+                                          "Version information has been copied to the clipboard", &t.editor,
                                           &TavisAlertWindowLookAndFeel::getSharedInstance());
                 })));
 
@@ -409,7 +408,7 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
                     t.presetActions->pasteState(*state);
                 else
                     vj::UserDialogs::tell("Paste error",
-                                          "The clipboard does not hold a state of this plug-in", nullptr,
+                                          "The clipboard does not hold a state of this plug-in", &t.editor,
                                           &TavisAlertWindowLookAndFeel::getSharedInstance());
             }));
     menu.addItem(std::move(paste));

@@ -127,6 +127,7 @@ TEST_F(ScribbleTest, ADoubleClickEditsTheTextTrimmedAndCutTo32Characters)
     ASSERT_EQ(dialogs.textRequests.size(), 1u);
     EXPECT_EQ(dialogs.textRequests[0].title, "Scribble Text");
     EXPECT_EQ(dialogs.textRequests[0].maxLength, 32);
+    EXPECT_EQ(dialogs.textRequests[0].associatedComponent, editor) << "over the editor, as every dialog";
     EXPECT_EQ(record(id).text, "Hello there");
     EXPECT_EQ(note(id).getText(), "Hello there");
 
