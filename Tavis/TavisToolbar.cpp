@@ -8,6 +8,7 @@
 #include "Tavis/TavisResources.h"
 #include "jaxo/LayoutOperations.h"
 #include "vj/core/PluginResources.h"
+#include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
 
 namespace
@@ -397,19 +398,26 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
                      .setAction(guarded([](TavisToolbar& t) { t.presetActions->copyCurrentState(); })));
 
     // The clipboard is read now, so that what is pasted is what it held when the menu opened, but
-    // parsed only when the paste is chosen: it may hold any amount of anything.
-    const auto clipboardText = juce::SystemClipboard::getTextFromClipboard();
-    auto paste = juce::PopupMenu::Item("Paste current state").setEnabled(clipboardText.isNotEmpty());
-    if (clipboardText.isNotEmpty())
+    // parsed only when the paste is chosen: it may hold any amount of anything. A clipboard that
+    // could not be read is said so rather than replaced by an older text.
+    const auto clipboardText = vj::ClipboardText::read();
+    auto paste = juce::PopupMenu::Item("Paste current state")
+                     .setEnabled(!clipboardText || clipboardText->isNotEmpty());
+    if (paste.isEnabled)
         paste.setAction(guarded(
             [clipboardText](TavisToolbar& t)
             {
-                if (const auto state = TavisPresetActions::parseStateForThisProduct(clipboardText))
+                auto fail = [&t](const juce::String& message)
+                {
+                    vj::UserDialogs::tell("Paste error", message, &t.editor,
+                                          &TavisAlertWindowLookAndFeel::getSharedInstance());
+                };
+                if (!clipboardText)
+                    fail("The clipboard could not be read");
+                else if (const auto state = TavisPresetActions::parseStateForThisProduct(*clipboardText))
                     t.presetActions->pasteState(*state);
                 else
-                    vj::UserDialogs::tell("Paste error",
-                                          "The clipboard does not hold a state of this plug-in", &t.editor,
-                                          &TavisAlertWindowLookAndFeel::getSharedInstance());
+                    fail("The clipboard does not hold a state of this plug-in");
             }));
     menu.addItem(std::move(paste));
 

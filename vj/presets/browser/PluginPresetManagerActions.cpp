@@ -2,6 +2,7 @@
 
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
+#include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
 #include "vj/presets/PresetNames.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
@@ -23,9 +24,11 @@ template <typename Function> auto whileAlive(PluginPresetManagerComponent* compo
     };
 }
 
+/** True also for a clipboard that could not be read: the paste then says so. */
 bool clipboardHasText()
 {
-    return juce::SystemClipboard::getTextFromClipboard().isNotEmpty();
+    const auto text = ClipboardText::read();
+    return !text || text->isNotEmpty();
 }
 
 bool shouldConfirmOverwritingPreset()

@@ -4,6 +4,9 @@
 #include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
 
+// Last: Xlib's macros would rename what the headers above declare.
+#include "vj/gui/ClipboardOwner.h"
+
 namespace
 {
 using editor_test::EditorTest;
@@ -396,6 +399,38 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     juce::SystemClipboard::copyTextToClipboard("changed after the menu opened");
     clickMenuItem(*menu, indexOf(model, "Paste current state"));
     EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f) << "the text the clipboard held at the opening";
+}
+
+TEST_F(ToolbarTest, APasteLoadsWhatAnotherProgramHoldsOrSaysItCouldNotReadIt)
+{
+    setThreshold(0.33f);
+    findItem(toolbar().createBurgerMenu(false), "Copy current state")->action();
+    ASSERT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("TA_TAVI_VANTOR"));
+    setThreshold(0.12f);
+    core->setStateDirty(false, true);
+
+    struct Case
+    {
+        vj::test::ClipboardOwner::Answer answer;
+        const char* message;
+    };
+    for (const auto& c : {Case{vj::test::ClipboardOwner::Answer::anyText,
+                               "The clipboard does not hold a state of this plug-in"},
+                          Case{vj::test::ClipboardOwner::Answer::never, "The clipboard could not be read"}})
+    {
+        // A large text goes over in increments; the plug-in's own older copy is still the primary
+        // selection.
+        vj::test::ClipboardOwner owner(std::string(20 * 1024 * 1024, 'z'), c.answer);
+        ASSERT_TRUE(owner.owns());
+        dialogs.alerts.clear();
+        const auto menu = toolbar().createBurgerMenu(false);
+        auto* paste = findItem(menu, "Paste current state");
+        ASSERT_TRUE(paste->isEnabled);
+        paste->action();
+        EXPECT_EQ(dialogs.alertTitles(), "Paste error");
+        EXPECT_EQ(dialogs.alerts.empty() ? juce::String() : dialogs.alerts[0].message, c.message);
+        EXPECT_NEAR(normalised("threshold"), 0.12f, 1e-4f) << "the older copy is not pasted";
+    }
 }
 
 TEST_F(ToolbarTest, TheBurgerMenuOffersItsEntriesByOptionsAltAndPreferences)
