@@ -7,9 +7,11 @@
 #include "vj/core/StateBlob.h"
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 #include "vj/presets/PresetFileReader.h"
 #include "vj/presets/PresetNames.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
+#include "vj/presets/browser/PresetNamePrompt.h"
 
 #include <algorithm>
 
@@ -17,16 +19,6 @@ namespace
 {
 const juce::String kInitialPreset = TavisCore::kInitialPresetName;
 const juce::String kPresetExtension = ".vrp";
-
-/** Weak handle for completions: they run only while the actions still exist. */
-template <typename Self, typename Function> auto guarded(Self* self, Function function)
-{
-    return [weak = juce::WeakReference<Self>(self), function = std::move(function)](auto&&... args) mutable
-    {
-        if (auto* alive = weak.get())
-            function(*alive, std::forward<decltype(args)>(args)...);
-    };
-}
 
 bool preferenceIsOn(int id, bool whenMissing)
 {
@@ -153,13 +145,14 @@ void TavisPresetActions::askConfirmation_(const juce::String& title, const juce:
                                           const juce::String& yes, const juce::String& no,
                                           std::function<void()> confirmed)
 {
-    vj::UserDialogs::confirm(title, message, yes, no, dialogParent.getComponent(), alertLookAndFeel,
-                             guarded(this,
-                                     [confirmed = std::move(confirmed)](TavisPresetActions&, bool yesChosen)
-                                     {
-                                         if (yesChosen)
-                                             confirmed();
-                                     }));
+    vj::UserDialogs::confirm(
+        title, message, yes, no, dialogParent.getComponent(), alertLookAndFeel,
+        vj::whileAlive(this,
+                       [confirmed = std::move(confirmed)](TavisPresetActions&, bool yesChosen)
+                       {
+                           if (yesChosen)
+                               confirmed();
+                       }));
 }
 
 void TavisPresetActions::confirmLosingChanges_(const juce::String& message, std::function<void()> proceed)
@@ -183,33 +176,10 @@ void TavisPresetActions::askPresetName_(bool rename, const juce::String& initial
     request.associatedComponent = dialogParent.getComponent();
     request.lookAndFeel = alertLookAndFeel;
 
-    vj::UserDialogs::get().askText(
-        request,
-        guarded(this,
-                [rename, done = std::move(done)](TavisPresetActions& self, std::optional<juce::String> text)
-                {
-                    if (!text)
-                    {
-                        done({});
-                        return;
-                    }
-                    const auto name = vj::PresetNames::clean(*text, vj::PresetManager::kMaxPresetNameLength);
-                    if (name.isEmpty())
-                    {
-                        self.askPresetName_(rename, *text, done);
-                        return;
-                    }
-                    if (TavisCore::admissiblePresetName(name) != name)
-                    {
-                        self.showMessage_("Reserved name",
-                                          quoted(name) + " is a reserved name and it cannot be used "
-                                                         "for a regular preset",
-                                          guarded(&self, [rename, text, done](TavisPresetActions& s)
-                                                  { s.askPresetName_(rename, *text, done); }));
-                        return;
-                    }
-                    done(name);
-                }));
+    vj::askPresetName<TavisPresetActions>(
+        this, request, TavisCore::admissiblePresetName,
+        [done = std::move(done)](TavisPresetActions&, std::optional<juce::String> name)
+        { done(name.value_or(juce::String())); });
 }
 
 juce::String TavisPresetActions::reasonOfLastFailure_() const
@@ -226,26 +196,27 @@ juce::String TavisPresetActions::reasonOfLastFailure_() const
 void TavisPresetActions::loadPresetAt(int bank, int slot)
 {
     confirmLosingChanges_("Loading a new preset will discard unsaved changes. Continue?",
-                          guarded(this,
-                                  [bank, slot](TavisPresetActions& self)
-                                  {
-                                      const auto error = self.core.loadPreset(self.presets, bank, slot);
-                                      if (error.isNotEmpty())
-                                          self.showMessage_("Load error", error);
-                                  }));
+                          vj::whileAlive(this,
+                                         [bank, slot](TavisPresetActions& self)
+                                         {
+                                             const auto error =
+                                                 self.core.loadPreset(self.presets, bank, slot);
+                                             if (error.isNotEmpty())
+                                                 self.showMessage_("Load error", error);
+                                         }));
 }
 
 void TavisPresetActions::loadInitialPreset()
 {
     confirmLosingChanges_("Loading a new preset will discard unsaved changes. Continue?",
-                          guarded(this,
-                                  [](TavisPresetActions& self)
-                                  {
-                                      const auto error =
-                                          self.core.loadStateFromFile(self.core.getInitialStateFile(), {});
-                                      if (error.isNotEmpty())
-                                          self.showMessage_("Load error", error);
-                                  }));
+                          vj::whileAlive(this,
+                                         [](TavisPresetActions& self)
+                                         {
+                                             const auto error = self.core.loadStateFromFile(
+                                                 self.core.getInitialStateFile(), {});
+                                             if (error.isNotEmpty())
+                                                 self.showMessage_("Load error", error);
+                                         }));
 }
 
 void TavisPresetActions::saveInitialPreset()
@@ -254,13 +225,13 @@ void TavisPresetActions::saveInitialPreset()
         "Overwriting " + kInitialPreset,
         "You are overwriting the " + kInitialPreset + ", its previous content will be lost. Continue?", "Yes",
         "No",
-        guarded(this,
-                [](TavisPresetActions& self)
-                {
-                    const auto result = self.core.writeStateFile(self.core.getInitialStateFile(), 0);
-                    if (result.failed())
-                        self.showMessage_("Save error", result.getErrorMessage());
-                }));
+        vj::whileAlive(this,
+                       [](TavisPresetActions& self)
+                       {
+                           const auto result = self.core.writeStateFile(self.core.getInitialStateFile(), 0);
+                           if (result.failed())
+                               self.showMessage_("Save error", result.getErrorMessage());
+                       }));
 }
 
 void TavisPresetActions::restoreInitialPreset()
@@ -270,14 +241,14 @@ void TavisPresetActions::restoreInitialPreset()
         "You are restoring the " + kInitialPreset +
             " to its default state, its previous content will be lost. Continue?",
         "Yes", "No",
-        guarded(this,
-                [](TavisPresetActions& self)
-                {
-                    const auto& from = self.core.getDefaultStateFile();
-                    if (!from.existsAsFile() || !from.copyFileTo(self.core.getInitialStateFile()))
-                        self.showMessage_("Restore error",
-                                          "Unable to restore default content for initial preset");
-                }));
+        vj::whileAlive(this,
+                       [](TavisPresetActions& self)
+                       {
+                           const auto& from = self.core.getDefaultStateFile();
+                           if (!from.existsAsFile() || !from.copyFileTo(self.core.getInitialStateFile()))
+                               self.showMessage_("Restore error",
+                                                 "Unable to restore default content for initial preset");
+                       }));
 }
 
 void TavisPresetActions::loadAdjacentPreset(bool next)
@@ -390,49 +361,49 @@ void TavisPresetActions::savePresetAs(std::function<void(bool)> done)
     if (proposed.isEmpty() || proposed == kInitialPreset)
         proposed = juce::Time::getCurrentTime().toString(true, true, true, false);
 
-    askPresetName_(false, proposed,
-                   guarded(this,
-                           [done = std::move(done)](TavisPresetActions& self, const juce::String& name)
-                           {
-                               auto finish = [done](bool saved)
-                               {
-                                   if (done)
-                                       done(saved);
-                               };
-                               if (name.isEmpty())
-                               {
-                                   finish(false);
-                                   return;
-                               }
-                               int bank = 0, slot = -1;
-                               if (self.useBanks)
-                               {
-                                   if (!self.findCurrentPresetById_(bank, slot))
-                                       bank = 0;
-                                   finish(self.storeAsNewPreset_(bank, name));
-                                   return;
-                               }
-                               const int entry = self.findIndexEntryByName_(name);
-                               if (entry < 0)
-                               {
-                                   finish(self.storeAsNewPreset_(0, name));
-                                   return;
-                               }
-                               const int target = self.presetNameIndex[(size_t)entry].slot;
-                               if (!preferenceIsOn(vj::PreferencesSet::kConfirmOverwritingPreset, true))
-                               {
-                                   finish(self.storeInto_(0, target, name));
-                                   return;
-                               }
-                               vj::UserDialogs::confirm(
-                                   "Overwriting preset",
-                                   "You are overwriting " + quoted(name) +
-                                       ", its previous content will be lost. Continue?",
-                                   "Yes", "No", self.dialogParent.getComponent(), self.alertLookAndFeel,
-                                   guarded(&self,
-                                           [target, name, finish](TavisPresetActions& s, bool overwrite)
-                                           { finish(overwrite && s.storeInto_(0, target, name)); }));
-                           }));
+    askPresetName_(
+        false, proposed,
+        vj::whileAlive(
+            this,
+            [done = std::move(done)](TavisPresetActions& self, const juce::String& name)
+            {
+                auto finish = [done](bool saved)
+                {
+                    if (done)
+                        done(saved);
+                };
+                if (name.isEmpty())
+                {
+                    finish(false);
+                    return;
+                }
+                int bank = 0, slot = -1;
+                if (self.useBanks)
+                {
+                    if (!self.findCurrentPresetById_(bank, slot))
+                        bank = 0;
+                    finish(self.storeAsNewPreset_(bank, name));
+                    return;
+                }
+                const int entry = self.findIndexEntryByName_(name);
+                if (entry < 0)
+                {
+                    finish(self.storeAsNewPreset_(0, name));
+                    return;
+                }
+                const int target = self.presetNameIndex[(size_t)entry].slot;
+                if (!preferenceIsOn(vj::PreferencesSet::kConfirmOverwritingPreset, true))
+                {
+                    finish(self.storeInto_(0, target, name));
+                    return;
+                }
+                vj::UserDialogs::confirm(
+                    "Overwriting preset",
+                    "You are overwriting " + quoted(name) + ", its previous content will be lost. Continue?",
+                    "Yes", "No", self.dialogParent.getComponent(), self.alertLookAndFeel,
+                    vj::whileAlive(&self, [target, name, finish](TavisPresetActions& s, bool overwrite)
+                                   { finish(overwrite && s.storeInto_(0, target, name)); }));
+            }));
 }
 
 //==============================================================================
@@ -440,21 +411,22 @@ void TavisPresetActions::savePresetAs(std::function<void(bool)> done)
 
 void TavisPresetActions::renamePreset(int slot, std::function<void(const juce::String&)> done)
 {
-    askPresetName_(true, presets.getPresetName(0, slot),
-                   guarded(this,
-                           [slot, done = std::move(done)](TavisPresetActions& self, const juce::String& name)
+    askPresetName_(
+        true, presets.getPresetName(0, slot),
+        vj::whileAlive(this,
+                       [slot, done = std::move(done)](TavisPresetActions& self, const juce::String& name)
+                       {
+                           if (name.isEmpty())
+                               return;
+                           if (!self.presets.renamePreset(0, slot, name))
                            {
-                               if (name.isEmpty())
-                                   return;
-                               if (!self.presets.renamePreset(0, slot, name))
-                               {
-                                   self.showMessage_("Rename error", "Unable to rename the preset: " +
-                                                                         self.reasonOfLastFailure_());
-                                   return;
-                               }
-                               if (done)
-                                   done(name);
-                           }));
+                               self.showMessage_("Rename error", "Unable to rename the preset: " +
+                                                                     self.reasonOfLastFailure_());
+                               return;
+                           }
+                           if (done)
+                               done(name);
+                       }));
 }
 
 void TavisPresetActions::deletePreset(int slot, std::function<void(bool)> done)
@@ -463,24 +435,26 @@ void TavisPresetActions::deletePreset(int slot, std::function<void(bool)> done)
     vj::UserDialogs::confirm(
         "Delete preset", "You are deleting " + quoted(name) + ", its content will be lost. Continue?", "Yes",
         "No", dialogParent.getComponent(), alertLookAndFeel,
-        guarded(this,
-                [slot, name, done = std::move(done)](TavisPresetActions& self, bool confirmed)
-                {
-                    if (!confirmed)
-                    {
-                        if (done)
-                            done(false);
-                        return;
-                    }
-                    // A bank of fixed size keeps its slots: the preset's slot is emptied instead.
-                    const bool removed = self.presets.hasFixedBankSize() ? self.presets.clearPreset(0, slot)
-                                                                         : self.presets.deletePreset(0, slot);
-                    if (!removed)
-                        self.showMessage_("Delete error", "Unable to delete the preset " + quoted(name) +
-                                                              ": " + self.reasonOfLastFailure_());
-                    if (done)
-                        done(removed);
-                }));
+        vj::whileAlive(this,
+                       [slot, name, done = std::move(done)](TavisPresetActions& self, bool confirmed)
+                       {
+                           if (!confirmed)
+                           {
+                               if (done)
+                                   done(false);
+                               return;
+                           }
+                           // A bank of fixed size keeps its slots: the preset's slot is emptied instead.
+                           const bool removed = self.presets.hasFixedBankSize()
+                                                    ? self.presets.clearPreset(0, slot)
+                                                    : self.presets.deletePreset(0, slot);
+                           if (!removed)
+                               self.showMessage_("Delete error", "Unable to delete the preset " +
+                                                                     quoted(name) + ": " +
+                                                                     self.reasonOfLastFailure_());
+                           if (done)
+                               done(removed);
+                       }));
 }
 
 //==============================================================================
@@ -495,60 +469,63 @@ juce::PopupMenu TavisPresetActions::createPresetMenu(bool altHeld)
     menu.addItem(juce::PopupMenu::Item("Rename")
                      .setID(1)
                      .setEnabled(current >= 0)
-                     .setAction(guarded(this,
-                                        [currentSlot](TavisPresetActions& self)
-                                        {
-                                            self.renamePreset(
-                                                currentSlot,
-                                                guarded(&self,
-                                                        [](TavisPresetActions& s, const juce::String& name)
-                                                        {
-                                                            const auto* setup = s.core.getSetup();
-                                                            s.core.setSourcePreset(
-                                                                {}, name, setup->getSourcePresetId());
-                                                        }));
-                                        })));
+                     .setAction(vj::whileAlive(this,
+                                               [currentSlot](TavisPresetActions& self)
+                                               {
+                                                   self.renamePreset(
+                                                       currentSlot,
+                                                       vj::whileAlive(
+                                                           &self,
+                                                           [](TavisPresetActions& s, const juce::String& name)
+                                                           {
+                                                               const auto* setup = s.core.getSetup();
+                                                               s.core.setSourcePreset(
+                                                                   {}, name, setup->getSourcePresetId());
+                                                           }));
+                                               })));
     menu.addItem(juce::PopupMenu::Item("Delete")
                      .setID(2)
                      .setEnabled(current >= 0)
-                     .setAction(guarded(this,
-                                        [currentSlot](TavisPresetActions& self)
-                                        {
-                                            self.deletePreset(
-                                                currentSlot,
-                                                guarded(&self,
-                                                        [](TavisPresetActions& s, bool removed)
-                                                        {
-                                                            if (!removed)
-                                                                return;
-                                                            const auto* setup = s.core.getSetup();
-                                                            s.core.setSourcePreset(
-                                                                {}, setup->getSourcePresetName(), {});
-                                                            s.core.setStateDirty(true, true);
-                                                        }));
-                                        })));
+                     .setAction(vj::whileAlive(
+                         this,
+                         [currentSlot](TavisPresetActions& self)
+                         {
+                             self.deletePreset(currentSlot,
+                                               vj::whileAlive(&self,
+                                                              [](TavisPresetActions& s, bool removed)
+                                                              {
+                                                                  if (!removed)
+                                                                      return;
+                                                                  const auto* setup = s.core.getSetup();
+                                                                  s.core.setSourcePreset(
+                                                                      {}, setup->getSourcePresetName(), {});
+                                                                  s.core.setStateDirty(true, true);
+                                                              }));
+                         })));
     if (altHeld && core.getDefaultStateFile().existsAsFile())
-        menu.addItem(
-            juce::PopupMenu::Item("Restore " + kInitialPreset + " to default settings")
-                .setID(4)
-                .setAction(guarded(this, [](TavisPresetActions& self) { self.restoreInitialPreset(); })));
-    menu.addItem(juce::PopupMenu::Item("Save as " + kInitialPreset)
-                     .setID(3)
-                     .setAction(guarded(this, [](TavisPresetActions& self) { self.saveInitialPreset(); })));
+        menu.addItem(juce::PopupMenu::Item("Restore " + kInitialPreset + " to default settings")
+                         .setID(4)
+                         .setAction(vj::whileAlive(this, [](TavisPresetActions& self)
+                                                   { self.restoreInitialPreset(); })));
+    menu.addItem(
+        juce::PopupMenu::Item("Save as " + kInitialPreset)
+            .setID(3)
+            .setAction(vj::whileAlive(this, [](TavisPresetActions& self) { self.saveInitialPreset(); })));
     menu.addSeparator();
-    menu.addItem(juce::PopupMenu::Item(kInitialPreset)
-                     .setID(5)
-                     .setEnabled(core.getInitialStateFile().existsAsFile())
-                     .setAction(guarded(this, [](TavisPresetActions& self) { self.loadInitialPreset(); })));
+    menu.addItem(
+        juce::PopupMenu::Item(kInitialPreset)
+            .setID(5)
+            .setEnabled(core.getInitialStateFile().existsAsFile())
+            .setAction(vj::whileAlive(this, [](TavisPresetActions& self) { self.loadInitialPreset(); })));
     menu.addSeparator();
     for (size_t i = 0; i < presetNameIndex.size(); ++i)
     {
         const int slot = presetNameIndex[i].slot;
-        menu.addItem(
-            juce::PopupMenu::Item(presetNameIndex[i].name)
-                .setID((int)i + 6)
-                .setTicked((int)i == current)
-                .setAction(guarded(this, [slot](TavisPresetActions& self) { self.loadPresetAt(0, slot); })));
+        menu.addItem(juce::PopupMenu::Item(presetNameIndex[i].name)
+                         .setID((int)i + 6)
+                         .setTicked((int)i == current)
+                         .setAction(vj::whileAlive(this, [slot](TavisPresetActions& self)
+                                                   { self.loadPresetAt(0, slot); })));
     }
     return menu;
 }
@@ -601,66 +578,67 @@ void TavisPresetActions::exportCurrentState()
                     juce::FileBrowserComponent::warnAboutOverwriting;
 
     vj::UserDialogs::get().chooseFiles(
-        request, guarded(this,
-                         [](TavisPresetActions& self, juce::Array<juce::File> files)
-                         {
-                             if (files.isEmpty() || files[0] == juce::File())
-                                 return;
-                             const auto file = withPresetExtension(files[0]);
-                             self.setLastImportExportFolder_(file.getParentDirectory());
+        request, vj::whileAlive(this,
+                                [](TavisPresetActions& self, juce::Array<juce::File> files)
+                                {
+                                    if (files.isEmpty() || files[0] == juce::File())
+                                        return;
+                                    const auto file = withPresetExtension(files[0]);
+                                    self.setLastImportExportFolder_(file.getParentDirectory());
 
-                             vj::PresetManager::PresetData data;
-                             data.name = vj::PresetNames::cleanOr(file.getFileNameWithoutExtension(),
-                                                                  vj::PresetManager::kUntitledName);
-                             self.core.writeState(data.content, vj::PluginCore::kPresetState);
-                             data.productName = self.presets.getProductName();
-                             if (!file.replaceWithText(data.toXml(false)->toString()))
-                                 self.showMessage_("Export error",
-                                                   "Unable to write to " + quoted(file.getFullPathName()));
-                         }));
+                                    vj::PresetManager::PresetData data;
+                                    data.name = vj::PresetNames::cleanOr(file.getFileNameWithoutExtension(),
+                                                                         vj::PresetManager::kUntitledName);
+                                    self.core.writeState(data.content, vj::PluginCore::kPresetState);
+                                    data.productName = self.presets.getProductName();
+                                    if (!file.replaceWithText(data.toXml(false)->toString()))
+                                        self.showMessage_("Export error", "Unable to write to " +
+                                                                              quoted(file.getFullPathName()));
+                                }));
 }
 
 void TavisPresetActions::exportAllPresets()
 {
-    auto choose = guarded(this,
-                          [](TavisPresetActions& self)
-                          {
-                              vj::UserDialogs::FileRequest request;
-                              request.title = "Choose destination directory";
-                              request.initialFileOrFolder = self.getLastImportExportFolder();
-                              request.flags = juce::FileBrowserComponent::openMode |
-                                              juce::FileBrowserComponent::canSelectDirectories;
-                              vj::UserDialogs::get().chooseFiles(
-                                  request, guarded(&self,
-                                                   [](TavisPresetActions& s, juce::Array<juce::File> files)
-                                                   {
-                                                       if (files.isEmpty() || !files[0].isDirectory())
-                                                           return;
-                                                       s.setLastImportExportFolder_(files[0]);
-                                                       s.exportPresetsFrom_(files[0], 0, 0, {});
-                                                   }));
-                          });
+    auto choose = vj::whileAlive(
+        this,
+        [](TavisPresetActions& self)
+        {
+            vj::UserDialogs::FileRequest request;
+            request.title = "Choose destination directory";
+            request.initialFileOrFolder = self.getLastImportExportFolder();
+            request.flags =
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+            vj::UserDialogs::get().chooseFiles(
+                request, vj::whileAlive(&self,
+                                        [](TavisPresetActions& s, juce::Array<juce::File> files)
+                                        {
+                                            if (files.isEmpty() || !files[0].isDirectory())
+                                                return;
+                                            s.setLastImportExportFolder_(files[0]);
+                                            s.exportPresetsFrom_(files[0], 0, 0, {});
+                                        }));
+        });
 
     const auto* setup = core.getSetup();
     if (setup != nullptr && setup->getSourcePresetId().isNotEmpty() && core.isStateDirty())
     {
         askConfirmation_("Export all presets", "Pending changes must be saved. Proceed?",
                          "Yes, save then export", "Cancel",
-                         guarded(this,
-                                 [choose](TavisPresetActions& self)
-                                 {
-                                     self.savePreset(
-                                         guarded(&self,
-                                                 [choose](TavisPresetActions& s, bool saved) mutable
-                                                 {
-                                                     if (saved)
-                                                         choose();
-                                                     else
-                                                         s.showMessage_("Export all presets",
-                                                                        "The pending changes were not saved, "
-                                                                        "so no preset was exported");
-                                                 }));
-                                 }));
+                         vj::whileAlive(this,
+                                        [choose](TavisPresetActions& self)
+                                        {
+                                            self.savePreset(vj::whileAlive(
+                                                &self,
+                                                [choose](TavisPresetActions& s, bool saved) mutable
+                                                {
+                                                    if (saved)
+                                                        choose();
+                                                    else
+                                                        s.showMessage_("Export all presets",
+                                                                       "The pending changes were not saved, "
+                                                                       "so no preset was exported");
+                                                }));
+                                        }));
         return;
     }
     choose();
@@ -688,14 +666,14 @@ void TavisPresetActions::exportPresetsFrom_(juce::File folder, int bank, int slo
                 vj::UserDialogs::confirm(
                     "Export preset", "File " + quoted(file.getFileName()) + " exists.\nOverwrite?", "Yes",
                     "No", dialogParent.getComponent(), alertLookAndFeel,
-                    guarded(this,
-                            [folder, bank, slot, failures, write](TavisPresetActions& self,
-                                                                  bool overwrite) mutable
-                            {
-                                if (overwrite)
-                                    write(self, failures);
-                                self.exportPresetsFrom_(folder, bank, slot + 1, failures);
-                            }));
+                    vj::whileAlive(this,
+                                   [folder, bank, slot, failures, write](TavisPresetActions& self,
+                                                                         bool overwrite) mutable
+                                   {
+                                       if (overwrite)
+                                           write(self, failures);
+                                       self.exportPresetsFrom_(folder, bank, slot + 1, failures);
+                                   }));
                 return;
             }
             write(*this, failures);
@@ -715,14 +693,14 @@ void TavisPresetActions::importPresets()
                     juce::FileBrowserComponent::canSelectMultipleItems;
 
     vj::UserDialogs::get().chooseFiles(
-        request, guarded(this,
-                         [](TavisPresetActions& self, juce::Array<juce::File> files)
-                         {
-                             if (files.isEmpty())
-                                 return;
-                             self.setLastImportExportFolder_(files[0].getParentDirectory());
-                             self.importFilesFrom_(files, 0, {}, {});
-                         }));
+        request, vj::whileAlive(this,
+                                [](TavisPresetActions& self, juce::Array<juce::File> files)
+                                {
+                                    if (files.isEmpty())
+                                        return;
+                                    self.setLastImportExportFolder_(files[0].getParentDirectory());
+                                    self.importFilesFrom_(files, 0, {}, {});
+                                }));
 }
 
 void TavisPresetActions::importFilesFrom_(juce::Array<juce::File> files, int next, juce::StringArray refused,
@@ -755,14 +733,14 @@ void TavisPresetActions::importFilesFrom_(juce::Array<juce::File> files, int nex
         vj::UserDialogs::confirm(
             "Import preset", "Replace existing preset " + quoted(data->name), "Yes", "No",
             dialogParent.getComponent(), alertLookAndFeel,
-            guarded(this,
-                    [files, next, refused, failures, target, data = *data](TavisPresetActions& self,
-                                                                           bool replace) mutable
-                    {
-                        if (replace && !self.presets.storePresetData(false, 0, target, data))
-                            failures.add(quoted(data.name) + ": " + self.reasonOfLastFailure_());
-                        self.importFilesFrom_(files, next + 1, refused, failures);
-                    }));
+            vj::whileAlive(this,
+                           [files, next, refused, failures, target, data = *data](TavisPresetActions& self,
+                                                                                  bool replace) mutable
+                           {
+                               if (replace && !self.presets.storePresetData(false, 0, target, data))
+                                   failures.add(quoted(data.name) + ": " + self.reasonOfLastFailure_());
+                               self.importFilesFrom_(files, next + 1, refused, failures);
+                           }));
         return;
     }
 
@@ -814,16 +792,16 @@ void TavisPresetActions::pasteState(const juce::XmlElement& state)
 {
     auto copy = std::make_shared<juce::XmlElement>(state);
     confirmLosingChanges_("Pasting a new state will discard unsaved changes. Continue?",
-                          guarded(this,
-                                  [copy](TavisPresetActions& self)
-                                  {
-                                      juce::MemoryBlock blob;
-                                      vj::StateBlob::write(*copy, blob);
-                                      // Read here rather than queued, so a state the core refuses is
-                                      // reported; the core then keeps its current state.
-                                      const auto error = self.core.readState(blob.getData(), blob.getSize(),
-                                                                             vj::PluginCore::kHostState);
-                                      if (error.isNotEmpty())
-                                          self.showMessage_("Paste error", error);
-                                  }));
+                          vj::whileAlive(this,
+                                         [copy](TavisPresetActions& self)
+                                         {
+                                             juce::MemoryBlock blob;
+                                             vj::StateBlob::write(*copy, blob);
+                                             // Read here rather than queued, so a state the core refuses is
+                                             // reported; the core then keeps its current state.
+                                             const auto error = self.core.readState(
+                                                 blob.getData(), blob.getSize(), vj::PluginCore::kHostState);
+                                             if (error.isNotEmpty())
+                                                 self.showMessage_("Paste error", error);
+                                         }));
 }

@@ -3,6 +3,7 @@
 #include "Tavis/TavisAlertWindowLookAndFeel.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 
 TavisScribbleComponent::TavisScribbleComponent(int scribbleId, TavisEditor& e) : id(scribbleId), editor(e)
 {
@@ -166,14 +167,15 @@ void TavisScribbleComponent::mouseDoubleClick(const juce::MouseEvent& e)
 
 juce::PopupMenu TavisScribbleComponent::createMenu()
 {
-    juce::Component::SafePointer<TavisScribbleComponent> safe(this);
-    auto guarded = [safe](std::function<void(TavisScribbleComponent&)> action)
+    // An item acts only on a note whose record still exists.
+    auto guarded = [this](std::function<void(TavisScribbleComponent&)> action)
     {
-        return [safe, action = std::move(action)]
-        {
-            if (auto* note = safe.getComponent(); note != nullptr && note->record_() != nullptr)
-                action(*note);
-        };
+        return vj::whileAlive(this,
+                              [action = std::move(action)](TavisScribbleComponent& note)
+                              {
+                                  if (note.record_() != nullptr)
+                                      action(note);
+                              });
     };
 
     juce::PopupMenu menu;
@@ -221,16 +223,15 @@ void TavisScribbleComponent::editText()
     request.associatedComponent = getParentComponent();
     request.lookAndFeel = &TavisAlertWindowLookAndFeel::getSharedInstance();
 
-    juce::Component::SafePointer<TavisScribbleComponent> safe(this);
-    vj::UserDialogs::get().askText(request,
-                                   [safe](std::optional<juce::String> entered)
-                                   {
-                                       auto* note = safe.getComponent();
-                                       if (note == nullptr || !entered || note->record_() == nullptr)
-                                           return;
-                                       note->editor.getTavisCore().setScribbleText(
-                                           note->id, entered->trim().substring(0, kMaxTextLength));
-                                   });
+    vj::UserDialogs::get().askText(
+        request, vj::whileAlive(this,
+                                [](TavisScribbleComponent& note, std::optional<juce::String> entered)
+                                {
+                                    if (!entered || note.record_() == nullptr)
+                                        return;
+                                    note.editor.getTavisCore().setScribbleText(
+                                        note.id, entered->trim().substring(0, kMaxTextLength));
+                                }));
 }
 
 void TavisScribbleComponent::scribbleTextChanged(int changedId)

@@ -10,6 +10,7 @@
 #include "vj/core/PluginResources.h"
 #include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 
 namespace
 {
@@ -319,15 +320,7 @@ void TavisToolbar::popupBurgerMenu_()
 
 juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
 {
-    juce::WeakReference<TavisToolbar> weak(this);
-    auto guarded = [weak](std::function<void(TavisToolbar&)> action)
-    {
-        return [weak, action = std::move(action)]
-        {
-            if (auto* toolbar = weak.get())
-                action(*toolbar);
-        };
-    };
+    auto guarded = [this](auto action) { return vj::whileAlive(this, std::move(action)); };
     juce::PopupMenu menu;
 
     menu.addItem(

@@ -4,25 +4,16 @@
 #include "vj/core/PreferencesSet.h"
 #include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 #include "vj/presets/PresetNames.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
+#include "vj/presets/browser/PresetNamePrompt.h"
 
 namespace vj
 {
 
 namespace
 {
-using Safe = juce::Component::SafePointer<PluginPresetManagerComponent>;
-
-/** A completion that runs only while the component exists. */
-template <typename Function> auto whileAlive(PluginPresetManagerComponent* component, Function function)
-{
-    return [safe = Safe(component), function = std::move(function)](auto&&... args) mutable
-    {
-        if (auto* alive = safe.getComponent())
-            function(*alive, std::forward<decltype(args)>(args)...);
-    };
-}
 
 /** True also for a clipboard that could not be read: the paste then says so. */
 bool clipboardHasText()
@@ -84,32 +75,14 @@ void PluginPresetManagerComponent::askForName(const juce::String& name, int verb
     request.maxLength = maxLength;
     request.associatedComponent = dialogParent;
     request.lookAndFeel = dialogParent != nullptr ? &dialogParent->getLookAndFeel() : nullptr;
-    UserDialogs::get().askText(
-        request, whileAlive(this,
-                            [verb, kind, maxLength, done = std::move(done)](
-                                PluginPresetManagerComponent& self, std::optional<juce::String> text)
-                            {
-                                if (!text)
-                                    return;
-                                const auto trimmed = PresetNames::clean(*text, maxLength);
-                                if (trimmed.isEmpty())
-                                {
-                                    self.askForName(*text, verb, kind, done);
-                                    return;
-                                }
-                                if (kind == 1 && self.admissiblePresetName(trimmed) != trimmed)
-                                {
-                                    // As the toolbar's prompt: say why, then ask again with the text.
-                                    self.tell_("Reserved name",
-                                               "\"" + trimmed +
-                                                   "\" is a reserved name and it cannot be used for a "
-                                                   "regular preset",
-                                               [&self, text = *text, verb, kind, done]
-                                               { self.askForName(text, verb, kind, done); });
-                                    return;
-                                }
-                                done(trimmed);
-                            }));
+    auto admissible = [this](const juce::String& typed) { return admissiblePresetName(typed); };
+    askPresetName<PluginPresetManagerComponent>(
+        this, request, kind == 1 ? std::function<juce::String(const juce::String&)>(admissible) : nullptr,
+        [done = std::move(done)](PluginPresetManagerComponent&, std::optional<juce::String> name)
+        {
+            if (name)
+                done(*name);
+        });
 }
 
 void PluginPresetManagerComponent::showMenu_(juce::PopupMenu menu)

@@ -5,6 +5,7 @@
 #include "vj/core/base/GuardedXmlReader.h"
 #include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 #include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 
@@ -14,15 +15,6 @@ namespace vj
 namespace
 {
 using Safe = juce::Component::SafePointer<PluginPresetManagerComponent>;
-
-template <typename Function> auto whileAlive(PluginPresetManagerComponent* component, Function function)
-{
-    return [safe = Safe(component), function = std::move(function)](auto&&... args) mutable
-    {
-        if (auto* alive = safe.getComponent())
-            function(*alive, std::forward<decltype(args)>(args)...);
-    };
-}
 
 juce::File withExtension(const juce::File& file, const char* extension)
 {
