@@ -239,7 +239,8 @@ TEST_F(ScribbleTest, ANoteDrawsAndSizesItselfWithMissingOrDegenerateTapeImages)
             writeFile(freshFolder("scribble-box").getChildFile("scribble.box"), zipData(c.entries));
         BareEditor bare(core, c.entries.empty() ? juce::File() : file);
         const int id = core->addScribble("Degenerate tape", {200, 100}, 29.5f);
-        TavisScribbleComponent lonely(id, bare);
+        TavisScribbleComponent lonely(id, *core, bare.getScribbleBox(),
+                                      [&bare] { return bare.getContentArea(); });
         bare.addAndMakeVisible(lonely);
         lonely.updateFromSetup();
         EXPECT_GT(lonely.getWidth(), 0) << c.what;
