@@ -7,8 +7,6 @@ namespace vj::PresetNames
 
 namespace
 {
-const juce::String kUntitled = "Untitled";
-
 bool isSpace(juce::juce_wchar c)
 {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x85 || c == 0xa0 ||
@@ -54,7 +52,7 @@ juce::String fileNameFor(const juce::String& name, const juce::String& extension
 {
     auto base = juce::File::createLegalFileName(clean(name, 0)).trimCharactersAtStart(". ").trimEnd();
     if (base.isEmpty())
-        base = kUntitled;
+        base = PresetManager::kUntitledName;
 
     // Cut at a character boundary: a name of many multi-byte characters fits in bytes, not count.
     const auto room = (size_t)kMaxFileNameBytes - extension.getNumBytesAsUTF8();

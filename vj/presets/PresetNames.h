@@ -19,8 +19,8 @@ juce::String clean(const juce::String& name, int maxLength);
 juce::String cleanOr(const juce::String& name, const juce::String& whenBlank);
 
 /** The file name a preset of that name is written to: the cleaned name without the characters file
-    names refuse and without leading dots (never hidden, never empty: "Untitled" stands in), cut at a
-    character boundary so that it and the extension fit kMaxFileNameBytes. */
+    names refuse and without leading dots (never hidden, never empty: `PresetManager::kUntitledName`
+    stands in), cut at a character boundary so that it and the extension fit kMaxFileNameBytes. */
 juce::String fileNameFor(const juce::String& name, const juce::String& extension);
 
 } // namespace vj::PresetNames
