@@ -6,6 +6,7 @@
 #include "vj/core/SetupSlotMixer.h"
 #include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetNames.h"
 
 namespace vj
 {
@@ -184,9 +185,17 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
                                ? element.getBoolAttribute("setup_dirty")
                                : element.getBoolAttribute("_statedirty", false);
         setStateDirty(dirty, true);
-        setSourcePreset(element.getStringAttribute("source_bank_name"),
-                        attributeOr(element, "source_preset_name", "_statename", {}),
-                        attributeOr(element, "source_preset_id", "_stateId", {}));
+        // The names meet the name rule; a state naming the Initial Preset is the Initial Preset,
+        // whatever id it carries.
+        const auto presetName =
+            PresetNames::clean(attributeOr(element, "source_preset_name", "_statename", {}),
+                               PresetManager::kMaxPresetNameLength);
+        setSourcePreset(PresetNames::clean(element.getStringAttribute("source_bank_name"),
+                                           PresetManager::kMaxPresetNameLength),
+                        presetName,
+                        presetName == kInitialPresetName
+                            ? juce::String()
+                            : attributeOr(element, "source_preset_id", "_stateId", {}));
         resetUndoHistory("State loaded from host");
     }
     else if (mode == kUndoState)
@@ -225,6 +234,16 @@ void PluginCore::setSourcePreset(const juce::String& bankName, const juce::Strin
     const bool idChanged = setup->setSourcePresetId(presetId);
     if (bankChanged || nameChanged || idChanged)
         callListeners_([this](Listener& l) { l.sourcePresetChanged(*this); });
+}
+
+std::optional<std::pair<int, int>> PluginCore::findSourcePreset(const PresetManager& manager) const
+{
+    const auto* setup = getSetup();
+    if (setup == nullptr || !setup->hasNumericSourcePresetId() ||
+        setup->getSourcePresetName() == kInitialPresetName)
+        return std::nullopt;
+    return manager.findPresetByIdAndName(setup->getNumericSourcePresetId(), setup->getSourcePresetName(),
+                                         setup->getSourceBankName());
 }
 
 juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset)
@@ -293,8 +312,10 @@ bool PluginCore::storeState_(PresetManager& manager, bool insert, int bank, int 
     if (!manager.storePresetData(insert, bank, preset, data))
         return false;
 
+    // The names as the manager gives them back, so that the source preset is found by them.
     setStateDirty(false, true);
-    setSourcePreset(manager.getBankName(bank), presetName, juce::String(manager.getPresetId(bank, preset)));
+    setSourcePreset(manager.getBankName(bank), manager.getPresetName(bank, preset),
+                    juce::String(manager.getPresetId(bank, preset)));
     resetUndoHistory(presetName);
     return true;
 }
@@ -321,9 +342,9 @@ juce::String PluginCore::loadStateFromFile(const juce::File& file, const juce::S
     if (error.isNotEmpty())
         return "Unable to load the state in \"" + path + "\": " + error;
 
-    setSourcePreset({}, "Initial Preset", presetId);
+    setSourcePreset({}, kInitialPresetName, presetId);
     setStateDirty(false, true);
-    resetUndoHistory("Initial Preset");
+    resetUndoHistory(kInitialPresetName);
     return {};
 }
 

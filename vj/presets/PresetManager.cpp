@@ -2,6 +2,7 @@
 
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/PresetDatabaseConnection.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/ScopedStatement.h"
 
 #include "vj/core/base/TokenList.h"
@@ -156,7 +157,7 @@ juce::String PresetManager::getBankName(int bank) const
 {
     const juce::ScopedReadLock sl(lock);
     const auto* record = bankAt_(bank);
-    return record == nullptr ? juce::String() : record->name;
+    return record == nullptr ? juce::String() : PresetNames::cleanOr(record->name, kUntitledName);
 }
 
 juce::String PresetManager::getBankAllowCondition(int bank) const
@@ -210,7 +211,10 @@ juce::String PresetManager::getPresetName(int bank, int preset) const
 {
     const juce::ScopedReadLock sl(lock);
     const auto slot = slotAt_(bank, preset);
-    return slot ? slot->record->name : juce::String();
+    if (!slot)
+        return {};
+    return slot->record->contentId != 0 ? PresetNames::cleanOr(slot->record->name, kUntitledName)
+                                        : PresetNames::clean(slot->record->name, kMaxPresetNameLength);
 }
 
 int PresetManager::getPresetFlag(int bank, int preset) const
@@ -242,6 +246,19 @@ std::optional<std::pair<int, int>> PresetManager::findPresetById(juce::int64 pre
 {
     const juce::ScopedReadLock sl(lock);
     return findPresetById_(presetId);
+}
+
+std::optional<std::pair<int, int>> PresetManager::findPresetByIdAndName(juce::int64 presetId,
+                                                                        const juce::String& name,
+                                                                        const juce::String& bankName) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto position = findPresetById_(presetId);
+    if (!position || isPresetEmpty(position->first, position->second) ||
+        getPresetName(position->first, position->second) != name ||
+        (bankName.isNotEmpty() && getBankName(position->first) != bankName))
+        return std::nullopt;
+    return position;
 }
 
 bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& block) const

@@ -44,6 +44,9 @@ public:
         characters, and a product's name rule holds incoming names to it. */
     static constexpr int kMaxPresetNameLength = 63;
 
+    /** The name a preset or bank whose stored name is blank under the name rule is shown by. */
+    static constexpr const char* kUntitledName = "Untitled";
+
     /** In variable size, bank files may ask for slot indices below this bound only. */
     static constexpr int kMaxSlotsPerVariableBank = 16384;
 
@@ -219,6 +222,7 @@ public:
 
     int getNumBanks() const;
     int getNumPresets(int bank) const;
+    /** As `getPresetName`, for banks. */
     juce::String getBankName(int bank) const;
     juce::String getBankAllowCondition(int bank) const;
     int getBankCreatedWithVersionCode(int bank) const;
@@ -226,12 +230,18 @@ public:
     bool isBankEmpty(int bank) const;
 
     juce::int64 getPresetId(int bank, int preset) const;
+    /** The stored name under the name rule (`PresetNames`); blank ones read as kUntitledName. */
     juce::String getPresetName(int bank, int preset) const;
     int getPresetFlag(int bank, int preset) const;
     bool isPresetEmpty(int bank, int preset) const;
 
     bool findPresetById(juce::int64 presetId, int& bank, int& preset) const;
     std::optional<std::pair<int, int>> findPresetById(juce::int64 presetId) const;
+    /** The non-empty preset with that id, only when it has that name (as `getPresetName` gives it)
+        and, unless bankName is empty, lies in a bank of that name: a reference from elsewhere (a
+        state made with another database) names a preset here only when all of it agrees. */
+    std::optional<std::pair<int, int>> findPresetByIdAndName(juce::int64 presetId, const juce::String& name,
+                                                             const juce::String& bankName) const;
 
     /** Replaces the block with the slot's stored blob. False, with the block unchanged, for an
         empty slot, a slot whose content row is missing, or when the blob cannot be read. */

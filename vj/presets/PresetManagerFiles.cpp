@@ -4,6 +4,7 @@
 
 #include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/PresetStateBlob.h"
 
 #include "vj/core/base/Base64.h"
@@ -241,7 +242,8 @@ PresetManager::parsePresetXml(std::unique_ptr<juce::XmlElement> element, const j
         return std::nullopt;
 
     PresetData data;
-    data.name = element->getStringAttribute(kName);
+    data.name = PresetNames::cleanOr(element->getStringAttribute(kName),
+                                     PresetNames::cleanOr(nameHint, kUntitledName));
     data.flag = element->getIntAttribute(kFlag);
     data.productName = element->getStringAttribute(kProductName);
     if (data.productName != productName)
@@ -268,7 +270,8 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
         return std::nullopt;
 
     BankData data;
-    data.name = element->getStringAttribute(kName);
+    data.name = PresetNames::cleanOr(element->getStringAttribute(kName),
+                                     PresetNames::cleanOr(nameHint, kUntitledName));
     data.createdWithVersionCode = element->getIntAttribute(kCreatedWith, kVersionCode);
     data.allowCondition = element->getStringAttribute(kAllowCondition);
     data.productName = element->getStringAttribute(kProductName);

@@ -231,6 +231,27 @@ TEST_F(PresetBrowserTest, SaveAsksANameForAnEmptySlotAndConfirmsOverwritingAnoth
     EXPECT_EQ(dialogs.alertTitles(), "Overwriting preset") << "saving over the loaded preset never asks";
 }
 
+TEST_F(PresetBrowserTest, RenamingTheLoadedPresetOrItsBankKeepsItTheSourceAndABlankNameIsAskedAgain)
+{
+    storePreset(1, 2, "Loaded", 0.2f);
+    ASSERT_TRUE(core->loadPreset(*presets, 1, 2).isEmpty());
+    ASSERT_EQ(core->findSourcePreset(*presets), std::make_pair(1, 2));
+
+    dialogs.texts = {juce::String(" \n\t "), juce::String("Renamed\n")};
+    component->renamePresetInteractively(1, 2);
+    EXPECT_EQ(dialogs.textRequests.size(), 2u) << "a blank name is asked for again";
+    EXPECT_EQ(presets->getPresetName(1, 2), "Renamed");
+    dialogs.texts = {juce::String("Other Bank")};
+    component->renameBankInteractively(1);
+    EXPECT_EQ(presets->getBankName(1), "Other Bank");
+
+    EXPECT_EQ(core->findSourcePreset(*presets), std::make_pair(1, 2));
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Renamed");
+    dialogs.alerts.clear();
+    component->saveCurrentStateInto(1, 2);
+    EXPECT_TRUE(dialogs.alerts.empty()) << "saving over the loaded preset never asks";
+}
+
 TEST_F(PresetBrowserTest, EveryPresetNamePromptHoldsTheNameLimitForTheOfferedAndTheEnteredName)
 {
     constexpr int limit = PresetManager::kMaxPresetNameLength;
