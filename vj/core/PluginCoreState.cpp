@@ -30,9 +30,9 @@ juce::String invalidDataText(const StateBlob::ReadResult& blob)
 /** The tempo attribute, 120 when missing or not finite, narrowed as parameter values are. */
 float readBpmAttribute(const juce::XmlElement& element, const char* name)
 {
-    if (!element.hasAttribute(name) || !std::isfinite(element.getDoubleAttribute(name)))
+    if (!element.hasAttribute(name))
         return 120.0f;
-    return Parameter::readNumberAttribute(element, name);
+    return Parameter::readNumberAttribute(element, name, 120.0f);
 }
 } // namespace
 
