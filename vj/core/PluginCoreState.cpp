@@ -5,6 +5,7 @@
 #include "vj/core/PluginCore.h"
 #include "vj/core/SetupSlotMixer.h"
 #include "vj/core/StateBlob.h"
+#include "vj/core/base/RegularFileReader.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/PresetNames.h"
 
@@ -31,9 +32,9 @@ juce::String invalidDataText(const StateBlob::ReadResult& blob)
 /** The tempo attribute, 120 when missing or not finite, narrowed as parameter values are. */
 float readBpmAttribute(const juce::XmlElement& element, const char* name)
 {
-    if (!element.hasAttribute(name) || !std::isfinite(element.getDoubleAttribute(name)))
+    if (!element.hasAttribute(name))
         return 120.0f;
-    return Parameter::readNumberAttribute(element, name);
+    return Parameter::readNumberAttribute(element, name, 120.0f);
 }
 } // namespace
 
@@ -325,18 +326,25 @@ juce::String PluginCore::loadStateFromFile(const juce::File& file, const juce::S
     const auto path = file.getFullPathName();
     if (file.isDirectory())
         return "Cannot load from \"" + path + "\" because it is a directory";
-    if (!file.existsAsFile())
-        return "Cannot load from \"" + path + "\" because it does not exist";
 
-    juce::MemoryBlock content;
+    const auto read = RegularFileReader::read(file, (juce::int64)StateBlob::kMaxBytes);
+    switch (read.outcome)
     {
-        juce::FileInputStream in(file);
-        if (!in.openedOk())
-            return "Unable to read from \"" + path + "\"";
-        if (in.getTotalLength() == 0)
-            return "Cannot load from \"" + path + "\" because it is empty";
-        in.readIntoMemoryBlock(content);
+    case RegularFileReader::Outcome::read:
+        break;
+    case RegularFileReader::Outcome::missing:
+        return "Cannot load from \"" + path + "\" because it does not exist";
+    case RegularFileReader::Outcome::notRegular:
+        return "Cannot load from \"" + path + "\" because it is not a regular file";
+    case RegularFileReader::Outcome::unreadable:
+        return "Unable to read from \"" + path + "\"";
+    case RegularFileReader::Outcome::tooLarge:
+        return "Cannot load from \"" + path + "\" because it is larger than " +
+               juce::String(StateBlob::kMaxBytes / (1024 * 1024)) + " MB";
     }
+    const auto& content = read.bytes;
+    if (content.isEmpty())
+        return "Cannot load from \"" + path + "\" because it is empty";
 
     const auto error = readState(content.getData(), content.getSize(), kPresetState);
     if (error.isNotEmpty())

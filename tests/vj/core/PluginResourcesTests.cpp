@@ -1,8 +1,13 @@
 #include "vj/core/PluginResources.h"
 
 #include "vj/core/PreferencesSet.h"
+#include "vj/core/base/ComponentUtilities.h"
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/RegularFileReader.h"
 #include "vj/presets/PresetManager.h"
+
+#include "NamedPipe.h"
+#include "WithoutDisplay.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -155,6 +160,35 @@ TEST_F(PluginResourcesTest, UserFolderBlockedByAFileFailsAndKeepsTheFile)
     EXPECT_EQ(PluginResources::getInitialisationError(),
               "Unable to create or access this folder:\n" + userFolder().getFullPathName());
     EXPECT_EQ(userFolder().loadFileAsString(), "user data");
+}
+
+TEST_F(PluginResourcesTest, WithoutADisplayAFileInPlaceOfTheUserFolderFailsWithoutAsking)
+{
+    if (vj::test::rerunWithoutDisplay())
+        return;
+
+    ASSERT_FALSE(vj::hasDisplay());
+    ASSERT_TRUE(userFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE(userFolder().replaceWithText("user data"));
+    EXPECT_EQ(PluginResources::install(make()), nullptr);
+    EXPECT_EQ(PluginResources::getInitialisationError(),
+              "Unable to create or access this folder:\n" + userFolder().getFullPathName());
+    EXPECT_EQ(userFolder().loadFileAsString(), "user data");
+}
+
+TEST_F(PluginResourcesTest, PreferencesFileThatIsANamedPipeIsKeptAsideAndDefaultsApply)
+{
+    const auto preferences = userFolder().getChildFile("preferences.xml");
+    const vj::test::NamedPipe pipe(preferences);
+    ASSERT_TRUE(pipe.wasCreated());
+
+    std::unique_ptr<PluginResources> resources;
+    EXPECT_TRUE(pipe.returnsWithin(20000, [&] { resources.reset(PluginResources::install(make())); }));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(
+        static_cast<bool>(resources->getPreferences()->getValue(vj::PreferencesSet::kConfirmLosingChanges)));
+    EXPECT_TRUE(vj::RegularFileReader::isRegularFile(preferences));
+    EXPECT_TRUE(preferences.getSiblingFile("preferences.xml.refused").exists());
 }
 
 TEST_F(PluginResourcesTest, EmptyUserDatabaseIsRestoredFromTheFactoryDatabase)
