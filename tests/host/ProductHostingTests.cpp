@@ -90,13 +90,16 @@ protected:
         return juce::File(VANTOR_TEST_DATA_ROOT).getChildFile("user/Vireon/Tavi Vantor");
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance(int blockSize = 512)
+    std::unique_ptr<juce::AudioPluginInstance> createInstance(int blockSize = 512, bool offline = false)
     {
         juce::String error;
         auto instance = formatManager.createPluginInstance(description, sampleRate, blockSize, error);
         EXPECT_NE(instance, nullptr) << error;
         if (instance != nullptr)
+        {
+            instance->setNonRealtime(offline);
             instance->prepareToPlay(sampleRate, blockSize);
+        }
         return instance;
     }
 
@@ -486,6 +489,131 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
         // event of the plug-in's window; the window settles before the host closes the editor.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+}
+
+// A batch render sets its values or loads its state and renders at once, with no message loop
+// running in between: the first sample already hears them, as an instance that had them long
+// before does, whether the host renders on its message thread or on a thread of its own, offline
+// or in real time.
+TEST_P(ProductHostingTest, ARenderRightAfterASettingHearsItFromTheFirstSample)
+{
+    enum class Setting
+    {
+        powerOff,
+        powerOffState,
+        nonDefaultState,
+    };
+    struct Case
+    {
+        Setting setting;
+        bool setOnMessageThread;
+        bool renderOnMessageThread;
+        bool offline;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Setting::powerOff, true, true, true, "power set, offline render, all on the message thread"},
+        {Setting::powerOff, true, false, true,
+         "power set on the message thread, offline render on a host thread"},
+        {Setting::powerOff, false, false, true, "power set and offline render on a host thread"},
+        {Setting::powerOff, false, false, false, "power set and real-time render on a host thread"},
+        {Setting::powerOffState, true, true, true,
+         "power-off state, offline render, all on the message thread"},
+        {Setting::powerOffState, true, false, true,
+         "power-off state on the message thread, offline render on a host thread"},
+        {Setting::powerOffState, false, false, true, "power-off state and offline render on a host thread"},
+        {Setting::nonDefaultState, true, true, true, "state, offline render, all on the message thread"},
+        {Setting::nonDefaultState, true, false, false,
+         "state on the message thread, real-time render on a host thread"},
+        {Setting::nonDefaultState, false, false, true, "state and offline render on a host thread"},
+    };
+
+    // Every value away from its default, the switches on their other step; power stays on.
+    const float settings[] = {1.0f, 0.21f, 1.0f, 0.83f, 0.64f, 0.35f, 1.0f,  0.9f,  0.41f,
+                              1.0f, 0.27f, 0.0f, 0.0f,  1.0f,  0.62f, 0.44f, 0.88f, 0.73f};
+    static_assert(std::size(settings) == std::size(hostParameters));
+    const auto stateWith = [&](bool powerOnly)
+    {
+        auto donor = createInstance();
+        juce::MemoryBlock state;
+        if (donor == nullptr)
+            return state;
+        if (powerOnly)
+            setHostValue(*donor, kPower, 0.0f);
+        else
+            for (int i = 0; i < (int)std::size(settings); ++i)
+                setHostValue(*donor, i, settings[i]);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        donor->getStateInformation(state);
+        return state;
+    };
+    const auto powerOffState = stateWith(true);
+    const auto nonDefaultState = stateWith(false);
+
+    juce::Random random(5);
+    std::vector<float> input(24 * 1024);
+    for (auto& x : input)
+        x = 0.8f * (random.nextFloat() * 2.0f - 1.0f);
+    const auto noise = [&](int n) { return input[(size_t)n]; };
+
+    for (const auto& c : cases)
+    {
+        // JUCE's VST3 hosting takes states only on its message thread.
+        if (isVst3(GetParam()) && c.setting != Setting::powerOff && !c.setOnMessageThread)
+            continue;
+        SCOPED_TRACE(c.name);
+        const auto applySetting = [&](juce::AudioPluginInstance& instance)
+        {
+            switch (c.setting)
+            {
+            case Setting::powerOff:
+                setHostValue(instance, kPower, 0.0f);
+                break;
+            case Setting::powerOffState:
+                instance.setStateInformation(powerOffState.getData(), (int)powerOffState.getSize());
+                break;
+            case Setting::nonDefaultState:
+                instance.setStateInformation(nonDefaultState.getData(), (int)nonDefaultState.getSize());
+                break;
+            }
+        };
+
+        auto settled = createInstance(512, c.offline);
+        ASSERT_NE(settled, nullptr);
+        applySetting(*settled);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        const auto expected = render(*settled, noise, (int)input.size(), 512);
+
+        auto instance = createInstance(512, c.offline);
+        ASSERT_NE(instance, nullptr);
+        std::vector<float> out;
+        const auto renderNow = [&] { out = render(*instance, noise, (int)input.size(), 512); };
+        if (c.setOnMessageThread)
+            applySetting(*instance);
+        if (c.renderOnMessageThread)
+            renderNow();
+        else
+            std::thread(
+                [&]
+                {
+                    if (!c.setOnMessageThread)
+                        applySetting(*instance);
+                    renderNow();
+                })
+                .join();
+
+        ASSERT_EQ(out.size(), expected.size());
+        size_t firstDifference = 0;
+        while (firstDifference < out.size() && out[firstDifference] == expected[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, out.size()) << "the output differs from sample " << firstDifference;
+        if (c.setting != Setting::nonDefaultState)
+        {
+            for (size_t n = 3; n < out.size(); ++n)
+                ASSERT_NEAR(expected[n], input[n - 3], 1e-6) << "power off: the input 3 samples late";
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
 }

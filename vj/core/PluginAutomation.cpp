@@ -92,6 +92,15 @@ void PluginAutomation::settleAfterLoad(std::uint32_t reference)
         appliedStamp.store(after.stamp);
 }
 
+std::optional<float> PluginAutomation::takeForAudioThread(std::uint32_t floor) noexcept
+{
+    const auto v = getHostValue();
+    if (v.stamp == audioThreadStamp || coreHolds(v) || !isLater(v.stamp, floor) || gestureDepth.load() > 0)
+        return std::nullopt;
+    audioThreadStamp = v.stamp;
+    return v.value;
+}
+
 void PluginAutomation::route_(bool changed)
 {
     if (gestureDepth.load() > 0)

@@ -204,6 +204,19 @@ void PluginCore::addAutomation(PluginAutomation* automation)
     addParameter(automation);
     automations.push_back(automation);
     automation->addedToCore();
+    if (auto* setup = getSetup())
+        setup->prepareAudioThreadParameters(automationRefs_());
+}
+
+std::vector<ParameterRef> PluginCore::automationRefs_() const
+{
+    std::vector<ParameterRef> refs;
+    for (auto* automation : automations)
+    {
+        const auto* ref = automation->getParameterRef();
+        refs.push_back(ref != nullptr ? *ref : ParameterRef());
+    }
+    return refs;
 }
 
 PluginSetup* PluginCore::getSetup() const
@@ -324,6 +337,15 @@ void PluginCore::readHostTimeline_() noexcept
     }
 }
 
+void PluginCore::takeHostValuesFromAudioThread_() noexcept
+{
+    auto* setup = getSetup();
+    const auto floor = hostValueFloor.load();
+    for (size_t i = 0; i < automations.size(); ++i)
+        if (const auto value = automations[i]->takeForAudioThread(floor))
+            setup->applyHostValueFromAudioThread(i, *value);
+}
+
 void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Decay tails flush to zero instead of computing with subnormals; the host's mode returns after.
@@ -335,6 +357,9 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
 
     slotMixer->getSwapCall().serviceFromAudioThread(getCachedEffectiveProcessor(), true);
+    // What the host set, on any thread, is heard from this block on, whether or not the message
+    // thread has run since.
+    takeHostValuesFromAudioThread_();
 
     const int numSamples = buffer.getNumSamples();
     updateLatencyFromAudioThread_(numSamples);

@@ -363,6 +363,8 @@ private:
     void updateLatencyOnMessageThread_(int blockSize);
     void updateLatencyFromAudioThread_(int blockSize) noexcept;
     void readHostTimeline_() noexcept;
+    void takeHostValuesFromAudioThread_() noexcept;
+    std::vector<ParameterRef> automationRefs_() const;
     Parameter* findParameter_(const ParameterRef& ref) const;
     template <typename Result, typename Getter>
     Result queryParameter_(const ParameterRef& ref, Result fallback, Getter&& getter) const
@@ -432,6 +434,9 @@ private:
         std::uint32_t stamp = 0;
     };
     std::atomic<std::uint32_t> hostValueClock{0};
+    /** Host values stamped up to this are what the latest state load settles; the audio thread
+        leaves them to it. */
+    std::atomic<std::uint32_t> hostValueFloor{0};
     std::unique_ptr<PluginSetup::StateReader> stateReader;
     juce::CriticalSection hostStateLock;
     std::unique_ptr<WaitingHostState> waitingHostState;
