@@ -112,6 +112,46 @@ TEST_F(AutomationTest, OfflineRenderAppliesOnTheRenderThreadAndAgainOnTheMessage
     core->setNonRealtime(false);
 }
 
+/** A core setup whose audio thread takes host values the setup does not hold yet, as the product's
+    does. */
+class AudioThreadTakingSetup : public CoreSetup
+{
+public:
+    std::unique_ptr<vj::Effect> createAudioThreadEffect() const override { return effect->createInstance(); }
+};
+
+// The message thread does not run between the host's call and the block: the block hears the value.
+TEST_F(CoreTest, AHostValueSetOffTheMessageThreadIsHeardInTheNextBlock)
+{
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        auto& core = makeCore(TestCore::testSettings().withSetupFactory(
+            [] { return std::make_unique<AudioThreadTakingSetup>(); }));
+        auto* automation = new TestAutomation(core, ref("offset"));
+        core.addAutomation(automation);
+        core.setNonRealtime(offline);
+        core.prepareToPlay(48000.0, 32);
+
+        juce::AudioBuffer<float> buffer(2, 32);
+        juce::MidiBuffer midi;
+        std::thread(
+            [&]
+            {
+                automation->setValue(0.3f);
+                buffer.clear();
+                core.processBlock(buffer, midi);
+            })
+            .join();
+        const float heard = buffer.getSample(0, 31);
+
+        ASSERT_TRUE(pumpUntil([&] { return automation->applied.load() > 0; }));
+        EXPECT_FLOAT_EQ(core.getParameterNormalised(ref("offset")), 0.3f);
+        EXPECT_FLOAT_EQ(heard, core.getParameterValue(ref("offset")));
+        core.setNonRealtime(false);
+    }
+}
+
 TEST_F(AutomationTest, TextsAndDescription)
 {
     EXPECT_FLOAT_EQ(automation->getValueForText("0.25"), 0.25f);
