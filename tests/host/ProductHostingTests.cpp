@@ -1,5 +1,8 @@
+#include "tests/host/vst2-host-shim/pluginterfaces/vst2.x/aeffect.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <atomic>
 #include <cmath>
@@ -139,6 +142,35 @@ protected:
             out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
         }
         return out;
+    }
+
+    /** The latency the plug-in itself answers a host that asks it (JUCE's hosting keeps a copy that
+        it updates once its own message thread has handled the plug-in's notice). */
+    static int latencyThePluginAnswers(juce::AudioPluginInstance& instance)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client(const VST3Client& client) override
+            {
+                auto* component = static_cast<Steinberg::FUnknown*>(client.getIComponentPtr());
+                Steinberg::Vst::IAudioProcessor* processor = nullptr;
+                if (component != nullptr &&
+                    component->queryInterface(Steinberg::Vst::IAudioProcessor_iid, (void**)&processor) ==
+                        Steinberg::kResultOk)
+                {
+                    latency = (int)processor->getLatencySamples();
+                    processor->release();
+                }
+            }
+            void visitVSTClient(const VSTClient& client) override
+            {
+                if (auto* effect = static_cast<AEffect*>(client.getAEffectPtr()))
+                    latency = effect->initialDelay;
+            }
+            int latency = -1;
+        } visitor;
+        instance.getExtensions(visitor);
+        return visitor.latency;
     }
 
     /** Plug-ins take host values, states and latency changes on their own message thread, so the
@@ -335,6 +367,21 @@ TEST_P(ProductHostingTest, ABlockOfOddLengthAddsLatencyWithoutAGap)
         EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == latency + 32; }))
             << instance->getLatencySamples();
     }
+}
+
+// A batch render on the host's message thread reads the latency between blocks without running its
+// message loop.
+TEST_P(ProductHostingTest, OfflineTheLatencyIsAnsweredWhenTheBlockThatChangedItReturns)
+{
+    auto instance = createInstance(512, true);
+    ASSERT_NE(instance, nullptr);
+    const int latency = latencyThePluginAnswers(*instance);
+    EXPECT_EQ(latency, 3);
+    const auto sine = [](int n) { return 0.5f * (float)std::sin(0.05 * n); };
+    render(*instance, sine, 2048, 512);
+    EXPECT_EQ(latencyThePluginAnswers(*instance), latency);
+    render(*instance, sine, 100, 100);
+    EXPECT_EQ(latencyThePluginAnswers(*instance), latency + 32);
 }
 
 TEST_P(ProductHostingTest, CompressesFullScaleInputAsTheCurveGivesInEachRevision)

@@ -298,12 +298,18 @@ void PluginCore::updateSampleRate_(float rate)
     sampleRateNotifier.trigger();
 }
 
-void PluginCore::updateLatencyFromAudioThread_(int blockSize) noexcept
+void PluginCore::updateLatencyFromAudioThread_(int blockSize)
 {
     if (!reportsLatency)
         return;
     const int latency = getSetup()->getLatency(blockSize);
-    if (latency != reportedLatency.exchange(latency))
+    if (latency == reportedLatency.exchange(latency))
+        return;
+    // An offline render may read the latency as soon as this block returns, with no message
+    // thread run in between; it is told on the render thread, as host events are offline.
+    if (isNonRealtime())
+        setLatencySamples(latency);
+    else
         latencyNotifier.trigger();
 }
 

@@ -35,12 +35,15 @@ class PresetManager;
     while the resources are not ready has no setup, and the host is given the
     fallback processor instead (getEffectiveProcessor).
 
-    Audio thread: processBlock and processBlockBypassed only. They take no lock,
-    allocate nothing and post no message: tempo, latency and MIDI leave the
-    audio thread through atomics, real-time-safe notifiers and the preallocated
-    slots of the host events receiver. processBlock flushes subnormal numbers
-    to zero while it runs and gives the host its own float mode back after.
-    Everything else runs on the message thread. */
+    Audio thread: processBlock and processBlockBypassed only. In real time they
+    take no lock, allocate nothing and post no message: tempo, latency and MIDI
+    leave the audio thread through atomics, real-time-safe notifiers and the
+    preallocated slots of the host events receiver. Offline, host events and a
+    latency change are handled on the render thread itself. Each block starts
+    by handing the engine the host values the setup has not taken yet, so what
+    the host set on any thread is heard from that block on. processBlock
+    flushes subnormal numbers to zero while it runs and gives the host its own
+    float mode back after. Everything else runs on the message thread. */
 class PluginCore : public juce::AudioProcessor,
                    private HostEventsReceiver::Delegate,
                    private SetupSlotMixer::SwapHooks
@@ -361,7 +364,7 @@ private:
     bool storeState_(PresetManager& manager, bool insert, int bank, int preset, const juce::String& name);
     void updateSampleRate_(float rate);
     void updateLatencyOnMessageThread_(int blockSize);
-    void updateLatencyFromAudioThread_(int blockSize) noexcept;
+    void updateLatencyFromAudioThread_(int blockSize);
     void readHostTimeline_() noexcept;
     void takeHostValuesFromAudioThread_() noexcept;
     std::vector<ParameterRef> automationRefs_() const;
