@@ -423,19 +423,19 @@ bool PluginCore::shouldConfirmLosingChanges() const
 
 void PluginCore::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (!isOnMessageThread(true, true))
+    if (isOnMessageThread(true, true))
     {
-        writeHostStateOffMessageThread_(destData);
-        return;
+        hostEvents.drain();
+        for (auto* automation : automations)
+            automation->applyPendingHostValue();
     }
-    hostEvents.drain();
-    for (auto* automation : automations)
-        automation->applyPendingHostValue();
-    writeState(destData, kHostState);
+    writeHostState_(destData);
 }
 
-void PluginCore::writeHostStateOffMessageThread_(juce::MemoryBlock& destData)
+void PluginCore::writeHostState_(juce::MemoryBlock& destData)
 {
+    // A host value the setup does not hold (one set during a gesture of the plug-in, or one still
+    // waiting for the message thread) is the host's: it goes into the state over the setup's.
     // The host's values are read first: one the setup takes in meanwhile is in its XML as well.
     std::vector<PluginAutomation::HostValue> values;
     values.reserve(automations.size());

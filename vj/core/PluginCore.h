@@ -381,7 +381,7 @@ private:
     juce::String readState_(const void* data, size_t size, int mode, std::uint32_t reference);
     juce::String loadStateXml_(const juce::XmlElement& element, int mode, std::uint32_t reference);
     void takeHostStateValues_(const void* data, size_t size, std::uint32_t stamp);
-    void writeHostStateOffMessageThread_(juce::MemoryBlock& block);
+    void writeHostState_(juce::MemoryBlock& block);
     juce::String loadSetup_(const juce::XmlElement& element, int mode);
     void applyLoadedCoreState_(const juce::XmlElement& element, int mode);
     template <typename Callback> void callListeners_(Callback&& callback)
