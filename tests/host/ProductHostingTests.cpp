@@ -369,6 +369,57 @@ TEST_P(ProductHostingTest, ABlockOfOddLengthAddsLatencyWithoutAGap)
     }
 }
 
+// Hosts deliver automation with the blocks (VST3 in the process call, VST2 just before it on the
+// audio thread): each value is heard in its block, the same in real time as offline.
+TEST_P(ProductHostingTest, AutomationDeliveredWithEachBlockIsHeardInThatBlock)
+{
+    constexpr int kThreshold = 1, kOutLevel = 15, blockSize = 256, blocks = 96;
+    juce::Random random(3);
+    std::vector<float> input(blockSize * blocks);
+    for (auto& x : input)
+        x = 0.8f * (random.nextFloat() * 2.0f - 1.0f);
+
+    const auto renderSweep = [&](bool offline)
+    {
+        std::vector<float> out;
+        auto instance = createInstance(blockSize, offline);
+        if (instance == nullptr)
+            return out;
+        std::thread(
+            [&]
+            {
+                juce::AudioBuffer<float> buffer(2, blockSize);
+                juce::MidiBuffer midi;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    const float phase = (float)b / (float)blocks;
+                    instance->getParameters()[kThreshold]->setValue(0.2f + 0.6f * phase);
+                    instance->getParameters()[kOutLevel]->setValue(0.9f - 0.7f * phase);
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.copyFrom(ch, 0, input.data() + b * blockSize, blockSize);
+                    instance->processBlock(buffer, midi);
+                    out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+                }
+            })
+            .join();
+        return out;
+    };
+
+    const auto offline = renderSweep(true);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("real-time run " + juce::String(run));
+        const auto realtime = renderSweep(false);
+        ASSERT_EQ(realtime.size(), offline.size());
+        size_t firstDifference = 0;
+        while (firstDifference < realtime.size() && realtime[firstDifference] == offline[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, realtime.size())
+            << "differs from the offline render from sample " << firstDifference;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
 // A batch render on the host's message thread reads the latency between blocks without running its
 // message loop.
 TEST_P(ProductHostingTest, OfflineTheLatencyIsAnsweredWhenTheBlockThatChangedItReturns)

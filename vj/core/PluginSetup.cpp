@@ -50,7 +50,8 @@ std::unique_ptr<Effect> PluginSetup::createAudioThreadEffect() const
 void PluginSetup::prepareAudioThreadParameters(const std::vector<ParameterRef>& refs)
 {
     audioThreadParameters.clear();
-    audioThreadEffect = createAudioThreadEffect();
+    if (audioThreadEffect == nullptr)
+        audioThreadEffect = createAudioThreadEffect();
     if (audioThreadEffect == nullptr)
         return;
     for (const auto& ref : refs)
