@@ -95,10 +95,18 @@ void PluginAutomation::settleAfterLoad(std::uint32_t reference)
 std::optional<float> PluginAutomation::takeForAudioThread(std::uint32_t floor) noexcept
 {
     const auto v = getHostValue();
-    if (v.stamp == audioThreadStamp || coreHolds(v) || !isLater(v.stamp, floor) || gestureDepth.load() > 0)
+    if (v.stamp == engineStamp.load() || !isLater(v.stamp, floor) || gestureDepth.load() > 0)
         return std::nullopt;
-    audioThreadStamp = v.stamp;
+    engineStamp.store(v.stamp);
     return v.value;
+}
+
+void PluginAutomation::applyLeavingEngine_(bool changed)
+{
+    if (const auto* ref = getParameterRef())
+        core.applyHostValueLeavingEngine(*ref, [&] { applyNow(changed); });
+    else
+        applyNow(changed);
 }
 
 void PluginAutomation::route_(bool changed)
@@ -122,20 +130,20 @@ void PluginAutomation::route_(bool changed)
         juce::Thread::yield();
         if (!asyncCaller.isPending() || !applyAtOnceWhenOffline)
             return;
-        applyNow(changed);
+        applyLeavingEngine_(changed);
         if (!keepPendingAfterOfflineApply)
             asyncCaller.clearPending();
         return;
     }
 
-    applyNow(changed);
+    applyLeavingEngine_(changed);
 }
 
 void PluginAutomation::applyPendingHostValue()
 {
     if (!asyncCaller.clearPending())
         return;
-    applyNow(asyncCaller.takeChanged());
+    applyLeavingEngine_(asyncCaller.takeChanged());
 }
 
 void PluginAutomation::ActionFromHostAsyncCaller::markPending(bool changed) noexcept
@@ -147,7 +155,7 @@ void PluginAutomation::ActionFromHostAsyncCaller::markPending(bool changed) noex
 
 void PluginAutomation::ActionFromHostAsyncCaller::handleNotification()
 {
-    automation.applyNow(pendingChanged.exchange(false));
+    automation.applyLeavingEngine_(pendingChanged.exchange(false));
 }
 
 void PluginAutomation::beginGesture()
@@ -164,6 +172,8 @@ void PluginAutomation::endGesture()
     }
     if (depth == 1)
     {
+        // A host value stored during the gesture was not applied: the engine keeps the plug-in's.
+        engineStamp.store(getHostValue().stamp);
         endChangeGesture();
         gestureJustEnded.store(true);
     }

@@ -94,9 +94,9 @@ public:
         one is dropped, and the loaded value is published to the host. */
     void settleAfterLoad(std::uint32_t reference);
 
-    /** Audio thread, at a block's start: the host value the engine is to hear, when the setup does
-        not hold it yet, the audio thread has not taken it either, it is later than the stamp
-        `floor` (what a state load settles itself) and no gesture of the plug-in is open. */
+    /** Audio thread, at a block's start: the host value the engine is to hear, when the audio thread
+        has not handed it over yet, it is later than the stamp `floor` (what a state load settles
+        itself) and no gesture of the plug-in is open. */
     std::optional<float> takeForAudioThread(std::uint32_t floor) noexcept;
 
     /** Whether stamp a is later than stamp b on the core's clock, which wraps. */
@@ -131,6 +131,8 @@ private:
     };
 
     void route_(bool changed);
+    /** applyNow, leaving the engine to the audio thread where it takes host values itself. */
+    void applyLeavingEngine_(bool changed);
     void discardPendingHostValue_() noexcept { asyncCaller.discard(); }
 
     static std::uint64_t pack_(float value, std::uint32_t stamp) noexcept
@@ -150,8 +152,9 @@ private:
     const float defaultValue;
     std::atomic<std::uint64_t> packed;
     std::atomic<std::uint32_t> appliedStamp{0};
-    /** The stamp of the host value the audio thread last handed the engine (audio thread only). */
-    std::uint32_t audioThreadStamp = 0;
+    /** The stamp of the host value the engine has had from the audio thread, or that it is not to
+        have (one set during a gesture of the plug-in). */
+    std::atomic<std::uint32_t> engineStamp{0};
     /** While a load settles: the stamp of the host value it settles (message thread only). */
     std::optional<std::uint32_t> settledStamp;
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);

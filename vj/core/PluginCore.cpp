@@ -208,6 +208,19 @@ void PluginCore::addAutomation(PluginAutomation* automation)
         setup->prepareAudioThreadParameters(automationRefs_());
 }
 
+void PluginCore::applyHostValueLeavingEngine(const ParameterRef& ref, const std::function<void()>& apply)
+{
+    auto* setup = getSetup();
+    if (setup == nullptr || !setup->takesHostValuesOnAudioThread(ref))
+    {
+        apply();
+        return;
+    }
+    setup->leaveEngineToAudioThread(&ref);
+    apply();
+    setup->leaveEngineToAudioThread(nullptr);
+}
+
 std::vector<ParameterRef> PluginCore::automationRefs_() const
 {
     std::vector<ParameterRef> refs;

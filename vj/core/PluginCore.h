@@ -352,6 +352,11 @@ public:
         were full (the newest state is always kept). */
     int getDroppedHostStateCount() const { return hostEvents.getDroppedStateCount(); }
 
+    /** Message thread: runs apply, in which a host value of the parameter reaches the setup but not
+        the engine, when the audio thread hands the engine the parameter's host values itself (in
+        the next block's first sample, and never older than one it has handed over). */
+    void applyHostValueLeavingEngine(const ParameterRef& ref, const std::function<void()>& apply);
+
     /** The next stamp of the clock that orders host values and host states. Any thread, the audio
         thread included: lock-free. */
     std::uint32_t nextHostValueStamp() noexcept { return hostValueClock.fetch_add(1) + 1; }

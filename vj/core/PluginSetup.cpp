@@ -3,6 +3,8 @@
 #include "vj/core/Effect.h"
 #include "vj/core/EngineParameters.h"
 
+#include <algorithm>
+
 namespace vj
 {
 void PluginSetup::Engine::process(float* const*, const float* const*, int) {}
@@ -67,8 +69,16 @@ void PluginSetup::applyHostValueFromAudioThread(size_t slot, float normalised) n
     sendToEngine_(*copy.parameter, copy.ref);
 }
 
+bool PluginSetup::takesHostValuesOnAudioThread(const ParameterRef& ref) const
+{
+    return std::any_of(audioThreadParameters.begin(), audioThreadParameters.end(),
+                       [&](const AudioThreadParameter& p) { return p.parameter != nullptr && p.ref == ref; });
+}
+
 void PluginSetup::applyParameter(const ParameterRef& ref)
 {
+    if (engineLeftToAudioThread != nullptr && *engineLeftToAudioThread == ref)
+        return;
     if (auto* parameter = findParameter(ref, false))
         sendToEngine_(*parameter, ref);
 }

@@ -86,6 +86,11 @@ public:
         slot as setParameterNormalised would, through the audio thread's own copy of the parameter.
         The parameter itself is set on the message thread later. No locks, no allocation. */
     void applyHostValueFromAudioThread(size_t slot, float normalised) noexcept;
+    /** Whether the audio thread hands the engine the host values of this parameter itself. */
+    bool takesHostValuesOnAudioThread(const ParameterRef& ref) const;
+    /** Message thread: while set, applyParameter leaves this parameter's engine alone (the audio thread
+        hands the engine its host value); none by default. */
+    void leaveEngineToAudioThread(const ParameterRef* ref) { engineLeftToAudioThread = ref; }
     virtual std::unique_ptr<juce::XmlElement> createXml() = 0;
     /** Answers an error text, empty on success. */
     virtual juce::String loadXml(const juce::XmlElement& element, int loadMode) = 0;
@@ -197,6 +202,7 @@ private:
     };
     std::unique_ptr<Effect> audioThreadEffect;
     std::vector<AudioThreadParameter> audioThreadParameters;
+    const ParameterRef* engineLeftToAudioThread = nullptr;
 
     juce::String sourceBankName;
     juce::String sourcePresetName;
