@@ -152,6 +152,55 @@ TEST_F(CoreTest, AHostValueSetOffTheMessageThreadIsHeardInTheNextBlock)
     }
 }
 
+// A host automates from its own thread while the audio thread processes and the message thread
+// applies the values to the setup: each block hears the latest value handed over, never an older
+// one, and the last one is where both end.
+TEST_F(CoreTest, AutomationFromAHostThreadWhileProcessingEndsOnTheLastValue)
+{
+    auto& core = makeCore(
+        TestCore::testSettings().withSetupFactory([] { return std::make_unique<AudioThreadTakingSetup>(); }));
+    auto* automation = new TestAutomation(core, ref("offset"));
+    core.addAutomation(automation);
+    core.prepareToPlay(48000.0, 32);
+
+    std::atomic<bool> hostDone{false}, running{true}, regressed{false};
+    std::thread host(
+        [&]
+        {
+            for (int i = 1; i <= 2000; ++i)
+                automation->setValue((float)i / 2000.0f);
+            hostDone = true;
+        });
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 32);
+            juce::MidiBuffer midi;
+            float previous = 0.0f;
+            while (running)
+            {
+                buffer.clear();
+                core.processBlock(buffer, midi);
+                const float heard = buffer.getSample(0, 31);
+                if (heard < previous)
+                    regressed = true;
+                previous = heard;
+            }
+        });
+    ASSERT_TRUE(pumpUntil([&] { return hostDone.load(); }));
+    EXPECT_TRUE(pumpUntil([&] { return core.getParameterNormalised(ref("offset")) == 1.0f; }));
+    juce::AudioBuffer<float> last(2, 32);
+    running = false;
+    audio.join();
+    host.join();
+    juce::MidiBuffer midi;
+    last.clear();
+    core.processBlock(last, midi);
+
+    EXPECT_FALSE(regressed.load()) << "a block heard an older value than the one before it";
+    EXPECT_FLOAT_EQ(last.getSample(0, 31), core.getParameterValue(ref("offset")));
+}
+
 TEST_F(AutomationTest, TextsAndDescription)
 {
     EXPECT_FLOAT_EQ(automation->getValueForText("0.25"), 0.25f);
