@@ -103,7 +103,10 @@ std::optional<float> PluginAutomation::takeForAudioThread(std::uint32_t floor) n
 
 void PluginAutomation::applyLeavingEngine_(bool changed)
 {
-    if (const auto* ref = getParameterRef())
+    // Only the message thread: a host thread that applies a value (offline) hands the engine the
+    // value itself, before the block it sets it for.
+    const auto* ref = getParameterRef();
+    if (ref != nullptr && isOnMessageThread(false, false))
         core.applyHostValueLeavingEngine(*ref, [&] { applyNow(changed); });
     else
         applyNow(changed);
@@ -130,7 +133,7 @@ void PluginAutomation::route_(bool changed)
         juce::Thread::yield();
         if (!asyncCaller.isPending() || !applyAtOnceWhenOffline)
             return;
-        applyLeavingEngine_(changed);
+        applyNow(changed);
         if (!keepPendingAfterOfflineApply)
             asyncCaller.clearPending();
         return;

@@ -131,7 +131,8 @@ private:
     };
 
     void route_(bool changed);
-    /** applyNow, leaving the engine to the audio thread where it takes host values itself. */
+    /** applyNow; on the message thread it leaves the engine to the audio thread where that takes the
+        host values itself. */
     void applyLeavingEngine_(bool changed);
     void discardPendingHostValue_() noexcept { asyncCaller.discard(); }
 

@@ -40,8 +40,8 @@ class PresetManager;
     leave the audio thread through atomics, real-time-safe notifiers and the
     preallocated slots of the host events receiver. Offline, host events and a
     latency change are handled on the render thread itself. Each block starts
-    by handing the engine the host values the setup has not taken yet, so what
-    the host set on any thread is heard from that block on. processBlock
+    by handing the engine the host values it has not had yet, so what the host
+    set on any thread is heard from that block on. processBlock
     flushes subnormal numbers to zero while it runs and gives the host its own
     float mode back after. Everything else runs on the message thread. */
 class PluginCore : public juce::AudioProcessor,
