@@ -144,6 +144,15 @@ protected:
         return out;
     }
 
+    /** The first sample in which two renders of the same length differ, or their length. */
+    static size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        size_t n = 0;
+        while (n < a.size() && a[n] == b[n])
+            ++n;
+        return n;
+    }
+
     /** The latency the plug-in itself answers a host that asks it (JUCE's hosting keeps a copy that
         it updates once its own message thread has handled the plug-in's notice). */
     static int latencyThePluginAnswers(juce::AudioPluginInstance& instance)
@@ -411,11 +420,9 @@ TEST_P(ProductHostingTest, AutomationDeliveredWithEachBlockIsHeardInThatBlock)
         SCOPED_TRACE("real-time run " + juce::String(run));
         const auto realtime = renderSweep(false);
         ASSERT_EQ(realtime.size(), offline.size());
-        size_t firstDifference = 0;
-        while (firstDifference < realtime.size() && realtime[firstDifference] == offline[firstDifference])
-            ++firstDifference;
-        EXPECT_EQ(firstDifference, realtime.size())
-            << "differs from the offline render from sample " << firstDifference;
+        const auto differsFrom = firstDifference(realtime, offline);
+        EXPECT_EQ(differsFrom, realtime.size())
+            << "differs from the offline render from sample " << differsFrom;
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }
@@ -703,10 +710,8 @@ TEST_P(ProductHostingTest, ARenderRightAfterASettingHearsItFromTheFirstSample)
                 .join();
 
         ASSERT_EQ(out.size(), expected.size());
-        size_t firstDifference = 0;
-        while (firstDifference < out.size() && out[firstDifference] == expected[firstDifference])
-            ++firstDifference;
-        EXPECT_EQ(firstDifference, out.size()) << "the output differs from sample " << firstDifference;
+        const auto differsFrom = firstDifference(out, expected);
+        EXPECT_EQ(differsFrom, out.size()) << "the output differs from sample " << differsFrom;
         if (c.setting != Setting::nonDefaultState)
         {
             for (size_t n = 3; n < out.size(); ++n)
