@@ -47,6 +47,11 @@ float TavisSetup::setParameter(const vj::ParameterRef&, int engineIndex, float v
     return publicEffect->setParameter(engineIndex, value);
 }
 
+std::unique_ptr<vj::Effect> TavisSetup::createAudioThreadEffect() const
+{
+    return effectInstance != nullptr ? effectInstance->createInstance() : nullptr;
+}
+
 void TavisSetup::decayMeters(int elapsedMs)
 {
     publicEffect->getModel().decayMeters(elapsedMs);

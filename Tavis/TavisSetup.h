@@ -55,6 +55,8 @@ public:
     vj::Effect* getEffectInstance() const noexcept { return effectInstance.get(); }
     TPublicEffect* getPublicEffect() const noexcept { return publicEffect.get(); }
 
+    std::unique_ptr<vj::Effect> createAudioThreadEffect() const override;
+
 protected:
     /** Element "setup" holding the "scribbles". */
     std::unique_ptr<juce::XmlElement> createScribblesXml() const;

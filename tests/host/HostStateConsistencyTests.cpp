@@ -58,7 +58,9 @@ public:
             return failure;
         if (auto failure = restorationTest(random))
             return failure;
-        return valuesAroundStates(random);
+        if (auto failure = valuesAroundStates(random))
+            return failure;
+        return valuesSetAfterALoad(random);
     }
 
 private:
@@ -172,6 +174,28 @@ private:
                        " after a state load was lost: reads " + std::to_string(parameter(i).getValue());
             setState(start);
         }
+        return {};
+    }
+
+    /** Values set, a state loaded, new values set: a state taken then holds the new values, which
+        come back when it is loaded again. Ends of the ranges, as above. */
+    std::optional<std::string> valuesSetAfterALoad(juce::Random& random)
+    {
+        const auto start = getState();
+        for (int i = 0; i < kHostParameters; ++i)
+            parameter(i).setValue(random.nextBool() ? 1.0f : 0.0f);
+        setState(start);
+        for (int i = 0; i < kHostParameters; ++i)
+            parameter(i).setValue(random.nextBool() ? 1.0f : 0.0f);
+        const auto set = readValues();
+        const auto later = getState();
+        setState(start);
+        setState(later);
+        for (int i = 0; i < kHostParameters; ++i)
+            if (std::abs(parameter(i).getValue() - set[(size_t)i]) > 1e-6f)
+                return "a state taken after new values gives back " + nameOf(i) + " " +
+                       std::to_string(parameter(i).getValue()) + " != " + std::to_string(set[(size_t)i]);
+        setState(start);
         return {};
     }
 

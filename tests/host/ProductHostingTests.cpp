@@ -1,5 +1,8 @@
+#include "tests/host/vst2-host-shim/pluginterfaces/vst2.x/aeffect.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <atomic>
 #include <cmath>
@@ -90,13 +93,16 @@ protected:
         return juce::File(VANTOR_TEST_DATA_ROOT).getChildFile("user/Vireon/Tavi Vantor");
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance(int blockSize = 512)
+    std::unique_ptr<juce::AudioPluginInstance> createInstance(int blockSize = 512, bool offline = false)
     {
         juce::String error;
         auto instance = formatManager.createPluginInstance(description, sampleRate, blockSize, error);
         EXPECT_NE(instance, nullptr) << error;
         if (instance != nullptr)
+        {
+            instance->setNonRealtime(offline);
             instance->prepareToPlay(sampleRate, blockSize);
+        }
         return instance;
     }
 
@@ -136,6 +142,44 @@ protected:
             out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + n);
         }
         return out;
+    }
+
+    /** The first sample in which two renders of the same length differ, or their length. */
+    static size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        size_t n = 0;
+        while (n < a.size() && a[n] == b[n])
+            ++n;
+        return n;
+    }
+
+    /** The latency the plug-in itself answers a host that asks it (JUCE's hosting keeps a copy that
+        it updates once its own message thread has handled the plug-in's notice). */
+    static int latencyThePluginAnswers(juce::AudioPluginInstance& instance)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client(const VST3Client& client) override
+            {
+                auto* component = static_cast<Steinberg::FUnknown*>(client.getIComponentPtr());
+                Steinberg::Vst::IAudioProcessor* processor = nullptr;
+                if (component != nullptr &&
+                    component->queryInterface(Steinberg::Vst::IAudioProcessor_iid, (void**)&processor) ==
+                        Steinberg::kResultOk)
+                {
+                    latency = (int)processor->getLatencySamples();
+                    processor->release();
+                }
+            }
+            void visitVSTClient(const VSTClient& client) override
+            {
+                if (auto* effect = static_cast<AEffect*>(client.getAEffectPtr()))
+                    latency = effect->initialDelay;
+            }
+            int latency = -1;
+        } visitor;
+        instance.getExtensions(visitor);
+        return visitor.latency;
     }
 
     /** Plug-ins take host values, states and latency changes on their own message thread, so the
@@ -334,6 +378,70 @@ TEST_P(ProductHostingTest, ABlockOfOddLengthAddsLatencyWithoutAGap)
     }
 }
 
+// Hosts deliver automation with the blocks (VST3 in the process call, VST2 just before it on the
+// audio thread): each value is heard in its block, the same in real time as offline.
+TEST_P(ProductHostingTest, AutomationDeliveredWithEachBlockIsHeardInThatBlock)
+{
+    constexpr int kThreshold = 1, kOutLevel = 15, blockSize = 256, blocks = 96;
+    juce::Random random(3);
+    std::vector<float> input(blockSize * blocks);
+    for (auto& x : input)
+        x = 0.8f * (random.nextFloat() * 2.0f - 1.0f);
+
+    const auto renderSweep = [&](bool offline)
+    {
+        std::vector<float> out;
+        auto instance = createInstance(blockSize, offline);
+        if (instance == nullptr)
+            return out;
+        std::thread(
+            [&]
+            {
+                juce::AudioBuffer<float> buffer(2, blockSize);
+                juce::MidiBuffer midi;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    const float phase = (float)b / (float)blocks;
+                    instance->getParameters()[kThreshold]->setValue(0.2f + 0.6f * phase);
+                    instance->getParameters()[kOutLevel]->setValue(0.9f - 0.7f * phase);
+                    for (int ch = 0; ch < 2; ++ch)
+                        buffer.copyFrom(ch, 0, input.data() + b * blockSize, blockSize);
+                    instance->processBlock(buffer, midi);
+                    out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+                }
+            })
+            .join();
+        return out;
+    };
+
+    const auto offline = renderSweep(true);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("real-time run " + juce::String(run));
+        const auto realtime = renderSweep(false);
+        ASSERT_EQ(realtime.size(), offline.size());
+        const auto differsFrom = firstDifference(realtime, offline);
+        EXPECT_EQ(differsFrom, realtime.size())
+            << "differs from the offline render from sample " << differsFrom;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+// A batch render on the host's message thread reads the latency between blocks without running its
+// message loop.
+TEST_P(ProductHostingTest, OfflineTheLatencyIsAnsweredWhenTheBlockThatChangedItReturns)
+{
+    auto instance = createInstance(512, true);
+    ASSERT_NE(instance, nullptr);
+    const int latency = latencyThePluginAnswers(*instance);
+    EXPECT_EQ(latency, 3);
+    const auto sine = [](int n) { return 0.5f * (float)std::sin(0.05 * n); };
+    render(*instance, sine, 2048, 512);
+    EXPECT_EQ(latencyThePluginAnswers(*instance), latency);
+    render(*instance, sine, 100, 100);
+    EXPECT_EQ(latencyThePluginAnswers(*instance), latency + 32);
+}
+
 TEST_P(ProductHostingTest, CompressesFullScaleInputAsTheCurveGivesInEachRevision)
 {
     // Default threshold 0.5 V (-13 dB), compression 0.5 (slope 1/20^(0.5/0.72)); a 0 dBFS input is
@@ -486,6 +594,129 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
         // event of the plug-in's window; the window settles before the host closes the editor.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
         editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+}
+
+// A batch render sets its values or loads its state and renders at once, with no message loop
+// running in between: the first sample already hears them, as an instance that had them long
+// before does, whether the host renders on its message thread or on a thread of its own, offline
+// or in real time.
+TEST_P(ProductHostingTest, ARenderRightAfterASettingHearsItFromTheFirstSample)
+{
+    enum class Setting
+    {
+        powerOff,
+        powerOffState,
+        nonDefaultState,
+    };
+    struct Case
+    {
+        Setting setting;
+        bool setOnMessageThread;
+        bool renderOnMessageThread;
+        bool offline;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Setting::powerOff, true, true, true, "power set, offline render, all on the message thread"},
+        {Setting::powerOff, true, false, true,
+         "power set on the message thread, offline render on a host thread"},
+        {Setting::powerOff, false, false, true, "power set and offline render on a host thread"},
+        {Setting::powerOff, false, false, false, "power set and real-time render on a host thread"},
+        {Setting::powerOffState, true, true, true,
+         "power-off state, offline render, all on the message thread"},
+        {Setting::powerOffState, true, false, true,
+         "power-off state on the message thread, offline render on a host thread"},
+        {Setting::powerOffState, false, false, true, "power-off state and offline render on a host thread"},
+        {Setting::nonDefaultState, true, true, true, "state, offline render, all on the message thread"},
+        {Setting::nonDefaultState, true, false, false,
+         "state on the message thread, real-time render on a host thread"},
+        {Setting::nonDefaultState, false, false, true, "state and offline render on a host thread"},
+    };
+
+    // Every value away from its default, the switches on their other step; power stays on.
+    const float settings[] = {1.0f, 0.21f, 1.0f, 0.83f, 0.64f, 0.35f, 1.0f,  0.9f,  0.41f,
+                              1.0f, 0.27f, 0.0f, 0.0f,  1.0f,  0.62f, 0.44f, 0.88f, 0.73f};
+    static_assert(std::size(settings) == std::size(hostParameters));
+    const auto stateWith = [&](bool powerOnly)
+    {
+        auto donor = createInstance();
+        juce::MemoryBlock state;
+        if (donor == nullptr)
+            return state;
+        if (powerOnly)
+            setHostValue(*donor, kPower, 0.0f);
+        else
+            for (int i = 0; i < (int)std::size(settings); ++i)
+                setHostValue(*donor, i, settings[i]);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        donor->getStateInformation(state);
+        return state;
+    };
+    const auto powerOffState = stateWith(true);
+    const auto nonDefaultState = stateWith(false);
+
+    juce::Random random(5);
+    std::vector<float> input(24 * 1024);
+    for (auto& x : input)
+        x = 0.8f * (random.nextFloat() * 2.0f - 1.0f);
+    const auto noise = [&](int n) { return input[(size_t)n]; };
+
+    for (const auto& c : cases)
+    {
+        // JUCE's VST3 hosting takes states only on its message thread.
+        if (isVst3(GetParam()) && c.setting != Setting::powerOff && !c.setOnMessageThread)
+            continue;
+        SCOPED_TRACE(c.name);
+        const auto applySetting = [&](juce::AudioPluginInstance& instance)
+        {
+            switch (c.setting)
+            {
+            case Setting::powerOff:
+                setHostValue(instance, kPower, 0.0f);
+                break;
+            case Setting::powerOffState:
+                instance.setStateInformation(powerOffState.getData(), (int)powerOffState.getSize());
+                break;
+            case Setting::nonDefaultState:
+                instance.setStateInformation(nonDefaultState.getData(), (int)nonDefaultState.getSize());
+                break;
+            }
+        };
+
+        auto settled = createInstance(512, c.offline);
+        ASSERT_NE(settled, nullptr);
+        applySetting(*settled);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        const auto expected = render(*settled, noise, (int)input.size(), 512);
+
+        auto instance = createInstance(512, c.offline);
+        ASSERT_NE(instance, nullptr);
+        std::vector<float> out;
+        const auto renderNow = [&] { out = render(*instance, noise, (int)input.size(), 512); };
+        if (c.setOnMessageThread)
+            applySetting(*instance);
+        if (c.renderOnMessageThread)
+            renderNow();
+        else
+            std::thread(
+                [&]
+                {
+                    if (!c.setOnMessageThread)
+                        applySetting(*instance);
+                    renderNow();
+                })
+                .join();
+
+        ASSERT_EQ(out.size(), expected.size());
+        const auto differsFrom = firstDifference(out, expected);
+        EXPECT_EQ(differsFrom, out.size()) << "the output differs from sample " << differsFrom;
+        if (c.setting != Setting::nonDefaultState)
+        {
+            for (size_t n = 3; n < out.size(); ++n)
+                ASSERT_NEAR(expected[n], input[n - 3], 1e-6) << "power off: the input 3 samples late";
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
 }

@@ -92,6 +92,26 @@ void PluginAutomation::settleAfterLoad(std::uint32_t reference)
         appliedStamp.store(after.stamp);
 }
 
+std::optional<float> PluginAutomation::takeForAudioThread(std::uint32_t floor) noexcept
+{
+    const auto v = getHostValue();
+    if (v.stamp == engineStamp.load() || !isLater(v.stamp, floor) || gestureDepth.load() > 0)
+        return std::nullopt;
+    engineStamp.store(v.stamp);
+    return v.value;
+}
+
+void PluginAutomation::applyLeavingEngine_(bool changed)
+{
+    // Only the message thread: a host thread that applies a value (offline) hands the engine the
+    // value itself, before the block it sets it for.
+    const auto* ref = getParameterRef();
+    if (ref != nullptr && isOnMessageThread(false, false))
+        core.applyHostValueLeavingEngine(*ref, [&] { applyNow(changed); });
+    else
+        applyNow(changed);
+}
+
 void PluginAutomation::route_(bool changed)
 {
     if (gestureDepth.load() > 0)
@@ -119,14 +139,14 @@ void PluginAutomation::route_(bool changed)
         return;
     }
 
-    applyNow(changed);
+    applyLeavingEngine_(changed);
 }
 
 void PluginAutomation::applyPendingHostValue()
 {
     if (!asyncCaller.clearPending())
         return;
-    applyNow(asyncCaller.takeChanged());
+    applyLeavingEngine_(asyncCaller.takeChanged());
 }
 
 void PluginAutomation::ActionFromHostAsyncCaller::markPending(bool changed) noexcept
@@ -138,7 +158,7 @@ void PluginAutomation::ActionFromHostAsyncCaller::markPending(bool changed) noex
 
 void PluginAutomation::ActionFromHostAsyncCaller::handleNotification()
 {
-    automation.applyNow(pendingChanged.exchange(false));
+    automation.applyLeavingEngine_(pendingChanged.exchange(false));
 }
 
 void PluginAutomation::beginGesture()
@@ -155,6 +175,8 @@ void PluginAutomation::endGesture()
     }
     if (depth == 1)
     {
+        // A host value stored during the gesture was not applied: the engine keeps the plug-in's.
+        engineStamp.store(getHostValue().stamp);
         endChangeGesture();
         gestureJustEnded.store(true);
     }

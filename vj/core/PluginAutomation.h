@@ -94,6 +94,11 @@ public:
         one is dropped, and the loaded value is published to the host. */
     void settleAfterLoad(std::uint32_t reference);
 
+    /** Audio thread, at a block's start: the host value the engine is to hear, when the audio thread
+        has not handed it over yet, it is later than the stamp `floor` (what a state load settles
+        itself) and no gesture of the plug-in is open. */
+    std::optional<float> takeForAudioThread(std::uint32_t floor) noexcept;
+
     /** Whether stamp a is later than stamp b on the core's clock, which wraps. */
     static bool isLater(std::uint32_t a, std::uint32_t b) noexcept { return (std::int32_t)(a - b) > 0; }
 
@@ -126,6 +131,9 @@ private:
     };
 
     void route_(bool changed);
+    /** applyNow; on the message thread it leaves the engine to the audio thread where that takes the
+        host values itself. */
+    void applyLeavingEngine_(bool changed);
     void discardPendingHostValue_() noexcept { asyncCaller.discard(); }
 
     static std::uint64_t pack_(float value, std::uint32_t stamp) noexcept
@@ -145,6 +153,9 @@ private:
     const float defaultValue;
     std::atomic<std::uint64_t> packed;
     std::atomic<std::uint32_t> appliedStamp{0};
+    /** The stamp of the host value the engine has had from the audio thread, or that it is not to
+        have (one set during a gesture of the plug-in). */
+    std::atomic<std::uint32_t> engineStamp{0};
     /** While a load settles: the stamp of the host value it settles (message thread only). */
     std::optional<std::uint32_t> settledStamp;
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);

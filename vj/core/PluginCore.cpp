@@ -204,6 +204,32 @@ void PluginCore::addAutomation(PluginAutomation* automation)
     addParameter(automation);
     automations.push_back(automation);
     automation->addedToCore();
+    if (auto* setup = getSetup())
+        setup->prepareAudioThreadParameters(automationRefs_());
+}
+
+void PluginCore::applyHostValueLeavingEngine(const ParameterRef& ref, const std::function<void()>& apply)
+{
+    auto* setup = getSetup();
+    if (setup == nullptr || !setup->takesHostValuesOnAudioThread(ref))
+    {
+        apply();
+        return;
+    }
+    setup->leaveEngineToAudioThread(&ref);
+    apply();
+    setup->leaveEngineToAudioThread(nullptr);
+}
+
+std::vector<ParameterRef> PluginCore::automationRefs_() const
+{
+    std::vector<ParameterRef> refs;
+    for (auto* automation : automations)
+    {
+        const auto* ref = automation->getParameterRef();
+        refs.push_back(ref != nullptr ? *ref : ParameterRef());
+    }
+    return refs;
 }
 
 PluginSetup* PluginCore::getSetup() const
@@ -285,12 +311,18 @@ void PluginCore::updateSampleRate_(float rate)
     sampleRateNotifier.trigger();
 }
 
-void PluginCore::updateLatencyFromAudioThread_(int blockSize) noexcept
+void PluginCore::updateLatencyFromAudioThread_(int blockSize)
 {
     if (!reportsLatency)
         return;
     const int latency = getSetup()->getLatency(blockSize);
-    if (latency != reportedLatency.exchange(latency))
+    if (latency == reportedLatency.exchange(latency))
+        return;
+    // An offline render may read the latency as soon as this block returns, with no message
+    // thread run in between; it is told on the render thread, as host events are offline.
+    if (isNonRealtime())
+        setLatencySamples(latency);
+    else
         latencyNotifier.trigger();
 }
 
@@ -324,6 +356,15 @@ void PluginCore::readHostTimeline_() noexcept
     }
 }
 
+void PluginCore::takeHostValuesFromAudioThread_() noexcept
+{
+    auto* setup = getSetup();
+    const auto floor = hostValueFloor.load();
+    for (size_t i = 0; i < automations.size(); ++i)
+        if (const auto value = automations[i]->takeForAudioThread(floor))
+            setup->applyHostValueFromAudioThread(i, *value);
+}
+
 void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Decay tails flush to zero instead of computing with subnormals; the host's mode returns after.
@@ -335,6 +376,9 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     }
 
     slotMixer->getSwapCall().serviceFromAudioThread(getCachedEffectiveProcessor(), true);
+    // What the host set, on any thread, is heard from this block on, whether or not the message
+    // thread has run since.
+    takeHostValuesFromAudioThread_();
 
     const int numSamples = buffer.getNumSamples();
     updateLatencyFromAudioThread_(numSamples);
@@ -392,19 +436,19 @@ bool PluginCore::shouldConfirmLosingChanges() const
 
 void PluginCore::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (!isOnMessageThread(true, true))
+    if (isOnMessageThread(true, true))
     {
-        writeHostStateOffMessageThread_(destData);
-        return;
+        hostEvents.drain();
+        for (auto* automation : automations)
+            automation->applyPendingHostValue();
     }
-    hostEvents.drain();
-    for (auto* automation : automations)
-        automation->applyPendingHostValue();
-    writeState(destData, kHostState);
+    writeHostState_(destData);
 }
 
-void PluginCore::writeHostStateOffMessageThread_(juce::MemoryBlock& destData)
+void PluginCore::writeHostState_(juce::MemoryBlock& destData)
 {
+    // A host value the setup does not hold (one set during a gesture of the plug-in, or one still
+    // waiting for the message thread) is the host's: it goes into the state over the setup's.
     // The host's values are read first: one the setup takes in meanwhile is in its XML as well.
     std::vector<PluginAutomation::HostValue> values;
     values.reserve(automations.size());

@@ -37,12 +37,15 @@ class PresetManager;
     while the resources are not ready has no setup, and the host is given the
     fallback processor instead (getEffectiveProcessor).
 
-    Audio thread: processBlock and processBlockBypassed only. They take no lock,
-    allocate nothing and post no message: tempo, latency and MIDI leave the
-    audio thread through atomics, real-time-safe notifiers and the preallocated
-    slots of the host events receiver. processBlock flushes subnormal numbers
-    to zero while it runs and gives the host its own float mode back after.
-    Everything else runs on the message thread. */
+    Audio thread: processBlock and processBlockBypassed only. In real time they
+    take no lock, allocate nothing and post no message: tempo, latency and MIDI
+    leave the audio thread through atomics, real-time-safe notifiers and the
+    preallocated slots of the host events receiver. Offline, host events and a
+    latency change are handled on the render thread itself. Each block starts
+    by handing the engine the host values it has not had yet, so what the host
+    set on any thread is heard from that block on. processBlock
+    flushes subnormal numbers to zero while it runs and gives the host its own
+    float mode back after. Everything else runs on the message thread. */
 class PluginCore : public juce::AudioProcessor,
                    private HostEventsReceiver::Delegate,
                    private SetupSlotMixer::SwapHooks
@@ -358,6 +361,11 @@ public:
         were full (the newest state is always kept). */
     int getDroppedHostStateCount() const { return hostEvents.getDroppedStateCount(); }
 
+    /** Message thread: runs apply, in which a host value of the parameter reaches the setup but not
+        the engine, when the audio thread hands the engine the parameter's host values itself (in
+        the next block's first sample, and never older than one it has handed over). */
+    void applyHostValueLeavingEngine(const ParameterRef& ref, const std::function<void()>& apply);
+
     /** The next stamp of the clock that orders host values and host states. Any thread, the audio
         thread included: lock-free. */
     std::uint32_t nextHostValueStamp() noexcept { return hostValueClock.fetch_add(1) + 1; }
@@ -370,8 +378,10 @@ private:
     bool storeState_(PresetManager& manager, bool insert, int bank, int preset, const juce::String& name);
     void updateSampleRate_(float rate);
     void updateLatencyOnMessageThread_(int blockSize);
-    void updateLatencyFromAudioThread_(int blockSize) noexcept;
+    void updateLatencyFromAudioThread_(int blockSize);
     void readHostTimeline_() noexcept;
+    void takeHostValuesFromAudioThread_() noexcept;
+    std::vector<ParameterRef> automationRefs_() const;
     Parameter* findParameter_(const ParameterRef& ref) const;
     template <typename Result, typename Getter>
     Result queryParameter_(const ParameterRef& ref, Result fallback, Getter&& getter) const
@@ -385,7 +395,7 @@ private:
     juce::String readState_(const void* data, size_t size, int mode, std::uint32_t reference);
     juce::String loadStateXml_(const juce::XmlElement& element, int mode, std::uint32_t reference);
     void takeHostStateValues_(const void* data, size_t size, std::uint32_t stamp);
-    void writeHostStateOffMessageThread_(juce::MemoryBlock& block);
+    void writeHostState_(juce::MemoryBlock& block);
     juce::String loadSetup_(const juce::XmlElement& element, int mode);
     void applyLoadedCoreState_(const juce::XmlElement& element, int mode);
     template <typename Callback> void callListeners_(Callback&& callback)
@@ -441,6 +451,9 @@ private:
         std::uint32_t stamp = 0;
     };
     std::atomic<std::uint32_t> hostValueClock{0};
+    /** Host values stamped up to this are what the latest state load settles; the audio thread
+        leaves them to it. */
+    std::atomic<std::uint32_t> hostValueFloor{0};
     std::unique_ptr<PluginSetup::StateReader> stateReader;
     juce::CriticalSection hostStateLock;
     std::unique_ptr<WaitingHostState> waitingHostState;

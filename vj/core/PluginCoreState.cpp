@@ -125,6 +125,7 @@ juce::String PluginCore::loadSetup_(const juce::XmlElement& element, int mode)
     if (error.isNotEmpty())
         return error;
     fresh->applyTempo(getBpmForSetup(fresh.get()));
+    fresh->prepareAudioThreadParameters(automationRefs_());
 
     slotMixer->setSwapMode(mode);
     slotMixer->setPendingSetup(std::move(fresh));
@@ -145,6 +146,10 @@ juce::String PluginCore::loadStateXml_(const juce::XmlElement& element, int mode
     const bool wasLoading = loadingState;
     loadingState = true;
     beginStateLoad();
+    // The host values up to the reference are the load's to settle: the audio thread no longer
+    // hands the engine one of them over what the load gives it.
+    if (PluginAutomation::isLater(reference, hostValueFloor.load()))
+        hostValueFloor.store(reference);
 
     // The setup goes first: a state it refuses leaves everything else as it was.
     const auto error = loadSetup_(element, mode);

@@ -1,6 +1,9 @@
 #include "vj/core/PluginSetup.h"
 
+#include "vj/core/Effect.h"
 #include "vj/core/EngineParameters.h"
+
+#include <algorithm>
 
 namespace vj
 {
@@ -41,12 +44,47 @@ PluginSetup::ChangeFlags PluginSetup::parameterSet(const ParameterRef& ref, Chan
     return flags;
 }
 
+std::unique_ptr<Effect> PluginSetup::createAudioThreadEffect() const
+{
+    return nullptr;
+}
+
+void PluginSetup::prepareAudioThreadParameters(const std::vector<ParameterRef>& refs)
+{
+    audioThreadParameters.clear();
+    if (audioThreadEffect == nullptr)
+        audioThreadEffect = createAudioThreadEffect();
+    if (audioThreadEffect == nullptr)
+        return;
+    for (const auto& ref : refs)
+        audioThreadParameters.push_back({audioThreadEffect->findParameter(ref.name), ref});
+}
+
+void PluginSetup::applyHostValueFromAudioThread(size_t slot, float normalised) noexcept
+{
+    if (slot >= audioThreadParameters.size() || audioThreadParameters[slot].parameter == nullptr)
+        return;
+    auto& copy = audioThreadParameters[slot];
+    copy.parameter->setNormalised(normalised);
+    sendToEngine_(*copy.parameter, copy.ref);
+}
+
+bool PluginSetup::takesHostValuesOnAudioThread(const ParameterRef& ref) const
+{
+    return std::any_of(audioThreadParameters.begin(), audioThreadParameters.end(),
+                       [&](const AudioThreadParameter& p) { return p.parameter != nullptr && p.ref == ref; });
+}
+
 void PluginSetup::applyParameter(const ParameterRef& ref)
 {
-    auto* parameter = findParameter(ref, false);
-    if (parameter == nullptr)
+    if (engineLeftToAudioThread != nullptr && *engineLeftToAudioThread == ref)
         return;
+    if (auto* parameter = findParameter(ref, false))
+        sendToEngine_(*parameter, ref);
+}
 
+void PluginSetup::sendToEngine_(Parameter& parameter, const ParameterRef& ref)
+{
     auto& engine = getEngine();
     // An engine index below 0 means the value never reaches the engine, whatever the kind.
     auto send = [&engine, &ref](const Parameter& source, float value)
@@ -55,21 +93,21 @@ void PluginSetup::applyParameter(const ParameterRef& ref)
             engine.setParameter(ref, source.getEngineIndex(), value);
     };
 
-    switch (parameter->getKind())
+    switch (parameter.getKind())
     {
     case Parameter::kindConstant:
     case Parameter::kindEngineContinuous:
     case Parameter::kindEngineDiscrete:
     case Parameter::kindEngineList:
-        send(*parameter, parameter->getValue());
+        send(parameter, parameter.getValue());
         break;
 
     case Parameter::kindEngineBool:
-        send(*parameter, parameter->getBool() ? 1.0f : 0.0f);
+        send(parameter, parameter.getBool() ? 1.0f : 0.0f);
         break;
 
     case Parameter::kindEngineSyncable:
-        if (auto* syncable = dynamic_cast<EngineSyncableParameter*>(parameter))
+        if (auto* syncable = dynamic_cast<EngineSyncableParameter*>(&parameter))
         {
             send(syncable->getSyncSwitch(), syncable->getSyncSwitch().getBool() ? 1.0f : 0.0f);
             send(syncable->getFreeValue(), syncable->getFreeValue().getValue());
@@ -78,10 +116,10 @@ void PluginSetup::applyParameter(const ParameterRef& ref)
         break;
 
     case Parameter::kindEvent:
-        if (parameter->hasEngineIndex() && parameter->getValue() != 0.0f)
+        if (parameter.hasEngineIndex() && parameter.getValue() != 0.0f)
         {
-            send(*parameter, parameter->getValue());
-            parameter->setValue(0.0f);
+            send(parameter, parameter.getValue());
+            parameter.setValue(0.0f);
         }
         break;
 

@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vj
 {
+class Effect;
 class SetupSlotMixer;
 
 /**
@@ -75,6 +78,19 @@ public:
     virtual Parameter* findParameter(const ParameterRef& ref, bool flag) = 0;
     /** Hands the parameter's value to the engine by its kind. */
     virtual void applyParameter(const ParameterRef& ref);
+
+    /** Message thread, before the setup processes: the parameters whose host values the audio thread
+        may hand the engine itself (applyHostValueFromAudioThread), by slot. */
+    void prepareAudioThreadParameters(const std::vector<ParameterRef>& refs);
+    /** Audio thread, at a block's start: hands the engine a normalised value of the parameter in the
+        slot as setParameterNormalised would, through the audio thread's own copy of the parameter.
+        The parameter itself is set on the message thread later. No locks, no allocation. */
+    void applyHostValueFromAudioThread(size_t slot, float normalised) noexcept;
+    /** Whether the audio thread hands the engine the host values of this parameter itself. */
+    bool takesHostValuesOnAudioThread(const ParameterRef& ref) const;
+    /** Message thread: while set, applyParameter leaves this parameter's engine alone (the audio thread
+        hands the engine its host value); none by default. */
+    void leaveEngineToAudioThread(const ParameterRef* ref) { engineLeftToAudioThread = ref; }
     virtual std::unique_ptr<juce::XmlElement> createXml() = 0;
     /** Answers an error text, empty on success. */
     virtual juce::String loadXml(const juce::XmlElement& element, int loadMode) = 0;
@@ -100,6 +116,9 @@ public:
     /** Message thread. None by default: host states then reach what a host reads once the
         message thread has loaded them. */
     virtual std::unique_ptr<StateReader> createStateReader() const;
+    /** Message thread: a copy of the setup's effect for the audio thread's parameter copies. None
+        by default: host values then reach the engine once the message thread has applied them. */
+    virtual std::unique_ptr<Effect> createAudioThreadEffect() const;
     virtual Engine& getEngine() = 0;
 
     const juce::String& getSourceBankName() const noexcept { return sourceBankName; }
@@ -173,6 +192,17 @@ private:
     Result query(const ParameterRef& ref, Result fallback, Getter&& getter);
     template <typename Setter> ChangeFlags setParameter(const ParameterRef& ref, Setter&& setter);
     void updateSidechainChannels();
+    void sendToEngine_(Parameter& parameter, const ParameterRef& ref);
+
+    /** A parameter of the audio thread's effect copy, and the reference the engine is given. */
+    struct AudioThreadParameter
+    {
+        Parameter* parameter;
+        ParameterRef ref;
+    };
+    std::unique_ptr<Effect> audioThreadEffect;
+    std::vector<AudioThreadParameter> audioThreadParameters;
+    const ParameterRef* engineLeftToAudioThread = nullptr;
 
     juce::String sourceBankName;
     juce::String sourcePresetName;

@@ -155,6 +155,22 @@ TEST_P(CoreHostConsistencyTest, HostState)
     EXPECT_NEAR(hostParameter().getValue(), after, 1e-6);
 }
 
+// An editor gesture is open on the parameter while the host automates it from a thread of its own:
+// the host's value is stored, not applied, and every state taken meanwhile holds it, whichever
+// thread takes it.
+TEST_F(CoreHostConsistencyFixture, AStateTakenDuringAGestureOfThePlugInHoldsTheHostsValue)
+{
+    const float set = asHeld(0.83f);
+    core->beginParameterGesture(compression, false);
+    onHostThread(MessageThread::busy, [&] { hostParameter().setValue(set); });
+    juce::MemoryBlock onMessageThread, offMessageThread;
+    processor->getStateInformation(onMessageThread);
+    onHostThread(MessageThread::busy, [&] { processor->getStateInformation(offMessageThread); });
+    core->endParameterGesture(compression, false);
+    EXPECT_NEAR(valueIn(offMessageThread), set, 1e-6);
+    EXPECT_NEAR(valueIn(onMessageThread), set, 1e-6);
+}
+
 /** The loads the plug-in makes on its message thread: each brings back `loaded` over `other`. */
 struct CoreLoad
 {

@@ -112,6 +112,95 @@ TEST_F(AutomationTest, OfflineRenderAppliesOnTheRenderThreadAndAgainOnTheMessage
     core->setNonRealtime(false);
 }
 
+/** A core setup whose audio thread takes host values the setup does not hold yet, as the product's
+    does. */
+class AudioThreadTakingSetup : public CoreSetup
+{
+public:
+    std::unique_ptr<vj::Effect> createAudioThreadEffect() const override { return effect->createInstance(); }
+};
+
+// The message thread does not run between the host's call and the block: the block hears the value.
+TEST_F(CoreTest, AHostValueSetOffTheMessageThreadIsHeardInTheNextBlock)
+{
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        auto& core = makeCore(TestCore::testSettings().withSetupFactory(
+            [] { return std::make_unique<AudioThreadTakingSetup>(); }));
+        auto* automation = new TestAutomation(core, ref("offset"));
+        core.addAutomation(automation);
+        core.setNonRealtime(offline);
+        core.prepareToPlay(48000.0, 32);
+
+        juce::AudioBuffer<float> buffer(2, 32);
+        juce::MidiBuffer midi;
+        std::thread(
+            [&]
+            {
+                automation->setValue(0.3f);
+                buffer.clear();
+                core.processBlock(buffer, midi);
+            })
+            .join();
+        const float heard = buffer.getSample(0, 31);
+
+        ASSERT_TRUE(pumpUntil([&] { return automation->applied.load() > 0; }));
+        EXPECT_FLOAT_EQ(core.getParameterNormalised(ref("offset")), 0.3f);
+        EXPECT_FLOAT_EQ(heard, core.getParameterValue(ref("offset")));
+        core.setNonRealtime(false);
+    }
+}
+
+// A host automates from its own thread while the audio thread processes and the message thread
+// applies the values to the setup: each block hears the latest value handed over, never an older
+// one, and the last one is where both end.
+TEST_F(CoreTest, AutomationFromAHostThreadWhileProcessingEndsOnTheLastValue)
+{
+    auto& core = makeCore(
+        TestCore::testSettings().withSetupFactory([] { return std::make_unique<AudioThreadTakingSetup>(); }));
+    auto* automation = new TestAutomation(core, ref("offset"));
+    core.addAutomation(automation);
+    core.prepareToPlay(48000.0, 32);
+
+    std::atomic<bool> hostDone{false}, running{true}, regressed{false};
+    std::thread host(
+        [&]
+        {
+            for (int i = 1; i <= 2000; ++i)
+                automation->setValue((float)i / 2000.0f);
+            hostDone = true;
+        });
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 32);
+            juce::MidiBuffer midi;
+            float previous = 0.0f;
+            while (running)
+            {
+                buffer.clear();
+                core.processBlock(buffer, midi);
+                const float heard = buffer.getSample(0, 31);
+                if (heard < previous)
+                    regressed = true;
+                previous = heard;
+            }
+        });
+    ASSERT_TRUE(pumpUntil([&] { return hostDone.load(); }));
+    EXPECT_TRUE(pumpUntil([&] { return core.getParameterNormalised(ref("offset")) == 1.0f; }));
+    juce::AudioBuffer<float> last(2, 32);
+    running = false;
+    audio.join();
+    host.join();
+    juce::MidiBuffer midi;
+    last.clear();
+    core.processBlock(last, midi);
+
+    EXPECT_FALSE(regressed.load()) << "a block heard an older value than the one before it";
+    EXPECT_FLOAT_EQ(last.getSample(0, 31), core.getParameterValue(ref("offset")));
+}
+
 TEST_F(AutomationTest, TextsAndDescription)
 {
     EXPECT_FLOAT_EQ(automation->getValueForText("0.25"), 0.25f);
