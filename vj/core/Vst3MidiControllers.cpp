@@ -3,6 +3,8 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 
+#include <cmath>
+
 namespace vj
 {
 
@@ -32,7 +34,7 @@ juce::String nameText(int number)
 
 juce::MidiMessage messageFor(int number, float value)
 {
-    const double v = value;
+    const double v = juce::jlimit(0.0, 1.0, (double)value);
     if (number == Vst3MidiControllers::kChannelPressure)
         return juce::MidiMessage::channelPressureChange(1, juce::jlimit(0, 127, (int)(v * 128.0)));
     if (number == Vst3MidiControllers::kPitchBend)
@@ -161,7 +163,9 @@ bool Vst3MidiControllers::takeChanges(int group, juce::MidiBuffer& into) noexcep
         if ((bits & 1u) != 0)
         {
             const int number = group * kGroupSize + offset;
-            into.addEvent(messageFor(number, parameters[(size_t)number]->getValue()), 0);
+            const float value = parameters[(size_t)number]->getValue();
+            if (std::isfinite(value)) // a value that is not finite is no value
+                into.addEvent(messageFor(number, value), 0);
         }
     return true;
 }

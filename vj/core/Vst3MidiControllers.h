@@ -45,8 +45,9 @@ public:
     static std::uint32_t getParameterId(int number);
 
     /** Audio thread: appends a message for each parameter of the group (kGroupSize numbers from
-        group * kGroupSize) changed since the last call; true when it appended any. `into` must have
-        room for kGroupSize messages. */
+        group * kGroupSize) changed since the last call, values outside 0-1 taken as the nearest
+        end and values that are not finite skipped; true when any changed. `into` must have room
+        for kGroupSize messages. */
     bool takeChanges(int group, juce::MidiBuffer& into) noexcept;
 
 private:

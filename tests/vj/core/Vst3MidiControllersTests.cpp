@@ -4,6 +4,7 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -149,8 +150,11 @@ TEST_F(Vst3CoreTest, EachParameterChangeReachesTheCoreAsTheMessageItStandsFor)
     }
     EXPECT_EQ(core.getLastControllerValue(7), 64);
 
-    // Nothing changed, nothing sent; a later change of the same parameter is sent again.
+    // Nothing changed or a value that is not finite, nothing sent; a later change of the same
+    // parameter is sent again.
     recorder.messages.clear();
+    processOnAudioThread(core);
+    parameter(7)->setValue(std::numeric_limits<float>::quiet_NaN());
     processOnAudioThread(core);
     parameter(7)->setValueNotifyingHost(100.0f / 127.0f);
     processOnAudioThread(core);
