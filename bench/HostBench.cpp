@@ -10,17 +10,28 @@
 //    defaults, which do not compress this signal; without the peer only the
 //    product's times are reported;
 //  - host_blocks_64: 2x in host blocks of 64 against blocks of 512, per frame;
+//    with the peer, also the peer's own 64/512 ratio and the product's over it;
 //  - instances_128: 128 instances at 2x, each processing its own buffer in turn
-//    for every block of 512, against one instance alone, per instance.
+//    for every block of 512, against one instance alone, per instance;
+//  - further_instance: beside a live instance, the time to create and prepare
+//    each further one and the heap (host and plug-in) each holds.
+// Every case runs for the product and, when present, the compressing peer and a
+// reference build of the product (--vantor_reference=<VST3 bundle> with
+// --vantor_reference_data=<its data root>, e.g. an earlier build), whose passes
+// alternate with the product's. The processor's model is printed in the context.
 #include "bench/PinkNoise.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +44,14 @@ constexpr int kInstances = 128;
 constexpr const char* kPeerBundle = "/usr/lib/vst3/ZamCompX2.vst3";
 constexpr float kPeerCompressingThreshold = 0.75f;
 
+constexpr int kFurtherInstances = 16;
+
 struct Options
 {
     double seconds = 60.0;
     int rounds = 7;
+    std::string referenceBundle;
+    std::string referenceDataRoot;
 };
 Options options;
 
@@ -68,14 +83,20 @@ struct Host
         }
     }
 
+    /** A prepared instance of the bundle's plug-in; the bundle is scanned once. */
     Instance load(const juce::String& bundle)
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst3->findAllTypesForFile(found, bundle);
-        if (found.isEmpty())
-            return nullptr;
+        auto known = descriptions.find(bundle);
+        if (known == descriptions.end())
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            vst3->findAllTypesForFile(found, bundle);
+            if (found.isEmpty())
+                return nullptr;
+            known = descriptions.emplace(bundle, *found[0]).first;
+        }
         juce::String error;
-        auto instance = formats.createPluginInstance(*found[0], kRate, kBlock, error);
+        auto instance = formats.createPluginInstance(known->second, kRate, kBlock, error);
         if (instance == nullptr)
             return nullptr;
         instance->enableAllBuses();
@@ -134,6 +155,7 @@ struct Host
     juce::ScopedJuceInitialiser_GUI juce;
     juce::AudioPluginFormatManager formats;
     juce::AudioPluginFormat* vst3 = nullptr;
+    std::map<juce::String, juce::PluginDescription> descriptions;
     int frames = 0;
     std::vector<float> noise[2];
     Instance peerCompressing;
@@ -148,24 +170,43 @@ Host& host()
     return *hostInstance;
 }
 
-juce::File productBundle()
+/** What a case runs: the product, the compressing peer or the reference build of the product. */
+enum Subject
+{
+    kProduct,
+    kPeer,
+    kReference,
+};
+
+/** A build of the product: its VST3 bundle and the data root its binaries were built with. */
+struct ProductBuild
+{
+    juce::File bundle;
+    juce::File dataRoot;
+    bool laidOut = false;
+
+    juce::File userFolder() const { return dataRoot.getChildFile("user/Vireon/Tavi Vantor"); }
+};
+
+ProductBuild& productBuild(Subject subject)
 {
     // The bundle folder, three levels above its shared library.
-    return juce::File(VANTOR_BENCH_VST3_BINARY)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getParentDirectory();
+    static ProductBuild product{
+        juce::File(VANTOR_BENCH_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory(),
+        juce::File(VANTOR_BENCH_DATA_ROOT)};
+    static ProductBuild reference{juce::File(options.referenceBundle), juce::File(options.referenceDataRoot)};
+    return subject == kReference ? reference : product;
 }
 
-juce::File productUserFolder()
+bool hasReference()
 {
-    return juce::File(VANTOR_BENCH_DATA_ROOT).getChildFile("user/Vireon/Tavi Vantor");
+    return !options.referenceBundle.empty();
 }
 
-/** Stores the oversampling preference (0 off, 1 2x, 2 4x) the next instance's resources read. */
-void storeOversampling(int mode)
+/** Stores the oversampling preference (0 off, 1 2x, 2 4x) the build's next instance reads. */
+void storeOversampling(const ProductBuild& build, int mode)
 {
-    const auto file = productUserFolder().getChildFile("preferences.xml");
+    const auto file = build.userFolder().getChildFile("preferences.xml");
     auto xml = juce::parseXML(file);
     if (xml == nullptr)
         return;
@@ -187,16 +228,66 @@ bool setParameterByName(juce::AudioPluginInstance& instance, const juce::String&
 }
 
 /** A product instance at its defaults in the given oversampling mode; null when it did not load. */
-Instance loadProduct(int oversampling)
+Instance loadProduct(int oversampling, Subject subject = kProduct)
 {
-    static bool laidOut = false;
-    if (!laidOut)
+    auto& build = productBuild(subject);
+    if (!build.laidOut)
     {
-        laidOut = true;
-        host().load(productBundle().getFullPathName()); // lays out the user folder with every preference
+        build.laidOut = true;
+        host().load(build.bundle.getFullPathName()); // lays out the user folder with every preference
     }
-    storeOversampling(oversampling);
-    return host().load(productBundle().getFullPathName());
+    storeOversampling(build, oversampling);
+    return host().load(build.bundle.getFullPathName());
+}
+
+/** A peer instance set to compress; null when the peer is not installed. */
+Instance loadCompressingPeer()
+{
+    if (!juce::File(kPeerBundle).exists())
+        return nullptr;
+    auto peer = host().load(kPeerBundle);
+    if (peer != nullptr && !setParameterByName(*peer, "Threshold", kPeerCompressingThreshold))
+        return nullptr;
+    return peer;
+}
+
+/** An instance of the subject at 2x for the product builds. */
+Instance loadSubject(Subject subject)
+{
+    return subject == kPeer ? loadCompressingPeer() : loadProduct(1, subject);
+}
+
+const char* subjectError(Subject subject)
+{
+    switch (subject)
+    {
+    case kPeer:
+        return "the peer's VST3 is not installed";
+    case kReference:
+        return "the reference VST3 did not load";
+    default:
+        return "the product's VST3 did not load";
+    }
+}
+
+/** The processor's model as the kernel names it. */
+std::string processorModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("model name", 0) == 0)
+        {
+            const auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    return "unknown";
+}
+
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 /** Loads the two peer instances on first use; false when the peer is not installed. */
@@ -208,11 +299,8 @@ bool loadPeers()
         h.peerTried = true;
         if (juce::File(kPeerBundle).exists())
         {
-            h.peerCompressing = h.load(kPeerBundle);
+            h.peerCompressing = loadCompressingPeer();
             h.peerIdle = h.load(kPeerBundle);
-            if (h.peerCompressing != nullptr &&
-                !setParameterByName(*h.peerCompressing, "Threshold", kPeerCompressingThreshold))
-                h.peerCompressing = nullptr;
         }
     }
     return h.peerCompressing != nullptr && h.peerIdle != nullptr;
@@ -233,10 +321,22 @@ void versusPeer(benchmark::State& state)
         state.SkipWithError("the product's VST3 did not load or has no Power parameter");
         return;
     }
+    Instance reference;
+    if (hasReference())
+    {
+        reference = loadProduct(static_cast<int>(state.range(0)), kReference);
+        if (reference == nullptr || (state.range(1) == 0 && !setParameterByName(*reference, "Power", 0.0f)))
+        {
+            state.SkipWithError(subjectError(kReference));
+            return;
+        }
+    }
     Host& h = host();
     const bool peers = loadPeers();
-    std::vector<double> times, toCompressing, toIdle;
+    std::vector<double> times, toCompressing, toIdle, toReference;
     h.pass(*product); // warm-up
+    if (reference != nullptr)
+        h.pass(*reference);
     for (auto _ : state)
     {
         const double t = h.pass(*product);
@@ -246,6 +346,8 @@ void versusPeer(benchmark::State& state)
             toCompressing.push_back(t / h.pass(*h.peerCompressing));
             toIdle.push_back(t / h.pass(*h.peerIdle));
         }
+        if (reference != nullptr)
+            toReference.push_back(t / h.pass(*reference));
     }
     state.counters["ns_per_frame"] = median(times);
     if (peers)
@@ -253,41 +355,59 @@ void versusPeer(benchmark::State& state)
         state.counters["to_compressing_peer"] = median(toCompressing);
         state.counters["to_idle_peer"] = median(toIdle);
     }
+    if (reference != nullptr)
+        state.counters["to_reference"] = median(toReference);
 }
 
-/** 2x: each round times one pass in host blocks of 64 and one in blocks of 512. */
+/** 2x: each round times one pass in host blocks of 64 and one in blocks of 512, and the same for
+    the compressing peer when it is installed; the product's ratio is also given over the peer's. */
 void hostBlocks64(benchmark::State& state)
 {
-    auto product = loadProduct(1);
-    if (product == nullptr)
+    const auto subject = static_cast<Subject>(state.range(0));
+    auto instance = loadSubject(subject);
+    if (instance == nullptr)
     {
-        state.SkipWithError("the product's VST3 did not load");
+        state.SkipWithError(subjectError(subject));
         return;
     }
     Host& h = host();
-    std::vector<double> ratios, times;
-    h.pass(*product, 64); // warm-up
+    auto peer = subject == kPeer ? nullptr : loadCompressingPeer();
+    std::vector<double> ratios, times, peerRatios, overPeer;
+    h.pass(*instance, 64); // warm-up
     for (auto _ : state)
     {
-        const double small = h.pass(*product, 64);
-        ratios.push_back(small / h.pass(*product, kBlock));
+        const double small = h.pass(*instance, 64);
+        const double ratio = small / h.pass(*instance, kBlock);
+        ratios.push_back(ratio);
         times.push_back(nsPerFrame(small, h.frames));
+        if (peer != nullptr)
+        {
+            const double peerRatio = h.pass(*peer, 64) / h.pass(*peer, kBlock);
+            peerRatios.push_back(peerRatio);
+            overPeer.push_back(ratio / peerRatio);
+        }
     }
     state.counters["ns_per_frame_64"] = median(times);
     state.counters["to_blocks_512"] = median(ratios);
+    if (peer != nullptr)
+    {
+        state.counters["peer_to_blocks_512"] = median(peerRatios);
+        state.counters["over_peer"] = median(overPeer);
+    }
 }
 
 /** 2x: each round times 128 instances over a stretch of the noise and one instance alone over the
     same stretch; the ratio is the cost per instance to the single instance's. */
 void instances128(benchmark::State& state)
 {
+    const auto subject = static_cast<Subject>(state.range(0));
     std::vector<Instance> instances;
     for (int i = 0; i < kInstances; ++i)
     {
-        instances.push_back(loadProduct(1));
+        instances.push_back(loadSubject(subject));
         if (instances.back() == nullptr)
         {
-            state.SkipWithError("the product's VST3 did not load");
+            state.SkipWithError(subjectError(subject));
             return;
         }
     }
@@ -306,7 +426,37 @@ void instances128(benchmark::State& state)
     state.counters["to_one_instance"] = median(ratios);
 }
 
-/** Takes --vantor_seconds=<seconds of noise> and --vantor_rounds=<rounds> out of the arguments. */
+/** Beside a live instance, each round creates and prepares kFurtherInstances more, then frees
+    them: the time each took and the heap (the host's and the plug-in's) each holds. */
+void furtherInstance(benchmark::State& state)
+{
+    const auto subject = static_cast<Subject>(state.range(0));
+    const auto first = loadSubject(subject);
+    if (first == nullptr)
+    {
+        state.SkipWithError(subjectError(subject));
+        return;
+    }
+    std::vector<double> times, bytes;
+    for (auto _ : state)
+    {
+        std::vector<Instance> further;
+        const size_t before = heapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFurtherInstances; ++i)
+            further.push_back(subject == kPeer ? loadCompressingPeer()
+                                               : host().load(productBuild(subject).bundle.getFullPathName()));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(seconds * 1e3 / kFurtherInstances);
+        bytes.push_back(static_cast<double>(heapInUse() - before) / kFurtherInstances);
+    }
+    state.counters["ms_each"] = median(times);
+    state.counters["MB_each"] = median(bytes) / (1024.0 * 1024.0);
+}
+
+/** Takes --vantor_seconds=<seconds of noise>, --vantor_rounds=<rounds>, --vantor_reference=<VST3
+    bundle> and --vantor_reference_data=<its data root> out of the arguments. */
 void parseOptions(int& argc, char** argv)
 {
     int kept = 1;
@@ -317,6 +467,10 @@ void parseOptions(int& argc, char** argv)
             options.seconds = std::atof(argument.c_str() + std::strlen("--vantor_seconds="));
         else if (argument.rfind("--vantor_rounds=", 0) == 0)
             options.rounds = std::max(1, std::atoi(argument.c_str() + std::strlen("--vantor_rounds=")));
+        else if (argument.rfind("--vantor_reference=", 0) == 0)
+            options.referenceBundle = argument.substr(std::strlen("--vantor_reference="));
+        else if (argument.rfind("--vantor_reference_data=", 0) == 0)
+            options.referenceDataRoot = argument.substr(std::strlen("--vantor_reference_data="));
         else
             argv[kept++] = argv[i];
     }
@@ -330,7 +484,15 @@ int main(int argc, char** argv)
 {
     parseOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("processor", processorModel());
     const auto rounds = static_cast<benchmark::IterationCount>(options.rounds);
+    // The subjects of the per-subject cases: the product, the peer when installed, the reference
+    // when given.
+    std::vector<int64_t> subjects{kProduct};
+    if (juce::File(kPeerBundle).exists())
+        subjects.push_back(kPeer);
+    if (hasReference())
+        subjects.push_back(kReference);
     // Arguments: oversampling (0 off, 1 2x, 2 4x), Power.
     benchmark::RegisterBenchmark("versus_peer", versusPeer)
         ->ArgNames({"oversampling", "power"})
@@ -340,10 +502,24 @@ int main(int argc, char** argv)
         ->Args({1, 0})
         ->Iterations(rounds)
         ->Unit(benchmark::kMillisecond);
+    // Argument: the subject (0 product, 1 compressing peer, 2 reference); the product's blocks of
+    // 64 are compared with the peer's within their own case.
+    std::vector<int64_t> products{kProduct};
+    if (hasReference())
+        products.push_back(kReference);
     benchmark::RegisterBenchmark("host_blocks_64", hostBlocks64)
+        ->ArgName("subject")
+        ->ArgsProduct({products})
         ->Iterations(rounds)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("instances_128", instances128)
+        ->ArgName("subject")
+        ->ArgsProduct({subjects})
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("further_instance", furtherInstance)
+        ->ArgName("subject")
+        ->ArgsProduct({subjects})
         ->Iterations(rounds)
         ->Unit(benchmark::kMillisecond);
 

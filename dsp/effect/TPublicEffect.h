@@ -37,7 +37,9 @@
 class TPublicEffect
 {
 public:
-    static constexpr int kFifoSize = 24576;
+    /** Samples each FIFO holds: a longer host block goes through them in pieces, which streams
+        exactly as one piece would, so they are sized for a usual host block, not the largest. */
+    static constexpr int kFifoSize = 2048;
     static constexpr int kMaxMainInputs = 2;
     static constexpr int kMaxExtraInputs = 2;
     static constexpr int kFifoCount = kMaxMainInputs + kMaxExtraInputs;

@@ -6,7 +6,7 @@ bool hasAvx2() noexcept
 {
 #if VANTOR_HAS_AVX2_FORMS
     __builtin_cpu_init(); // may run before the processor model is read for the whole process
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif

@@ -721,6 +721,47 @@ TEST_P(ProductHostingTest, ARenderRightAfterASettingHearsItFromTheFirstSample)
     }
 }
 
+TEST_P(ProductHostingTest, Vst3ControllersOnEveryChannelReachTheProductsControllerParameters)
+{
+    if (!isVst3(GetParam()))
+        GTEST_SKIP() << "VST2 hands MIDI controllers over as events";
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+
+    // The 18, the wrapper's bypass and one parameter for each of the 130 controller numbers.
+    const auto& parameters = instance->getParameters();
+    EXPECT_EQ(parameters.size(), (int)std::size(hostParameters) + 1 + 130);
+    const auto parameterNamed = [&](const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : parameters)
+            if (p->getName(100) == name)
+                return p;
+        return nullptr;
+    };
+    auto* volume = parameterNamed("MIDI CC 7");
+    auto* pressure = parameterNamed("MIDI Channel Pressure");
+    auto* bend = parameterNamed("MIDI Pitch Bend");
+    ASSERT_TRUE(volume != nullptr && pressure != nullptr && bend != nullptr);
+    for (auto* p : {volume, pressure, bend})
+        EXPECT_FALSE(p->isAutomatable());
+
+    // The host turns each message into a change of the parameter the plug-in's MIDI mapping names.
+    juce::AudioBuffer<float> buffer(2, 512);
+    for (const int channel : {1, 10, 16})
+    {
+        SCOPED_TRACE(channel);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(channel, 7, 20 + channel), 0);
+        midi.addEvent(juce::MidiMessage::channelPressureChange(channel, 30 + channel), 1);
+        midi.addEvent(juce::MidiMessage::pitchWheel(channel, 1000 * channel), 2);
+        buffer.clear();
+        instance->processBlock(buffer, midi);
+        EXPECT_NEAR(volume->getValue(), (20 + channel) / 127.0f, 1e-4);
+        EXPECT_NEAR(pressure->getValue(), (30 + channel) / 127.0f, 1e-4);
+        EXPECT_NEAR(bend->getValue(), 1000.0f * channel / 16383.0f, 1e-4);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ProductHostingTest,
                          ::testing::Values(FormatCase{"VST3", VANTOR_TEST_VST3_BINARY},
                                            FormatCase{"VST", VANTOR_TEST_VST2_BINARY}),

@@ -20,9 +20,15 @@ void HostEventsReceiver::prepare(double sampleRate, int maximumBlockSize)
     const int current = midiSlotCount.load(std::memory_order_relaxed);
     if (wanted <= current)
         return;
-    // Slots past the current count are never claimed: sizing them races with nothing.
+    // Slots past the current count are never claimed: sizing them races with nothing. Each holds
+    // exactly kMidiSlotBytes (ensureSize would allocate half as much again).
     for (int i = current; i < wanted; ++i)
-        midiSlots[(size_t)i].buffer.ensureSize(kMidiSlotBytes);
+    {
+        auto& bytes = midiSlots[(size_t)i].buffer.data;
+        bytes.resize(kMidiSlotBytes);
+        bytes.minimiseStorageOverheads();
+        bytes.clearQuick();
+    }
     midiSlotCount.store(wanted, std::memory_order_release);
 }
 

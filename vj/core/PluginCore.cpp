@@ -179,6 +179,31 @@ PluginCore::~PluginCore()
         delete PluginResources::getInstance();
 }
 
+void PluginCore::markInitialised()
+{
+    initialised = true;
+    if (wrapperType == wrapperType_VST3 && acceptsMidi() && slotMixer != nullptr &&
+        vst3MidiControllers == nullptr)
+    {
+        vst3MidiControllers = std::make_unique<Vst3MidiControllers>(*this);
+        vst3ControllerMidi.ensureSize(HostEventsReceiver::kMidiSlotBytes);
+    }
+}
+
+std::int32_t PluginCore::queryIEditController(const Steinberg::TUID interfaceId, void** object)
+{
+    if (vst3MidiControllers != nullptr)
+        return vst3MidiControllers->queryInterface(interfaceId, object);
+    return juce::VST3ClientExtensions::queryIEditController(interfaceId, object);
+}
+
+std::int32_t PluginCore::queryIAudioProcessor(const Steinberg::TUID interfaceId, void** object)
+{
+    if (vst3MidiControllers != nullptr)
+        return vst3MidiControllers->queryInterface(interfaceId, object);
+    return juce::VST3ClientExtensions::queryIAudioProcessor(interfaceId, object);
+}
+
 juce::AudioProcessor* PluginCore::getEffectiveProcessor()
 {
     if (auto* cached = effectiveProcessor.load())
@@ -394,6 +419,10 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                            sampleRate);
     }
 
+    if (vst3MidiControllers != nullptr)
+        for (int group = 0; group < Vst3MidiControllers::kGroups; ++group)
+            if (vst3MidiControllers->takeChanges(group, vst3ControllerMidi))
+                hostEvents.pushMidi(vst3ControllerMidi);
     if (acceptsMidi() && !midi.isEmpty())
         hostEvents.pushMidi(midi);
 }

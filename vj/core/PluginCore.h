@@ -5,6 +5,7 @@
 #include "vj/core/ParameterRef.h"
 #include "vj/core/PluginSetup.h"
 #include "vj/core/SetupSlotMixer.h"
+#include "vj/core/Vst3MidiControllers.h"
 #include "vj/core/base/AAXClientExtensions.h"
 #include "vj/core/base/AsapUpdater.h"
 #include "vj/core/base/RealtimeSafeNotifier.h"
@@ -47,6 +48,7 @@ class PresetManager;
     flushes subnormal numbers to zero while it runs and gives the host its own
     float mode back after. Everything else runs on the message thread. */
 class PluginCore : public juce::AudioProcessor,
+                   public juce::VST3ClientExtensions,
                    private HostEventsReceiver::Delegate,
                    private SetupSlotMixer::SwapHooks
 {
@@ -218,6 +220,11 @@ public:
     void processorLayoutsChanged() override;
 
     //==============================================================================
+    // juce::VST3ClientExtensions
+    std::int32_t queryIEditController(const Steinberg::TUID interfaceId, void** object) override;
+    std::int32_t queryIAudioProcessor(const Steinberg::TUID interfaceId, void** object) override;
+
+    //==============================================================================
     // Operations products override
     virtual juce::AAXClientExtensions& getAAXClientExtensions() { return aaxExtensions; }
     /** The component an editor shows; the default is a placeholder label. */
@@ -234,7 +241,9 @@ public:
 
     //==============================================================================
     // Life
-    void markInitialised() { initialised = true; }
+    /** Construction is complete. A VST3 core then adds the parameters that carry MIDI
+        controllers (Vst3MidiControllers) behind the product's. */
+    void markInitialised();
     bool isInitialised() const { return initialised; }
     /** The core itself once initialised with ready resources, else the fallback
         processor, which then owns the core. The answer is cached. */
@@ -431,6 +440,8 @@ private:
     bool loadingState = false;
     std::unique_ptr<SetupSlotMixer> slotMixer;
     HostEventsReceiver hostEvents;
+    std::unique_ptr<Vst3MidiControllers> vst3MidiControllers;
+    juce::MidiBuffer vst3ControllerMidi;
     MidiLearnRecorder midiLearn;
     std::vector<std::pair<std::unique_ptr<juce::XmlElement>, juce::String>> undoEntries;
     int undoIndex = -1;

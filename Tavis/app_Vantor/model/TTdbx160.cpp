@@ -217,8 +217,9 @@ void TTdbx160::updateLfFilter_()
     as passes over the block with the vector steps (log, curve, exp) between
     them; runPasses takes several cores through each pass together, so that
     their recursions overlap, and lets a lone core's detector and smoother
-    share one loop. */
-class TTdbx160::BlockRun
+    share one loop. Fused: the recursions' multiply-adds are fused (the AVX2
+    form). */
+template <bool Fused> class TTdbx160::BlockRun
 {
 public:
     explicit BlockRun(TTdbx160& core) noexcept
@@ -236,7 +237,7 @@ public:
     {
         const FirstOrderSection& f = core.lfFilter;
         const float x = key[i];
-        const float y = f.b0 * x + f.b1 * filterX + f.a1 * filterY;
+        const float y = mulAdd(f.a1, filterY, f.b0 * x + f.b1 * filterX);
         filterX = x;
         filterY = y;
         key[i] = std::fabs(y);
@@ -262,9 +263,9 @@ public:
     float detect(int i) noexcept
     {
         const float x = key[i];
-        peak = x > peak ? x : peak + (x - peak) * detectorRelease;
+        peak = x > peak ? x : mulAdd(x - peak, detectorRelease, peak);
         const float l = logKey[i];
-        detector += (l - detector) * (l > detector ? detectorAttack : detectorRelease);
+        detector = mulAdd(l - detector, l > detector ? detectorAttack : detectorRelease, detector);
         return detector;
     }
 
@@ -274,7 +275,7 @@ public:
         const float excess = gain - target;
         const float speedUp = excess > 0.8f ? std::min(7.0f, 1.25f * excess) : 1.0f;
         const float rate = gain > target ? gainAttack * speedUp : gainRelease;
-        gain += (target - gain) * rate;
+        gain = mulAdd(target - gain, rate, gain);
         return gain;
     }
 
@@ -315,7 +316,7 @@ public:
         }
         else
         {
-            gain += (target - gain) * (gain > target ? gainAttack : gainRelease);
+            gain = mulAdd(target - gain, gain > target ? gainAttack : gainRelease, gain);
             key[i] = gain * makeup;
         }
     }
@@ -373,6 +374,11 @@ public:
     }
 
 private:
+    static float mulAdd(float a, float b, float c) noexcept
+    {
+        return instruction_set::mulAdd<Fused>(a, b, c);
+    }
+
     TTdbx160& core;
     float* const key;
     float* const logKey;
@@ -420,19 +426,19 @@ void TTdbx160::process(SampleBlock* outputs, SampleBlock* inputs, int extraInput
     if (instruction_set::usesAvx2())
         processAvx2_(outputs, inputs, extraInputs);
     else
-        processBody_(outputs, inputs, extraInputs);
+        processBody_<false>(outputs, inputs, extraInputs);
 }
 
 VANTOR_AVX2_FORM void TTdbx160::processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
 {
-    processBody_(outputs, inputs, extraInputs);
+    processBody_<true>(outputs, inputs, extraInputs);
 }
 
-void TTdbx160::processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
+template <bool Fused> void TTdbx160::processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs)
 {
     loadKey_(inputs, extraInputs);
-    BlockRun run(*this);
-    BlockRun::runPasses(run);
+    BlockRun<Fused> run(*this);
+    BlockRun<Fused>::runPasses(run);
     applyGain_(outputs, inputs);
 }
 
@@ -444,8 +450,8 @@ void TTdbx160::processPair(TTdbx160& first, SampleBlock* firstOutputs, SampleBlo
         processPairAvx2_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
                          secondInputs, secondExtraInputs);
     else
-        processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
-                         secondInputs, secondExtraInputs);
+        processPairBody_<false>(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                                secondInputs, secondExtraInputs);
 }
 
 VANTOR_AVX2_FORM void TTdbx160::processPairAvx2_(TTdbx160& first, SampleBlock* firstOutputs,
@@ -453,19 +459,20 @@ VANTOR_AVX2_FORM void TTdbx160::processPairAvx2_(TTdbx160& first, SampleBlock* f
                                                  TTdbx160& second, SampleBlock* secondOutputs,
                                                  SampleBlock* secondInputs, int secondExtraInputs)
 {
-    processPairBody_(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs, secondInputs,
-                     secondExtraInputs);
+    processPairBody_<true>(first, firstOutputs, firstInputs, firstExtraInputs, second, secondOutputs,
+                           secondInputs, secondExtraInputs);
 }
 
+template <bool Fused>
 void TTdbx160::processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
                                 int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
                                 SampleBlock* secondInputs, int secondExtraInputs)
 {
     first.loadKey_(firstInputs, firstExtraInputs);
     second.loadKey_(secondInputs, secondExtraInputs);
-    BlockRun a(first);
-    BlockRun b(second);
-    BlockRun::runPasses(a, b);
+    BlockRun<Fused> a(first);
+    BlockRun<Fused> b(second);
+    BlockRun<Fused>::runPasses(a, b);
     first.applyGain_(firstOutputs, firstInputs);
     second.applyGain_(secondOutputs, secondInputs);
 }

@@ -89,13 +89,14 @@ private:
     void updateReleaseCoefficients_();
     void updateSlope_();
     void updateLfFilter_();
-    class BlockRun;
+    template <bool Fused> class BlockRun;
     /** The key block: the mean of the key channels, or the one key channel. */
     void loadKey_(SampleBlock* inputs, int extraInputs);
     /** Multiplies each channel by the gain that BlockRun left in the key block. */
     void applyGain_(SampleBlock* outputs, SampleBlock* inputs);
-    void processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    template <bool Fused> void processBody_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
     VANTOR_AVX2_FORM void processAvx2_(SampleBlock* outputs, SampleBlock* inputs, int extraInputs);
+    template <bool Fused>
     static void processPairBody_(TTdbx160& first, SampleBlock* firstOutputs, SampleBlock* firstInputs,
                                  int firstExtraInputs, TTdbx160& second, SampleBlock* secondOutputs,
                                  SampleBlock* secondInputs, int secondExtraInputs);

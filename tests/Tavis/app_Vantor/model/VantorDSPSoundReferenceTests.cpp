@@ -2,7 +2,8 @@
 // rendered through every revision, mode and oversampling factor, compared as
 // RMS and peak per 100 ms window with the table in VantorSoundReference.h.
 //
-// The same renders also hold the AVX2 form of the kernels to the baseline form, sample for sample.
+// The same renders also hold the AVX2 form of the kernels to the baseline form, sample for sample
+// within kAvx2DifferenceDb.
 //
 // To regenerate the table (only when the sound is meant to change), run this
 // test with VANTOR_SOUND_REFERENCE_OUT set to the header's path.
@@ -28,6 +29,8 @@ constexpr float kRate = 48000.0f;
 constexpr int kHostBlock = 512;
 constexpr size_t kWindow = static_cast<size_t>(kSoundReferenceWindowSeconds * kRate);
 constexpr size_t kLength = kWindow * static_cast<size_t>(kSoundReferenceWindows);
+// The largest difference between a sample of the AVX2 form and the baseline's, in dB full scale.
+constexpr float kAvx2DifferenceDb = -110.0f;
 
 /** 1.2 s of stereo test signal: a loud noise burst with a low tone, a quiet
     passage, a sudden step up, then silence for the release and filter tails. */
@@ -156,33 +159,45 @@ TEST(VantorSoundReference, EveryRevisionModeAndOversamplingFactorSoundsAsStored)
         writeReference(path);
         GTEST_SKIP() << "reference written to " << path;
     }
-    const auto input = testSignal();
-    for (int i = 0; i < kSoundReferenceCases; ++i)
-    {
-        const auto& c = kSoundReferenceCaseList[i];
-        const auto out = renderCase(c, input);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int w = 0; w < kSoundReferenceWindows; ++w)
-            {
-                const auto actual = measureWindow(out[static_cast<size_t>(channel)], w);
-                const auto& expected = kSoundReference[i][channel][w];
-                EXPECT_TRUE(matches(actual.rms, expected.rms) && matches(actual.peak, expected.peak))
-                    << "revision " << c.revision << (c.midSide ? " mid/side" : " left/right")
-                    << " oversampling " << c.oversampling << " channel " << channel << " window " << w
-                    << ": rms " << actual.rms << " (stored " << expected.rms << "), peak " << actual.peak
-                    << " (stored " << expected.peak << ")";
-            }
-    }
-}
-
-TEST(VantorSoundReference, TheAvx2AndTheBaselineKernelsGiveTheSameSamples)
-{
-    if (!instruction_set::hasAvx2())
-        GTEST_SKIP() << "the processor has no AVX2";
     struct Restore
     {
         ~Restore() { instruction_set::setUseAvx2(true); }
     } restore;
+    const auto input = testSignal();
+    // Both forms of the kernels (the AVX2 one only where the processor runs it).
+    for (const bool avx2 : {false, true})
+    {
+        instruction_set::setUseAvx2(avx2);
+        for (int i = 0; i < kSoundReferenceCases; ++i)
+        {
+            const auto& c = kSoundReferenceCaseList[i];
+            const auto out = renderCase(c, input);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int w = 0; w < kSoundReferenceWindows; ++w)
+                {
+                    const auto actual = measureWindow(out[static_cast<size_t>(channel)], w);
+                    const auto& expected = kSoundReference[i][channel][w];
+                    EXPECT_TRUE(matches(actual.rms, expected.rms) && matches(actual.peak, expected.peak))
+                        << (instruction_set::usesAvx2() ? "AVX2 " : "baseline ") << "revision " << c.revision
+                        << (c.midSide ? " mid/side" : " left/right") << " oversampling " << c.oversampling
+                        << " channel " << channel << " window " << w << ": rms " << actual.rms << " (stored "
+                        << expected.rms << "), peak " << actual.peak << " (stored " << expected.peak << ")";
+                }
+        }
+    }
+}
+
+TEST(VantorSoundReference, TheAvx2AndTheBaselineKernelsDifferOnlyInTheLastBits)
+{
+    if (!instruction_set::hasAvx2())
+        GTEST_SKIP() << "the processor has no AVX2 with FMA";
+    struct Restore
+    {
+        ~Restore() { instruction_set::setUseAvx2(true); }
+    } restore;
+    // The AVX2 form fuses the multiply-adds of the core's recursions; everything else is the same
+    // operations in the same order. The outputs differ by a few rounding steps of the gain.
+    const float tolerance = std::pow(10.0f, kAvx2DifferenceDb / 20.0f);
     const auto input = testSignal();
     for (const auto& c : kSoundReferenceCaseList)
     {
@@ -192,14 +207,12 @@ TEST(VantorSoundReference, TheAvx2AndTheBaselineKernelsGiveTheSameSamples)
         ASSERT_TRUE(instruction_set::usesAvx2());
         const auto avx2 = renderCase(c, input);
         for (size_t channel = 0; channel < 2; ++channel)
-        {
-            const auto mismatch =
-                std::mismatch(baseline[channel].begin(), baseline[channel].end(), avx2[channel].begin());
-            EXPECT_TRUE(mismatch.first == baseline[channel].end())
-                << "revision " << c.revision << (c.midSide ? " mid/side" : " left/right") << " oversampling "
-                << c.oversampling << " channel " << channel << " sample "
-                << (mismatch.first - baseline[channel].begin());
-        }
+            for (size_t n = 0; n < baseline[channel].size(); ++n)
+            {
+                ASSERT_LE(std::fabs(baseline[channel][n] - avx2[channel][n]), tolerance)
+                    << "revision " << c.revision << (c.midSide ? " mid/side" : " left/right")
+                    << " oversampling " << c.oversampling << " channel " << channel << " sample " << n;
+            }
     }
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "vj/core/TestSetup.h"
 #include "vj/core/base/MessageLoopHelpers.h"
 
+#include "vj/core/HostEventsReceiver.h"
 #include "vj/core/PluginSetupDismisser.h"
 #include "vj/core/SetupSlotMixer.h"
 
@@ -114,6 +115,24 @@ TEST(PluginSetupDismisserRealtimeSafety, ProcessingAndFinishingDismissedSetupsAl
 
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(pumpUntil([&] { return dismisser.getNumHeld() == 0; }));
+}
+
+// A host block of MIDI exactly as large as a slot holds is copied into the slot's own storage.
+TEST(HostEventsReceiverRealtimeSafety, AFullSlotOfMidiAllocatesNothing)
+{
+    HostEventsReceiver receiver;
+    receiver.prepare(48000.0, 512);
+
+    juce::MidiBuffer host;
+    host.ensureSize(2 * HostEventsReceiver::kMidiSlotBytes);
+    // 113 controllers of 9 bytes each and one clock message of 7 bytes.
+    for (int i = 0; i < 113; ++i)
+        host.addEvent(juce::MidiMessage::controllerEvent(1, 7, i), i);
+    host.addEvent(juce::MidiMessage::midiClock(), 200);
+    ASSERT_EQ(host.data.size(), HostEventsReceiver::kMidiSlotBytes);
+
+    EXPECT_EQ(allocationsOnAudioThread([&] { receiver.pushMidi(host); }), 0);
+    EXPECT_EQ(receiver.getDroppedMidiCount(), 0);
 }
 
 } // namespace
