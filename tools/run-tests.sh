@@ -65,12 +65,21 @@ run_fuzz_targets() {
 
 threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests dsp_effect_tests vj_presets_tests vantor_model_tests vj_server_tests"
 
+# The threaded layers' tests, and beside them the model library's: there only the vocal strip's
+# response loader runs a thread of its own. Each run is bound by a chain of its own (the server
+# tests take turns on the display; one harness case of the strip takes minutes under TSan), so the
+# two run at the same time; the models' output follows the layers'.
 run_thread_sanitizer_tests() {
-    TSAN_OPTIONS="halt_on_error=1" xvfb-run -a ctest --test-dir "$root/build-tsan" --output-on-failure \
-        -j "$(nproc)" -L "^($(echo $threaded | tr ' ' '|'))\$"
-    # In the model library only the vocal strip's response loader runs a thread of its own.
+    local failed=0
     TSAN_OPTIONS="halt_on_error=1" ctest --test-dir "$root/build-tsan" --output-on-failure \
-        -j "$(nproc)" -L '^dsp_models_tests$' -R 'SillanSpaceSection|TaviSillanProcessor'
+        -j "$(nproc)" -L '^dsp_models_tests$' -R 'SillanSpaceSection|TaviSillanProcessor' \
+        > "$root/build-tsan/models-tests.log" 2>&1 &
+    local models=$!
+    TSAN_OPTIONS="halt_on_error=1" xvfb-run -a ctest --test-dir "$root/build-tsan" --output-on-failure \
+        -j "$(nproc)" -L "^($(echo $threaded | tr ' ' '|'))\$" || failed=1
+    wait "$models" || failed=1
+    cat "$root/build-tsan/models-tests.log"
+    return $failed
 }
 
 # build_in_background <tree> [cmake --build options...]: starts the build at a lower priority and
