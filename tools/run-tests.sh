@@ -6,8 +6,8 @@
 # and run on a virtual X display that each stage starts for itself.
 #
 # The sanitizer trees build while the stage before them runs its tests: a build runs at a lower
-# priority (nice) than the tests and fuzz targets beside it, so they keep the processor time they
-# had alone, and its output goes to build.log in its tree, shown when it fails.
+# priority (nice) than the tests and fuzz targets beside it, so that they keep nearly all the
+# processor time they need, and its output goes to build.log in its tree, shown when it fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -63,6 +63,7 @@ run_fuzz_targets() {
     return $failed
 }
 
+# The test executables of the threaded layers: what the TSan tree builds and runs.
 threaded="vj_core_base_tests vj_core_tests vj_gui_box_tests dsp_effect_tests vj_presets_tests vantor_model_tests vj_server_tests"
 
 # The threaded layers' tests, and beside them the model library's: there only the vocal strip's
