@@ -3,6 +3,7 @@
 #include "vj/core/PluginResources.h"
 #include "vj/core/base/Folders.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetNames.h"
 
 TavisCore::TavisCore(const Settings& settings) : vj::PluginCore(settings)
 {
@@ -31,9 +32,8 @@ TavisCore::~TavisCore() = default;
 
 juce::String TavisCore::admissiblePresetName(const juce::String& name)
 {
-    const juce::String admissible =
-        name.trim() == kInitialPresetName ? juce::String(kInitialPresetName) + " (imported)" : name;
-    return admissible.substring(0, vj::PresetManager::kMaxPresetNameLength);
+    const auto cleaned = vj::PresetNames::clean(name, vj::PresetManager::kMaxPresetNameLength);
+    return cleaned == kInitialPresetName ? cleaned + " (imported)" : cleaned;
 }
 
 juce::String TavisCore::getVersionText(bool withBuildTag) const

@@ -17,11 +17,9 @@
 class TavisCore : public vj::PluginCore
 {
 public:
-    static constexpr const char* kInitialPresetName = "Initial Preset";
-
-    /** The name under which a preset of that name may join the user's presets: the start state's
-        name (exact case, surrounding spaces ignored) is reserved, so such a preset is renamed, and a
-        name is cut to the length a user can type. */
+    /** The name under which a preset of that name may join the user's presets: the name rule's
+        (`vj::PresetNames::clean`), except that the start state's name (exact case) is reserved, so
+        such a preset is renamed. */
     static juce::String admissiblePresetName(const juce::String& name);
 
     /** A host parameter of the family: the host id is "ta" followed by the parameter name. */

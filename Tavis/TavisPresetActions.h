@@ -102,6 +102,7 @@ private:
     void askConfirmation_(const juce::String& title, const juce::String& message, const juce::String& yes,
                           const juce::String& no, std::function<void()> confirmed);
     void setLastImportExportFolder_(const juce::File& folder);
+    static juce::String quoted_(const juce::String& text);
     juce::String reasonOfLastFailure_() const;
 
     void exportPresetsFrom_(juce::File folder, int bank, int slot, juce::StringArray failures);

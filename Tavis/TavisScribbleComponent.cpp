@@ -3,12 +3,14 @@
 #include "Tavis/TavisAlertWindowLookAndFeel.h"
 #include "Tavis/TavisPopupMenuLookAndFeel.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 
-TavisScribbleComponent::TavisScribbleComponent(int scribbleId, TavisEditor& e) : id(scribbleId), editor(e)
+TavisScribbleComponent::TavisScribbleComponent(int scribbleId, TavisCore& c, vj::box::Box& box,
+                                               std::function<juce::Rectangle<int>()> dragArea)
+    : id(scribbleId), core(c), dragAreaNow(std::move(dragArea))
 {
     setName("scribble" + juce::String(id));
 
-    auto& box = editor.getScribbleBox();
     tapeStart = box.getImage("tape_start");
     tapeMid = box.getImage("tape_mid");
     tapeEnd = box.getImage("tape_end");
@@ -25,12 +27,12 @@ TavisScribbleComponent::TavisScribbleComponent(int scribbleId, TavisEditor& e) :
     resizer.addMouseListener(this, false);
     addAndMakeVisible(resizer);
 
-    editor.getTavisCore().addListener(static_cast<TavisCoreListener*>(this));
+    core.addListener(static_cast<TavisCoreListener*>(this));
 }
 
 TavisScribbleComponent::~TavisScribbleComponent()
 {
-    editor.getTavisCore().removeListener(static_cast<TavisCoreListener*>(this));
+    core.removeListener(static_cast<TavisCoreListener*>(this));
     resizer.removeMouseListener(this);
 }
 
@@ -43,7 +45,7 @@ float TavisScribbleComponent::tapeHeight_() const
 
 const Scribble* TavisScribbleComponent::record_() const
 {
-    const auto& scribbles = editor.getTavisCore().getTavisSetup().getScribbles();
+    const auto& scribbles = core.getTavisSetup().getScribbles();
     const auto found = scribbles.find(id);
     return found != scribbles.end() ? found->second.get() : nullptr;
 }
@@ -122,7 +124,7 @@ void TavisScribbleComponent::mouseDown(const juce::MouseEvent& e)
     if (e.eventComponent == this || e.eventComponent == &resizer)
     {
         dragStartBounds = getBounds();
-        dragArea = editor.getContentArea();
+        dragArea = dragAreaNow();
     }
 }
 
@@ -135,8 +137,7 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
     if (e.eventComponent == this)
     {
         const auto r = (dragStartBounds + offset).constrainedWithin(dragArea);
-        editor.getTavisCore().setScribblePosition(
-            id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
+        core.setScribblePosition(id, {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2});
     }
     else if (e.eventComponent == &resizer && naturalBounds.getWidth() > 0 && naturalBounds.getHeight() > 0)
     {
@@ -144,8 +145,7 @@ void TavisScribbleComponent::mouseDrag(const juce::MouseEvent& e)
         const float h = (float)juce::jmax(0, dragStartBounds.getHeight() + 2 * offset.y);
         const float factor =
             juce::jmax(h / (float)naturalBounds.getHeight(), w / (float)naturalBounds.getWidth());
-        editor.getTavisCore().setScribbleHeight(id,
-                                                juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
+        core.setScribbleHeight(id, juce::jlimit(kMinHeight, kMaxHeight, tapeHeight_() * factor));
     }
 }
 
@@ -166,14 +166,15 @@ void TavisScribbleComponent::mouseDoubleClick(const juce::MouseEvent& e)
 
 juce::PopupMenu TavisScribbleComponent::createMenu()
 {
-    juce::Component::SafePointer<TavisScribbleComponent> safe(this);
-    auto guarded = [safe](std::function<void(TavisScribbleComponent&)> action)
+    // An item acts only on a note whose record still exists.
+    auto guarded = [this](std::function<void(TavisScribbleComponent&)> action)
     {
-        return [safe, action = std::move(action)]
-        {
-            if (auto* note = safe.getComponent(); note != nullptr && note->record_() != nullptr)
-                action(*note);
-        };
+        return vj::whileAlive(this,
+                              [action = std::move(action)](TavisScribbleComponent& note)
+                              {
+                                  if (note.record_() != nullptr)
+                                      action(note);
+                              });
     };
 
     juce::PopupMenu menu;
@@ -187,8 +188,7 @@ juce::PopupMenu TavisScribbleComponent::createMenu()
         const float height = kMinHeight + 6.25f * (float)(item - 4);
         sizes.addItem(juce::PopupMenu::Item(names[item - 4])
                           .setID(item)
-                          .setAction(guarded([height](auto& n)
-                                             { n.editor.getTavisCore().setScribbleHeight(n.id, height); })));
+                          .setAction(guarded([height](auto& n) { n.core.setScribbleHeight(n.id, height); })));
     }
     menu.addSubMenu("Size", sizes);
 
@@ -201,13 +201,13 @@ juce::PopupMenu TavisScribbleComponent::createMenu()
                              const auto b = n.getBounds();
                              const auto copiedText = n.text;
                              const float height = n.record_()->height;
-                             n.editor.getTavisCore().addScribble(
+                             n.core.addScribble(
                                  copiedText,
                                  {b.getX() + 5 + b.getWidth() / 2, b.getY() + 5 + b.getHeight() / 2}, height);
                          })));
     menu.addSeparator();
     menu.addItem(juce::PopupMenu::Item("Delete").setID(3).setAction(
-        guarded([](TavisScribbleComponent& n) { n.editor.getTavisCore().removeScribble(n.id); })));
+        guarded([](TavisScribbleComponent& n) { n.core.removeScribble(n.id); })));
     return menu;
 }
 
@@ -218,18 +218,18 @@ void TavisScribbleComponent::editText()
     request.text = text;
     request.maxLength = kMaxTextLength;
     request.fieldName = "scribbleText";
+    request.associatedComponent = getParentComponent();
     request.lookAndFeel = &TavisAlertWindowLookAndFeel::getSharedInstance();
 
-    juce::Component::SafePointer<TavisScribbleComponent> safe(this);
-    vj::UserDialogs::get().askText(request,
-                                   [safe](std::optional<juce::String> entered)
-                                   {
-                                       auto* note = safe.getComponent();
-                                       if (note == nullptr || !entered || note->record_() == nullptr)
-                                           return;
-                                       note->editor.getTavisCore().setScribbleText(
-                                           note->id, entered->trim().substring(0, kMaxTextLength));
-                                   });
+    vj::UserDialogs::get().askText(
+        request, vj::whileAlive(this,
+                                [](TavisScribbleComponent& note, std::optional<juce::String> entered)
+                                {
+                                    if (!entered || note.record_() == nullptr)
+                                        return;
+                                    note.core.setScribbleText(note.id,
+                                                              entered->trim().substring(0, kMaxTextLength));
+                                }));
 }
 
 void TavisScribbleComponent::scribbleTextChanged(int changedId)

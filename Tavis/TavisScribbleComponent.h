@@ -1,9 +1,13 @@
 #pragma once
 
-#include "Tavis/TavisEditor.h"
+#include "Tavis/TavisCore.h"
+#include "Tavis/TavisCoreListener.h"
+#include "vj/gui/box/Box.h"
 #include "vj/gui/box/ScaledImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 /**
     One scribble note: a text on a strip of paper tape drawn from the "tape_start", "tape_mid" and
@@ -21,7 +25,10 @@ public:
     static constexpr float kMaxHeight = Scribble::kMaxHeight;
     static constexpr int kMaxTextLength = Scribble::kMaxTextLength;
 
-    TavisScribbleComponent(int id, TavisEditor& editor);
+    /** The note of that id in the core's setup, drawn from the box's images and typeface; a drag
+        keeps it inside the area dragArea gives when the drag starts. */
+    TavisScribbleComponent(int id, TavisCore& core, vj::box::Box& scribbleBox,
+                           std::function<juce::Rectangle<int>()> dragArea);
     ~TavisScribbleComponent() override;
 
     int getId() const noexcept { return id; }
@@ -51,7 +58,8 @@ private:
     const Scribble* record_() const;
 
     const int id;
-    TavisEditor& editor;
+    TavisCore& core;
+    const std::function<juce::Rectangle<int>()> dragAreaNow;
     vj::ScaledImage tapeStart, tapeMid, tapeEnd;
     juce::Font font;
     juce::String text;

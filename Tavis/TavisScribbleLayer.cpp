@@ -1,5 +1,7 @@
 #include "Tavis/TavisScribbleLayer.h"
 
+#include "Tavis/TavisEditor.h"
+
 #include "Tavis/TavisResources.h"
 #include "vj/core/PluginResources.h"
 
@@ -29,7 +31,8 @@ void TavisScribbleLayer::rebuildScribbles()
 
     for (const int id : editor.getTavisCore().getTavisSetup().getScribbleIds())
     {
-        auto note = std::make_unique<TavisScribbleComponent>(id, editor);
+        auto note = std::make_unique<TavisScribbleComponent>(
+            id, editor.getTavisCore(), editor.getScribbleBox(), [this] { return editor.getContentArea(); });
         editor.addChildComponent(*note);
         note->updateFromSetup();
         scribbleComponents[id] = std::move(note);

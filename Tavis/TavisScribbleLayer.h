@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+class TavisEditor;
+
 /**
     The editor's scribble notes: one TavisScribbleComponent per record of the current setup, on top
     of the editor's other children, in the setup's order. The notes are made again when a note is

@@ -8,7 +8,9 @@
 #include "Tavis/TavisResources.h"
 #include "jaxo/LayoutOperations.h"
 #include "vj/core/PluginResources.h"
+#include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 
 namespace
 {
@@ -306,8 +308,7 @@ void TavisToolbar::showBanksAndPresetsPanel_()
     banksAndPresetsPanel->setVisible(true);
     banksAndPresetsPanel->setTopLeftPosition(
         overlay.getLocalPoint(&presetMenuButton, presetMenuButton.getLocalBounds().getBottomLeft()));
-    if (const auto* setup = core.getSetup())
-        banksAndPresetsPanel->getPresetManagerComponent().selectPresetById(setup->getSourcePresetId());
+    banksAndPresetsPanel->getPresetManagerComponent().selectSourcePreset();
 }
 
 void TavisToolbar::popupBurgerMenu_()
@@ -319,15 +320,7 @@ void TavisToolbar::popupBurgerMenu_()
 
 juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
 {
-    juce::WeakReference<TavisToolbar> weak(this);
-    auto guarded = [weak](std::function<void(TavisToolbar&)> action)
-    {
-        return [weak, action = std::move(action)]
-        {
-            if (auto* toolbar = weak.get())
-                action(*toolbar);
-        };
-    };
+    auto guarded = [this](auto action) { return vj::whileAlive(this, std::move(action)); };
     juce::PopupMenu menu;
 
     menu.addItem(
@@ -337,7 +330,7 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
                 {
                     juce::SystemClipboard::copyTextToClipboard("Tavi Vantor " + t.core.getVersionText(true));
                     vj::UserDialogs::tell("Copied to the clipboard",
-                                          "Version information has been copied to the clipboard", nullptr,
+                                          "Version information has been copied to the clipboard", &t.editor,
                                           &TavisAlertWindowLookAndFeel::getSharedInstance());
                 })));
 
@@ -398,19 +391,26 @@ juce::PopupMenu TavisToolbar::createBurgerMenu(bool altHeld)
                      .setAction(guarded([](TavisToolbar& t) { t.presetActions->copyCurrentState(); })));
 
     // The clipboard is read now, so that what is pasted is what it held when the menu opened, but
-    // parsed only when the paste is chosen: it may hold any amount of anything.
-    const auto clipboardText = juce::SystemClipboard::getTextFromClipboard();
-    auto paste = juce::PopupMenu::Item("Paste current state").setEnabled(clipboardText.isNotEmpty());
-    if (clipboardText.isNotEmpty())
+    // parsed only when the paste is chosen: it may hold any amount of anything. A clipboard that
+    // could not be read is said so rather than replaced by an older text.
+    const auto clipboardText = vj::ClipboardText::read();
+    auto paste = juce::PopupMenu::Item("Paste current state")
+                     .setEnabled(!clipboardText || clipboardText->isNotEmpty());
+    if (paste.isEnabled)
         paste.setAction(guarded(
             [clipboardText](TavisToolbar& t)
             {
-                if (const auto state = TavisPresetActions::parseStateForThisProduct(clipboardText))
+                auto fail = [&t](const juce::String& message)
+                {
+                    vj::UserDialogs::tell("Paste error", message, &t.editor,
+                                          &TavisAlertWindowLookAndFeel::getSharedInstance());
+                };
+                if (!clipboardText)
+                    fail("The clipboard could not be read");
+                else if (const auto state = TavisPresetActions::parseStateForThisProduct(*clipboardText))
                     t.presetActions->pasteState(*state);
                 else
-                    vj::UserDialogs::tell("Paste error",
-                                          "The clipboard does not hold a state of this plug-in", nullptr,
-                                          &TavisAlertWindowLookAndFeel::getSharedInstance());
+                    fail("The clipboard does not hold a state of this plug-in");
             }));
     menu.addItem(std::move(paste));
 

@@ -85,6 +85,5 @@ private:
     TavisButtonLookAndFeel menuLookAndFeel;
     juce::TextButton menuButton;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(TavisToolbar)
     JUCE_DECLARE_NON_COPYABLE(TavisToolbar)
 };

@@ -171,9 +171,8 @@ juce::String Setup::loadXml(const juce::XmlElement& element, int loadMode)
         return error;
 
     loadScribblesXml(copy);
-    const bool tempoIsFinite = std::isfinite(copy.getDoubleAttribute("setup_bpm", 120.0));
-    vj::PluginSetup::setTempo(tempoIsFinite && copy.hasAttribute("setup_bpm")
-                                  ? vj::Parameter::readNumberAttribute(copy, "setup_bpm")
+    vj::PluginSetup::setTempo(copy.hasAttribute("setup_bpm")
+                                  ? vj::Parameter::readNumberAttribute(copy, "setup_bpm", 120.0f)
                                   : 120.0f);
     pushAllParameters();
     return {};

@@ -279,6 +279,7 @@ bool BinsonEchorec::HeadSet::isFinite() const noexcept
 }
 
 BinsonEchorec::BinsonEchorec()
+    : TableModel(kParameters, kParameterCount, model_class::kDefaultClass, true, WhenOff::kRunsOn)
 {
     mix.setValue(0.2f);
     outLevel.setValue(1.0f);
@@ -335,23 +336,8 @@ void BinsonEchorec::prepare(float rate, int inputs, int outputs)
     designEq_();
 }
 
-const ParameterDescriptor* BinsonEchorec::getInfo(TEffectInfo& info)
+float BinsonEchorec::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0,
-                         WhenOff::kRunsOn);
-}
-
-float BinsonEchorec::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float BinsonEchorec::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     // controls of the bottom set, or of the top set and its copy
     const bool bottom = index >= kFeedbackBottom && index < kTone;
     auto forEach = [&](auto apply)

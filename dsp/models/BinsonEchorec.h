@@ -5,10 +5,10 @@
 #include "dsp/delays/DelayItem.h"
 #include "dsp/delays/DelayLFO.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Interpolator4Tap.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/resampling/VariableResampler.h"
@@ -22,7 +22,7 @@
     repeat, swell) with per-head play and record switches, a tone control, two optional EQ bands, a second
     head set for the right channel (its own controls or a copy of the top ones), stereo feedback modes,
     tempo sync and a wet/dry mix. */
-class BinsonEchorec : public TEffect
+class BinsonEchorec : public TableModel
 {
 public:
     static constexpr int kTypeId = 412;
@@ -136,9 +136,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     /** Beats per minute for the synced time; a tempo that is not positive and finite is ignored. */
     void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
@@ -150,6 +147,9 @@ public:
     const FirstOrderSection& toneSection() const { return tone[0]; }
     /** EQ band 1 or 2 of the first channel. */
     const BiquadSection& eqBand(int band) const { return band == 1 ? eq1[0] : eq2[0]; }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
 
 private:
     void recomputeTimes_();

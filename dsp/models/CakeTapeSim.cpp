@@ -81,6 +81,7 @@ float CakeTapeSim::RandomSteps::update(uint32_t& seed) noexcept
 }
 
 CakeTapeSim::CakeTapeSim()
+    : TableModel(kParameters, kParameterCount, model_class::kTapeConsoleModulationClass)
 {
     recordLevel.setValue(1.0f);
     playbackLevel.setValue(1.0f);
@@ -173,23 +174,8 @@ void CakeTapeSim::prepare(float newSampleRate, int numInputs, int)
     flutterSmoother.designLowpass(2.5f, 1.0f);
 }
 
-const ParameterDescriptor* CakeTapeSim::getInfo(TEffectInfo& info)
+float CakeTapeSim::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, false,
-                         oversampling ? kOversampledLatency : 0);
-}
-
-float CakeTapeSim::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float CakeTapeSim::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kRecLevel:

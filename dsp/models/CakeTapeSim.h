@@ -5,9 +5,9 @@
 #include "dsp/delays/DelayItem.h"
 #include "dsp/delays/DelayLFO.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
 
@@ -24,7 +24,7 @@
     reset; the owner prepares and resets before use. The noise and the random
     drift of wow and flutter come from the model's own generator, restarted by
     reset, so a reset model renders the same output every time. */
-class CakeTapeSim : public TEffect
+class CakeTapeSim : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -54,9 +54,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     void decayMeters(int elapsedMilliseconds) override;
@@ -83,6 +80,10 @@ public:
     const FirstOrderSection& lowCutSection() const { return lowCut[0]; }
     const BiquadSection& headDipSection() const { return headDip[0]; }
     const BiquadSection& noiseShapingSection() const { return noiseShaping[0]; }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
+    int reportedLatency() override { return oversampling ? kOversampledLatency : 0; }
 
 private:
     /** A block-rate random-step oscillator: a new value in [-1, 1) whenever its

@@ -116,6 +116,7 @@ bool Dolby361::ChannelProcessor::isFinite() const noexcept
 }
 
 Dolby361::Dolby361()
+    : TableModel(kParameters, kParameterCount, model_class::kDefaultClass, false, WhenOff::kRunsOn)
 {
     dry.setValue(0.5f);
     wet.setValue(0.5f);
@@ -148,23 +149,8 @@ void Dolby361::prepare(float sampleRate, int inputs, int outputs)
         p.prepare(sampleRate);
 }
 
-const ParameterDescriptor* Dolby361::getInfo(TEffectInfo& info)
+float Dolby361::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, 0,
-                         WhenOff::kRunsOn);
-}
-
-float Dolby361::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float Dolby361::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
-
     switch (index)
     {
     case kDry:

@@ -2,8 +2,8 @@
 
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/saturation/Clipper.h"
 
 #include <memory>
@@ -12,7 +12,7 @@
     overlapping high bands (above 3 kHz and above 9 kHz) are each compressed hard towards a fixed level and
     soft-clipped, summed (only the two high bands in vocal mode), clipped again and added to the input; the
     result is mixed with the dry signal. Built to be embedded; it has no factory id and no meters. */
-class Dolby361 : public TEffect
+class Dolby361 : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -47,14 +47,14 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
 
     float drive() const { return drive_; }
     float makeUp() const { return makeUp_; }
     const BandCompressor& band(int channel, int index) const { return processors[channel].bands[index]; }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
 
 private:
     struct ChannelProcessor

@@ -50,6 +50,93 @@ const NetworkMode kModes[6] = {
     {4e-6, 220000.0, 1e-5, 8e-6, 0.0, 0.0}, {2e-6, 220000.0, 1e-5, 8e-6, 1e-5, 2e-5},
 };
 
+/** A filter of a voicing: none, a high shelf (gain, corner, its two q) or a peak (gain, centre, q). */
+struct VoicingFilter
+{
+    enum Shape
+    {
+        kNone,
+        kHighShelf,
+        kPeak
+    };
+    Shape shape;
+    float gainDb, frequencyHz, q, shelfQ;
+
+    void designInto(BiquadSection& section) const noexcept
+    {
+        if (shape == kHighShelf)
+            designHighShelf(section, gainDb, frequencyHz, q, shelfQ);
+        else if (shape == kPeak)
+            designPeak(section, gainDb, frequencyHz, q);
+        else
+            section.setIdentity();
+    }
+};
+
+/** The valve clipper's limit and knee (both symmetric). */
+struct ValveClip
+{
+    float limit, knee;
+};
+
+/** What a voicing (the Model row) sets, per valve unit where the two units differ. */
+struct Voicing
+{
+    double networkRateUp, networkRateDown; // the network runs at 1.1 x rate x up / down
+    double inputGainTrim;                  // times the input gain
+    double dcThresholdTrim;                // times the DC threshold
+    float dcBlockHz;
+    VoicingFilter gainEq[2];
+    VoicingFilter preTubeEq;
+    VoicingFilter postTubeEq;
+    ValveClip tubeClip[2];
+    float rectifierKnee;
+    float harmonic;
+};
+constexpr VoicingFilter kFlat = {VoicingFilter::kNone, 0.0f, 0.0f, 0.0f, 0.0f};
+const Voicing kVoicings[3] = {
+    {1.0,
+     1.0,
+     1.0,
+     1.0,
+     21.69f,
+     {{VoicingFilter::kHighShelf, 0.8f, 8000.0f, 1.2f, 1.2f},
+      {VoicingFilter::kHighShelf, 0.8f, 8000.0f, 1.2f, 1.2f}},
+     {VoicingFilter::kPeak, 3.0f, 45.0f, 1.0f, 0.0f},
+     {VoicingFilter::kPeak, -2.5f, 45.0f, 1.0f, 0.0f},
+     {{1.25f, 0.7f}, {1.25f, 0.7f}},
+     -0.06f,
+     0.25f},
+    {1.0,
+     1.15,
+     1.2,
+     0.8,
+     21.69f,
+     {{VoicingFilter::kHighShelf, -0.8f, 6000.0f, 1.2f, 1.2f},
+      {VoicingFilter::kHighShelf, -0.8f, 6000.0f, 1.2f, 1.2f}},
+     {VoicingFilter::kPeak, 1.5f, 70.0f, 1.0f, 0.0f},
+     kFlat,
+     {{1.35f, 0.85f}, {1.3f, 0.8f}},
+     -0.06f,
+     0.15f},
+    {1.15,
+     1.0,
+     1.0,
+     1.0,
+     45.0f,
+     {kFlat, {VoicingFilter::kHighShelf, 1.0f, 5000.0f, 1.42f, 1.42f}},
+     kFlat,
+     {VoicingFilter::kPeak, 1.2f, 1000.0f, 0.6f, 0.0f},
+     {{1.2f, 0.55f}, {1.15f, 0.6f}},
+     -0.07f,
+     0.35f},
+};
+
+const Voicing& voicingOf(int model) noexcept
+{
+    return kVoicings[std::clamp(model, 0, 2)];
+}
+
 constexpr float kSidechainIdentityBelowHz = 32.0f;
 constexpr float kMinimumGain = 0.001f;
 } // namespace
@@ -69,11 +156,8 @@ void Fairchild670::GainChannel::prepare(float channelRate) noexcept
 
 void Fairchild670::GainChannel::recompute() noexcept
 {
-    double r = static_cast<double>(rate) * 1.1;
-    if (model == 1)
-        r /= 1.15;
-    else if (model == 2)
-        r *= 1.15;
+    const Voicing& v = voicingOf(model);
+    const double r = static_cast<double>(rate) * 1.1 * v.networkRateUp / v.networkRateDown;
     const NetworkMode& m = kModes[std::clamp(mode, 0, 5)];
     C = 1.0 / (r * m.capacitance1);
     B = 1.0 / m.resistance1;
@@ -82,43 +166,14 @@ void Fairchild670::GainChannel::recompute() noexcept
     E = m.coupling3;
     F = m.capacitance3 > 0.0 ? 1.0 / (r * m.capacitance3) : 0.0;
 
-    designFirstOrderHighpass(dcBlock, model == 2 ? 45.0f : 21.69f);
-    if (model == 0)
-    {
-        designHighShelf(gainEq, 0.8f, 8000.0f, 1.2f, 1.2f);
-        designPeak(preTubeEq, 3.0f, 45.0f, 1.0f);
-        designPeak(postTubeEq, -2.5f, 45.0f, 1.0f);
-        tubeClipper.configure(1, 1.25f, -1.25f, 0.7f, -0.7f);
-        rectifier.configure(3, 0.0f, 0.0f, -0.06f, 0.0f);
-        harmonic = 0.25f;
-    }
-    else if (model == 1)
-    {
-        designHighShelf(gainEq, -0.8f, 6000.0f, 1.2f, 1.2f);
-        designPeak(preTubeEq, 1.5f, 70.0f, 1.0f);
-        postTubeEq.setIdentity();
-        if (variant == 0)
-            tubeClipper.configure(1, 1.35f, -1.35f, 0.85f, -0.85f);
-        else
-            tubeClipper.configure(1, 1.3f, -1.3f, 0.8f, -0.8f);
-        rectifier.configure(3, 0.0f, 0.0f, -0.06f, 0.0f);
-        harmonic = 0.15f;
-    }
-    else
-    {
-        if (variant == 0)
-            gainEq.setIdentity();
-        else
-            designHighShelf(gainEq, 1.0f, 5000.0f, 1.42f, 1.42f);
-        preTubeEq.setIdentity();
-        designPeak(postTubeEq, 1.2f, 1000.0f, 0.6f);
-        if (variant == 0)
-            tubeClipper.configure(1, 1.2f, -1.2f, 0.55f, -0.55f);
-        else
-            tubeClipper.configure(1, 1.15f, -1.15f, 0.6f, -0.6f);
-        rectifier.configure(3, 0.0f, 0.0f, -0.07f, 0.0f);
-        harmonic = 0.35f;
-    }
+    designFirstOrderHighpass(dcBlock, v.dcBlockHz);
+    v.gainEq[variant].designInto(gainEq);
+    v.preTubeEq.designInto(preTubeEq);
+    v.postTubeEq.designInto(postTubeEq);
+    const ValveClip& clip = v.tubeClip[variant];
+    tubeClipper.configure(1, clip.limit, -clip.limit, clip.knee, -clip.knee);
+    rectifier.configure(3, 0.0f, 0.0f, v.rectifierKnee, 0.0f);
+    harmonic = v.harmonic;
 }
 
 void Fairchild670::GainChannel::designSidechain() noexcept
@@ -146,8 +201,9 @@ float Fairchild670::GainChannel::gainStage(SampleBlock& out, const SampleBlock& 
 {
     const float l = level.smoothTowards();
     inputMeter.processBlock(in);
-    const double g = model == 1 ? 1.2 * gain : gain;
-    const double dc = model == 1 ? 0.8 * dcThreshold : dcThreshold;
+    const Voicing& v = voicingOf(model);
+    const double g = v.inputGainTrim * gain;
+    const double dc = v.dcThresholdTrim * dcThreshold;
     const double drivenThreshold = 0.6 * threshold;
     double v1 = V1, v2 = V2, v3 = V3;
     for (int n = 0; n < kBlockSize; ++n)

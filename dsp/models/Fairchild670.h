@@ -19,7 +19,8 @@
     optional 2x oversampling, a parallel mix and a master level.
 
     Channel 0 is the Left/Mid channel, channel 1 the Right/Side channel; each
-    channel's controls set that channel alone. */
+    channel's controls set that channel alone, except the Right/Side DC
+    threshold, which sets both (the Left/Mid one still sets its own). */
 class Fairchild670 : public TableModel
 {
 public:
@@ -62,6 +63,11 @@ public:
         stage and the valve output stage. */
     struct GainChannel
     {
+        // The time-constant network, stepped once a sample. Node 1 holds the control voltage V1, which
+        // sets the gain to (1 - 10 V1) times the input gain (at least 0.001); the rectifier charges it
+        // through G and it leaks to ground through B. Nodes 2 and 3 (V2, V3) hang on node 1 through the
+        // couplings A and E. C, D and F are the steps of nodes 1, 2 and 3: one over the network rate
+        // times the node's capacitance (0 where the mode has no such node).
         double C = 0.0, D = 0.0, F = 0.0;
         double A = 0.0, E = 0.0, B = 0.0;
         double G = 0.00125;
@@ -71,7 +77,7 @@ public:
         float threshold = 0.0f;
         float dcThreshold = 0.2f;
         int model = 0;
-        int variant = 0;
+        int variant = 0; // which of the voicing's two valve units: 0 Left/Mid, 1 Right/Side
         int mode = 0;
         float rate = 44100.0f;
         float sidechainHz = 40.0f;

@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+/** The block generator's noise and scale from a seed of its own, leaving the process-wide seed alone. */
+SampleBlock makeRightNoiseBlock() noexcept
+{
+    constexpr float kScale = 1.0f / 536870912.0f; // 2^-29
+    std::uint32_t seed = 0x9E3779B9u;
+    SampleBlock block;
+    for (int i = 0; i < kBlockSize; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        block[i] = static_cast<float>(seed & 0x3FFFFFFFu) * kScale - 1.0f;
+    }
+    block *= 1e-10f;
+    return block;
+}
+} // namespace
+
+const SampleBlock GuardedModel::rightNoiseBlock = makeRightNoiseBlock();
 
 GuardedModel::GuardedModel(std::unique_ptr<TEffect> model) : model_(std::move(model))
 {
@@ -56,7 +77,7 @@ void GuardedModel::process(SampleBlock* outputs, SampleBlock* inputs, int extraI
         for (int i = 0; i < kBlockSize; ++i)
             in[i] = std::isfinite(inputs[c][i]) ? inputs[c][i] : 0.0f;
         if (c < numInputs)
-            in += denormalNoiseBlock;
+            in += c == 0 ? denormalNoiseBlock : rightNoiseBlock;
     }
     model_->processResettingOnNonFinite(outputs, guardedInputs, extras, numOutputs);
 }

@@ -7,7 +7,8 @@
 
 /** A library model as the factory hands it out: it owns the model and forwards every operation, and
     around each block it does what a model does not do for itself. A NaN or an infinity in an input
-    counts as silence; the main inputs carry the anti-denormal block, so silent tails never decay
+    counts as silence; the main inputs carry anti-denormal noise, the right input noise of its own so
+    that a difference of the two (a side channel) does not cancel it, and silent tails never decay
     into subnormal numbers; and a block the model spoils with a non-finite output resets the model
     and comes out silent, so the state never stays poisoned.
 
@@ -44,6 +45,10 @@ public:
     static constexpr int kMaxMainInputs = 2;
     static constexpr int kMaxExtraInputs = 2;
     static constexpr int kMaxOutputs = 8;
+
+    /** The right main input's anti-denormal noise (the left one's is denormalNoiseBlock): as small, and
+        differing from it in every sample. */
+    static const SampleBlock rightNoiseBlock;
 
 private:
     std::unique_ptr<TEffect> model_;

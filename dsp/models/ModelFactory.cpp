@@ -18,9 +18,7 @@
 #include "dsp/models/Urei1176.h"
 #include "dsp/models/VrAdaStd1.h"
 
-namespace
-{
-std::unique_ptr<TEffect> createUnguarded(int typeId)
+std::unique_ptr<TEffect> createUnguardedLibraryModel(int typeId)
 {
     switch (typeId)
     {
@@ -60,11 +58,10 @@ std::unique_ptr<TEffect> createUnguarded(int typeId)
         return nullptr;
     }
 }
-} // namespace
 
 std::unique_ptr<TEffect> createLibraryModel(int typeId)
 {
-    auto model = createUnguarded(typeId);
+    auto model = createUnguardedLibraryModel(typeId);
     if (model == nullptr)
         return nullptr;
     return std::make_unique<GuardedModel>(std::move(model));

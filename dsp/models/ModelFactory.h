@@ -13,5 +13,9 @@
     does not build. */
 std::unique_ptr<TEffect> createLibraryModel(int typeId);
 
+/** A new library model of the given type without the GuardedModel, for an owner that guards whatever it
+    drives itself (as TPublicEffect does), or null for an id the library does not build. */
+std::unique_ptr<TEffect> createUnguardedLibraryModel(int typeId);
+
 /** The parameter table of the library model of that type, or null. */
 const ParameterDescriptor* getLibraryParameterDescriptors(int typeId);

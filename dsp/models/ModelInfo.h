@@ -10,11 +10,10 @@
 //   Its constructor sets the start values and closes with prepare(44100, 2, 2)
 //   and reset(); embedding models hold their inner models by value.
 // - One static, constant ParameterDescriptor table, row number = parameter
-//   index. getInfo fills the record through fillModelInfo;
-//   setNormalisedParameter is TEffect::setNormalisedByTable; setParameter
-//   starts with normaliseByTable, which refuses an index outside the table
-//   before any row is read, returns at once with noApply, and otherwise
-//   applies the clamped value in a switch on the index.
+//   index. A model of its own table derives from TableModel, which reports
+//   the table through fillModelInfo, refuses an index outside the table
+//   before any row is read, returns at once with noApply, and otherwise hands
+//   the clamped value to the model's applyRow (a switch on the index).
 // - setParameter runs on the audio thread (the host wrapper hands changes
 //   over there) and so does any per-block redesign of a gliding control: no
 //   design may allocate. Corrected designs go through the model's

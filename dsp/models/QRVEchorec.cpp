@@ -32,7 +32,10 @@ constexpr int kSwitchHeads[QRVEchorec::kSwitchPositions] = {0b0001, 0b0010, 0b01
                                                             0b1100, 0b0101, 0b1010, 0b0111, 0b1110, 0b1111};
 } // namespace
 
-QRVEchorec::QRVEchorec() = default;
+QRVEchorec::QRVEchorec()
+    : TableModel(kParameters, kParameterCount, model_class::kDefaultClass, true, WhenOff::kRunsOn)
+{
+}
 
 std::unique_ptr<TEffect> QRVEchorec::create()
 {
@@ -59,22 +62,8 @@ void QRVEchorec::prepare(float sampleRate, int inputs, int outputs)
     echo.prepare(sampleRate, inputs, outputs);
 }
 
-const ParameterDescriptor* QRVEchorec::getInfo(TEffectInfo& info)
+float QRVEchorec::applyRow(int index, float value, float normalised)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, 0,
-                         WhenOff::kRunsOn);
-}
-
-float QRVEchorec::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float QRVEchorec::setParameter(int index, float value, bool noApply)
-{
-    const float normalised = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return normalised;
     if (index == kSwitch)
     {
         const int heads = headsOfSwitch(static_cast<int>(value));

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/BinsonEchorec.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
 /** The compact drum echo: eight controls over a BinsonEchorec, with one twelve-position switch for the
     top heads (each position turns a combination of heads on for both play and record). */
-class QRVEchorec : public TEffect
+class QRVEchorec : public TableModel
 {
 public:
     enum Parameter
@@ -33,9 +33,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
@@ -43,6 +40,9 @@ public:
     void setPower(int on) override;
 
     const BinsonEchorec& inner() const { return echo; }
+
+protected:
+    float applyRow(int index, float value, float normalised) override;
 
 private:
     BinsonEchorec echo;

@@ -57,7 +57,7 @@ bool isOn(float value)
 }
 } // namespace
 
-TTSSLfusion::TTSSLfusion()
+TTSSLfusion::TTSSLfusion() : TableModel(kParameters, kParameterCount, model_class::kDefaultClass)
 {
     inputTrim.setDb(0.0f);
     outputTrim.setDb(0.0f);
@@ -153,22 +153,8 @@ void TTSSLfusion::prepare(float newSampleRate, int numInputs, int)
     updateShine_();
 }
 
-const ParameterDescriptor* TTSSLfusion::getInfo(TEffectInfo& info)
+float TTSSLfusion::applyRow(int index, float value, float position)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false, kLatency);
-}
-
-float TTSSLfusion::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TTSSLfusion::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
-
     switch (index)
     {
     case kInputTrim:

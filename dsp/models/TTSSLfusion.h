@@ -3,9 +3,9 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/dynamics/LevelCompressorCore.h"
 #include "dsp/dynamics/PeakMeter.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
 
@@ -22,7 +22,7 @@
     every state. An embedding model may call the two halves itself:
     processFront (trim to HF compressor) and processBack (transformer to
     output trim, in place). */
-class TTSSLfusion : public TEffect
+class TTSSLfusion : public TableModel
 {
 public:
     static constexpr int kMaxChannels = 2;
@@ -72,9 +72,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** The stored HF gain reduction in dB, unchanged. */
@@ -107,6 +104,10 @@ public:
     const BiquadSection& transformerCut() const noexcept { return lowShelfCut[0]; }
     const FirstOrderSection& shineSection() const noexcept { return shineShelf[0]; }
     const FirstOrderSection& topEndSection() const noexcept { return topEnd[0]; }
+
+protected:
+    float applyRow(int index, float value, float position) override;
+    int reportedLatency() override { return kLatency; }
 
 private:
     static constexpr float kOperatingLevel = 0.59566214f; // 10^(-0.225)

@@ -1,13 +1,14 @@
 #include "dsp/models/TableModel.h"
 
-TableModel::TableModel(const ParameterDescriptor* rows, int rowCount, int32_t classCode) noexcept
-    : rows(rows), rowCount(rowCount), classCode(classCode)
+TableModel::TableModel(const ParameterDescriptor* rows, int rowCount, int32_t classCode, bool followsTempo,
+                       WhenOff whenOff) noexcept
+    : rows(rows), rowCount(rowCount), classCode(classCode), followsTempo(followsTempo), whenOff(whenOff)
 {
 }
 
 const ParameterDescriptor* TableModel::getInfo(TEffectInfo& info)
 {
-    return fillModelInfo(info, rows, rowCount, classCode, false, reportedLatency());
+    return fillModelInfo(info, rows, rowCount, classCode, followsTempo, reportedLatency(), whenOff);
 }
 
 float TableModel::setNormalisedParameter(int index, float normalised, bool noApply)

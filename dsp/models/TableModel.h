@@ -3,8 +3,9 @@
 #include "dsp/effect/TEffect.h"
 #include "dsp/models/ModelInfo.h"
 
-/** A model whose rows are one table of its own: it reports the table with its class code and latency,
-    clamps and normalises every row's value by the table and hands each known row to applyRow. */
+/** A model whose rows are one table of its own: it reports the table with its class code, whether it
+    follows the tempo, what it does while switched off and its latency, clamps and normalises every row's
+    value by the table and hands each known row to applyRow. */
 class TableModel : public TEffect
 {
 public:
@@ -13,8 +14,8 @@ public:
     float setParameter(int index, float value, bool noApply) override;
 
 protected:
-    TableModel(const ParameterDescriptor* rows, int rowCount,
-               int32_t classCode = model_class::kDefaultClass) noexcept;
+    TableModel(const ParameterDescriptor* rows, int rowCount, int32_t classCode = model_class::kDefaultClass,
+               bool followsTempo = false, WhenOff whenOff = WhenOff::kPassesInput) noexcept;
 
     /** Applies a known row: its value clamped to the row's range and its normalised position; returns what
         setParameter returns. */
@@ -26,4 +27,6 @@ private:
     const ParameterDescriptor* rows;
     int rowCount;
     int32_t classCode;
+    bool followsTempo;
+    WhenOff whenOff;
 };

@@ -75,7 +75,7 @@ bool takesThreeTimesThePosition(int unitRow)
 }
 } // namespace
 
-TaviBrasaDSP::TaviBrasaDSP()
+TaviBrasaDSP::TaviBrasaDSP() : TableModel(kParameters, kParameterCount, model_class::kDefaultClass)
 {
     masterTrim.setDb(0.0f);
     prepare(44100.0f, 1, 1);
@@ -143,23 +143,8 @@ void TaviBrasaDSP::prepare(float sampleRate, int numInputs, int numOutputs)
     sideUnit.prepare(sampleRate, 1, 1);
 }
 
-const ParameterDescriptor* TaviBrasaDSP::getInfo(TEffectInfo& info)
+float TaviBrasaDSP::applyRow(int index, float value, float position)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, false,
-                         TTSSLfusion::kLatency);
-}
-
-float TaviBrasaDSP::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TaviBrasaDSP::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
-
     const auto send = [&](TTSSLfusion& unit, int unitRow)
     { unit.setParameter(unitRow, takesThreeTimesThePosition(unitRow) ? 3.0f * position : value, false); };
     if (index == kNormalMidInputTrim)

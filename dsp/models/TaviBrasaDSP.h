@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/blocks/BlockRateValues.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/models/TTSSLfusion.h"
+#include "dsp/models/TableModel.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
     stages of one TTSSLfusion per path (left/right, mid, side), each with its
     own settings, then the output stages (transformer, stereo image, output
     trim) of a fourth. Latency 4 in every mode. */
-class TaviBrasaDSP : public TEffect
+class TaviBrasaDSP : public TableModel
 {
 public:
     static constexpr int kTypeId = 420;
@@ -41,9 +41,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     float getMeterValue(int index) override;
     /** Stores the state and passes it to the channel units; resets nothing. */
@@ -53,6 +50,10 @@ public:
     const TTSSLfusion& mid() const noexcept { return midUnit; }
     const TTSSLfusion& side() const noexcept { return sideUnit; }
     const TTSSLfusion& output() const noexcept { return outputUnit; }
+
+protected:
+    float applyRow(int index, float value, float position) override;
+    int reportedLatency() override { return TTSSLfusion::kLatency; }
 
 private:
     /** What a block runs through; each uses some of the units. */

@@ -101,6 +101,8 @@ constexpr uint32_t kRandomSeed = 22222u;
 } // namespace
 
 TaviOrvelDSP::TaviOrvelDSP()
+    : TableModel(kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
+                 WhenOff::kRunsOn)
 {
     inLevel.setDb(0.0f);
     outLevel.setDb(0.0f);
@@ -187,22 +189,8 @@ void TaviOrvelDSP::prepare(float rate, int inputs, int outputs)
     dualFadeStep = 32.0f / (0.2f * sampleRate);
 }
 
-const ParameterDescriptor* TaviOrvelDSP::getInfo(TEffectInfo& info)
+float TaviOrvelDSP::applyRow(int index, float value, float p)
 {
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
-                         0, WhenOff::kRunsOn);
-}
-
-float TaviOrvelDSP::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float TaviOrvelDSP::setParameter(int index, float value, bool noApply)
-{
-    const float p = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return p;
     positions[index] = p;
 
     if (index >= kEnsemble1 && index < kEngineRowsEnd)

@@ -3,9 +3,9 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/delays/DelayLFO.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/models/TaviOrvelEngines.h"
 #include "dsp/saturation/Clipper.h"
 
@@ -19,7 +19,7 @@
     follower and a random source that modulate the engines, stereo width,
     dry/wet mix with output level, two output EQ bands and a slow on/off
     fade that leaves the dry input. */
-class TaviOrvelDSP : public TEffect
+class TaviOrvelDSP : public TableModel
 {
 public:
     static constexpr int kTypeId = 418;
@@ -70,9 +70,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
     /** 0, 1: output meters in dB; 2..99: (2 x position - 1) x envelope; others -1000. */
@@ -87,6 +84,9 @@ public:
     const EnsembleEngine& ensemble(int n) const noexcept { return ensembles[n]; }
     const SymphonicEngine& symphonic(int n) const noexcept { return symphonics[n]; }
     const BiquadSection& eqBand(int band) const noexcept { return band == 0 ? eq1[0] : eq2[0]; }
+
+protected:
+    float applyRow(int index, float value, float p) override;
 
 private:
     void updateEq_() noexcept;

@@ -193,6 +193,7 @@ TaviSillanProcessor::InnerModelMakers TaviSillanProcessor::InnerModelMakers::lib
 TaviSillanProcessor::TaviSillanProcessor() : TaviSillanProcessor(InnerModelMakers::library()) {}
 
 TaviSillanProcessor::TaviSillanProcessor(const InnerModelMakers& makers)
+    : TableModel(kParameters, kParameterCount, model_class::kDefaultClass, true)
 {
     inputGain_.setValue(1.0f);
     micLevel.setValue(1.0f);
@@ -364,22 +365,11 @@ void TaviSillanProcessor::prepare(float rate, int inputs, int outputs)
     limiter_.prepare(rate, numOutputs);
 }
 
-const ParameterDescriptor* TaviSillanProcessor::getInfo(TEffectInfo& info)
-{
-    const int latency = factor == 2 ? 3 : (factor == 4 ? 4 : 0);
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kDefaultClass, true, latency);
-}
-
 void TaviSillanProcessor::setTempo(float beatsPerMinute)
 {
     for (TEffect* inner : {tape.get(), enhancer.get(), fetCompressor.get(), optoCompressor.get(), echo.get()})
         if (inner != nullptr)
             inner->setTempo(beatsPerMinute);
-}
-
-float TaviSillanProcessor::setNormalisedParameter(int index, float normalised, bool noApply)
-{
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
 }
 
 void TaviSillanProcessor::updateMicPre_() noexcept
@@ -452,11 +442,8 @@ void TaviSillanProcessor::updateEnhancer_() noexcept
     enhancer->setParameter(TaviKindra::kCompression, v.compression, false);
 }
 
-float TaviSillanProcessor::setParameter(int index, float value, bool noApply)
+float TaviSillanProcessor::applyRow(int index, float value, float n)
 {
-    const float n = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return n;
     const float v = value;
 
     switch (index)

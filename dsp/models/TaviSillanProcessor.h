@@ -3,7 +3,6 @@
 #include "dsp/blocks/BlockRateValues.h"
 #include "dsp/blocks/SampleBlock.h"
 #include "dsp/effect/SoloMuteMatrix.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/SillanDeEsser.h"
@@ -13,6 +12,7 @@
 #include "dsp/models/SillanExpanderGate.h"
 #include "dsp/models/SillanLimiter.h"
 #include "dsp/models/SillanSpaceSection.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
 #include "dsp/saturation/SaturationStage.h"
@@ -30,7 +30,7 @@ class SpectrumAnalyzer;
     the base rate. The tape machine, the enhancer, both compressors and the echo are library models the
     strip makes through replaceable makers and owns; a section whose model could not be made stays
     bypassed and allInnerModelsMade() says so. */
-class TaviSillanProcessor : public TEffect
+class TaviSillanProcessor : public TableModel
 {
 public:
     static constexpr int kTypeId = 415;
@@ -178,9 +178,6 @@ public:
 
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
-    const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     int getDisplayData(int kind, float* buffer, int count) override;
     /** Hands the host tempo to the inner models (the echo's synced times follow it). */
     void setTempo(float beatsPerMinute) override;
@@ -200,6 +197,10 @@ public:
     const BiquadSection& consolePostSection() const noexcept { return consolePost[0]; }
     const SmoothedGain& inputGain() const noexcept { return inputGain_; }
     SillanSpaceSection& spaceSection() noexcept { return space; }
+
+protected:
+    float applyRow(int index, float value, float n) override;
+    int reportedLatency() override { return factor == 2 ? 3 : (factor == 4 ? 4 : 0); }
 
 private:
     static constexpr int kMeterPoints = 9; // the sections mic pre to delay, then the output

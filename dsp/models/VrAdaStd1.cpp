@@ -79,6 +79,8 @@ bool isOn(float value)
 } // namespace
 
 VrAdaStd1::VrAdaStd1()
+    : TableModel(kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
+                 WhenOff::kRunsOn)
 {
     for (int line = 0; line < 2; ++line)
     {
@@ -175,21 +177,11 @@ void VrAdaStd1::prepare(float newSampleRate, int inputs, int outputs)
 const ParameterDescriptor* VrAdaStd1::getInfo(TEffectInfo& info)
 {
     info.sizeHint += kExtraBlockSize;
-    return fillModelInfo(info, kParameters, kParameterCount, model_class::kTapeConsoleModulationClass, true,
-                         0, WhenOff::kRunsOn);
+    return TableModel::getInfo(info);
 }
 
-float VrAdaStd1::setNormalisedParameter(int index, float normalised, bool noApply)
+float VrAdaStd1::applyRow(int index, float value, float position)
 {
-    return setNormalisedByTable(kParameters, kParameterCount, index, normalised, noApply);
-}
-
-float VrAdaStd1::setParameter(int index, float value, bool noApply)
-{
-    const float position = normaliseByTable(kParameters, kParameterCount, index, value);
-    if (noApply || !isKnownIndex(kParameterCount, index))
-        return position;
-
     if (index >= kFirstLeftTap && index < kRegenerationOn)
     {
         const int line = index < kFirstRightTap ? 0 : 1;

@@ -4,10 +4,10 @@
 #include "dsp/delays/DelayItem.h"
 #include "dsp/delays/DelayLFO.h"
 #include "dsp/dynamics/MeterDetector.h"
-#include "dsp/effect/TEffect.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
 #include "dsp/models/AltecCompr.h"
+#include "dsp/models/TableModel.h"
 #include "dsp/resampling/Interpolator4Tap.h"
 #include "dsp/resampling/Oversampler.h"
 #include "dsp/saturation/Clipper.h"
@@ -25,7 +25,7 @@
     A change of delay mode, base delay or tap pattern crossfades: 250 blocks
     down, switch, 250 blocks up. Switched off, no new input enters the lines
     while the dry signal and the delay tail carry on. */
-class VrAdaStd1 : public TEffect
+class VrAdaStd1 : public TableModel
 {
 public:
     static constexpr int kTypeId = 414;
@@ -73,8 +73,6 @@ public:
     void reset() override;
     void prepare(float sampleRate, int numInputs, int numOutputs) override;
     const ParameterDescriptor* getInfo(TEffectInfo& info) override;
-    float setNormalisedParameter(int index, float normalised, bool noApply) override;
-    float setParameter(int index, float value, bool noApply) override;
     /** A tempo that is not a positive finite number is refused (the last one stays). */
     void setTempo(float beatsPerMinute) override;
     void process(SampleBlock* outputs, SampleBlock* inputs, int extraInputs) override;
@@ -93,6 +91,9 @@ public:
     float tempo() const noexcept { return bpm; }
     const AltecCompr& wetCompressor() const noexcept { return compressor; }
     const DelayLFO& modulationOscillator() const noexcept { return modulationLfo; }
+
+protected:
+    float applyRow(int index, float value, float position) override;
 
 private:
     void updateTapPositions_() noexcept;

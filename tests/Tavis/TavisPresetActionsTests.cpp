@@ -677,6 +677,64 @@ TEST_F(PresetActionsTest, ImportAppendsNewPresetsAsksBeforeReplacingAndRefusesBa
     EXPECT_EQ(dialogs.fileRequests.back().initialFileOrFolder, folder);
 }
 
+TEST_F(PresetActionsTest, NamesFromFilesAndTheDatabaseMeetTheNameRuleInTheMenuAndInExportedFileNames)
+{
+    const auto rtl = juce::String::charToString(0x202e);
+    const auto emoji = juce::String::charToString(0x1f3b8);
+    const auto folder = scratchFolder();
+    juce::Array<juce::File> files;
+    for (const auto& [file, name] : {std::pair<juce::String, juce::String>{"blank.vrp", "   "},
+                                     {"lines.vrp", "Two\nLines\t"},
+                                     {"override.vrp", "Bass" + rtl + " Lead"}})
+    {
+        vj::PresetManager::PresetData data;
+        data.name = name;
+        data.productName = "Tavi Vantor";
+        core->writeState(data.content, vj::PluginCore::kPresetState);
+        ASSERT_TRUE(folder.getChildFile(file).replaceWithText(data.toXml(false)->toString()));
+        files.add(folder.getChildFile(file));
+    }
+    dialogs.files.push_back(files);
+    actions->importPresets();
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
+    EXPECT_EQ(indexNames(), "Bass Lead@2, Two Lines@1, blank@0") << "a blank name takes the file's";
+
+    // Names the database holds as they were written by anything else.
+    addPreset("/", 0.1f);
+    addPreset(" \n ", 0.2f);
+    addPreset(juce::String::repeatedString(emoji, 63), 0.3f);
+    const auto exported = folder.getChildFile("all");
+    ASSERT_TRUE(exported.createDirectory());
+    core->setStateDirty(false, true);
+    dialogs.files.push_back({exported});
+    actions->exportAllPresets();
+    EXPECT_EQ(dialogs.alertTitles(), "Export preset") << "the second Untitled.vrp asks first";
+    juce::StringArray written;
+    for (const auto& file : exported.findChildFiles(juce::File::findFiles, false))
+        written.add(file.getFileName());
+    written.sort(false);
+    EXPECT_EQ(written.joinIntoString("|"), "Bass Lead.vrp|Two Lines.vrp|Untitled.vrp|blank.vrp|" +
+                                               juce::String::repeatedString(emoji, 59) + ".vrp")
+        << "\"/\" and a blank name both make Untitled.vrp";
+    for (const auto& entry : actions->getPresetNameIndex())
+        EXPECT_TRUE(entry.name.isNotEmpty() && entry.name.trim() == entry.name) << entry.name;
+}
+
+TEST_F(PresetActionsTest, TheFirstFileChooserStartsInAFolderThatExists)
+{
+    // A fresh profile: no remembered folder and a home without a documents folder.
+    const auto home = scratchFolder().getChildFile("fresh-home");
+    ASSERT_TRUE(home.createDirectory());
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setPreference(TavisResources::kImportExportDirectory, juce::String());
+
+    const auto folder = actions->getLastImportExportFolder();
+    setenv("HOME", oldHome.toRawUTF8(), 1);
+    EXPECT_TRUE(folder.isDirectory()) << folder.getFullPathName();
+    EXPECT_EQ(folder, home);
+}
+
 TEST_F(PresetActionsTest, ImportIntoAFullFixedBankReportsInsteadOfDroppingThePreset)
 {
     useDatabase(2);

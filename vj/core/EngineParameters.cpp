@@ -228,9 +228,14 @@ juce::String EngineSyncableParameter::readXml(const juce::XmlElement& element)
         if (!element.hasAttribute(attribute))
             return "missing \"" + juce::String(attribute) + "\" attribute for parameter " + getName();
 
-    freeValue->setValue(freeValue->limitStoredValue(readNumberAttribute(element, "unsynced_user_value")));
-    syncedValue->setValue(syncedValue->limitStoredValue(readNumberAttribute(element, "synced_user_value")));
-    syncSwitch->setValue(readNumberAttribute(element, "sync_user_value"));
+    const auto read = [&element](Parameter& target, const char* attribute)
+    {
+        target.setValue(
+            target.limitStoredValue(readNumberAttribute(element, attribute, target.getDefaultValue())));
+    };
+    read(*freeValue, "unsynced_user_value");
+    read(*syncedValue, "synced_user_value");
+    read(*syncSwitch, "sync_user_value");
     return {};
 }
 

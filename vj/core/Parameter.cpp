@@ -42,7 +42,7 @@ juce::String Parameter::readXml(const juce::XmlElement& element)
     if (!element.hasAttribute("user_value"))
         return "missing \"user_value\" attribute";
 
-    setValue(limitStoredValue(readNumberAttribute(element, "user_value")));
+    setValue(limitStoredValue(readNumberAttribute(element, "user_value", getDefaultValue())));
     return {};
 }
 
@@ -214,11 +214,12 @@ int Parameter::getEffectType() const noexcept
     return effect != nullptr ? effect->getType() : -1;
 }
 
-float Parameter::readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute)
+float Parameter::readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute,
+                                     float whenNotFinite)
 {
     const double number = element.getDoubleAttribute(attribute);
     if (!std::isfinite(number))
-        return 0.0f;
+        return whenNotFinite;
     // Finite doubles beyond the float range would become infinities when narrowed.
     constexpr double floatMax = (double)std::numeric_limits<float>::max();
     return (float)juce::jlimit(-floatMax, floatMax, number);

@@ -117,8 +117,10 @@ public:
     /** Brings a value read from stored XML into the parameter's range; the base keeps it as it is. */
     virtual float limitStoredValue(float value) const;
 
-    /** Reads a numeric attribute as the stored XML spells it: 0 when it is not a finite number. */
-    static float readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute);
+    /** Reads a numeric attribute as the stored XML spells it; a number that is not finite ("nan",
+        "inf", "1e400") is no value, and whenNotFinite stands in for it. */
+    static float readNumberAttribute(const juce::XmlElement& element, const juce::String& attribute,
+                                     float whenNotFinite);
 
 protected:
     /** Copies every field except the effect: the copy is unattached. */

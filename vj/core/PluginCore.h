@@ -16,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace vj
@@ -51,6 +53,9 @@ public:
     using juce::AudioProcessor::getParameterDefaultValue;
     using juce::AudioProcessor::getParameterLabel;
     using juce::AudioProcessor::removeListener;
+
+    /** The start state's name; no preset of a database is ever the source under it. */
+    static constexpr const char* kInitialPresetName = "Initial Preset";
 
     enum LoadMode
     {
@@ -330,6 +335,10 @@ public:
     bool isStateDirty() const { return stateDirty; }
     void setSourcePreset(const juce::String& bankName, const juce::String& presetName,
                          const juce::String& presetId);
+    /** The manager's slot the current state came from: the source id names a non-empty preset there
+        whose name (and bank, when the state names one) agree. The Initial Preset and a state made
+        with another database have none, so nothing is ever written through an id from elsewhere. */
+    std::optional<std::pair<int, int>> findSourcePreset(const PresetManager& manager) const;
 
     /** Whether ended gestures and tempo changes push undo entries themselves. */
     bool recordsUndoSteps() const { return recordsUndo; }

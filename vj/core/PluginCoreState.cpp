@@ -5,7 +5,9 @@
 #include "vj/core/PluginCore.h"
 #include "vj/core/SetupSlotMixer.h"
 #include "vj/core/StateBlob.h"
+#include "vj/core/base/RegularFileReader.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetNames.h"
 
 namespace vj
 {
@@ -30,9 +32,9 @@ juce::String invalidDataText(const StateBlob::ReadResult& blob)
 /** The tempo attribute, 120 when missing or not finite, narrowed as parameter values are. */
 float readBpmAttribute(const juce::XmlElement& element, const char* name)
 {
-    if (!element.hasAttribute(name) || !std::isfinite(element.getDoubleAttribute(name)))
+    if (!element.hasAttribute(name))
         return 120.0f;
-    return Parameter::readNumberAttribute(element, name);
+    return Parameter::readNumberAttribute(element, name, 120.0f);
 }
 } // namespace
 
@@ -184,9 +186,17 @@ void PluginCore::applyLoadedCoreState_(const juce::XmlElement& element, int mode
                                ? element.getBoolAttribute("setup_dirty")
                                : element.getBoolAttribute("_statedirty", false);
         setStateDirty(dirty, true);
-        setSourcePreset(element.getStringAttribute("source_bank_name"),
-                        attributeOr(element, "source_preset_name", "_statename", {}),
-                        attributeOr(element, "source_preset_id", "_stateId", {}));
+        // The names meet the name rule; a state naming the Initial Preset is the Initial Preset,
+        // whatever id it carries.
+        const auto presetName =
+            PresetNames::clean(attributeOr(element, "source_preset_name", "_statename", {}),
+                               PresetManager::kMaxPresetNameLength);
+        setSourcePreset(PresetNames::clean(element.getStringAttribute("source_bank_name"),
+                                           PresetManager::kMaxPresetNameLength),
+                        presetName,
+                        presetName == kInitialPresetName
+                            ? juce::String()
+                            : attributeOr(element, "source_preset_id", "_stateId", {}));
         resetUndoHistory("State loaded from host");
     }
     else if (mode == kUndoState)
@@ -225,6 +235,16 @@ void PluginCore::setSourcePreset(const juce::String& bankName, const juce::Strin
     const bool idChanged = setup->setSourcePresetId(presetId);
     if (bankChanged || nameChanged || idChanged)
         callListeners_([this](Listener& l) { l.sourcePresetChanged(*this); });
+}
+
+std::optional<std::pair<int, int>> PluginCore::findSourcePreset(const PresetManager& manager) const
+{
+    const auto* setup = getSetup();
+    if (setup == nullptr || !setup->hasNumericSourcePresetId() ||
+        setup->getSourcePresetName() == kInitialPresetName)
+        return std::nullopt;
+    return manager.findPresetByIdAndName(setup->getNumericSourcePresetId(), setup->getSourcePresetName(),
+                                         setup->getSourceBankName());
 }
 
 juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int preset)
@@ -293,8 +313,10 @@ bool PluginCore::storeState_(PresetManager& manager, bool insert, int bank, int 
     if (!manager.storePresetData(insert, bank, preset, data))
         return false;
 
+    // The names as the manager gives them back, so that the source preset is found by them.
     setStateDirty(false, true);
-    setSourcePreset(manager.getBankName(bank), presetName, juce::String(manager.getPresetId(bank, preset)));
+    setSourcePreset(manager.getBankName(bank), manager.getPresetName(bank, preset),
+                    juce::String(manager.getPresetId(bank, preset)));
     resetUndoHistory(presetName);
     return true;
 }
@@ -304,26 +326,33 @@ juce::String PluginCore::loadStateFromFile(const juce::File& file, const juce::S
     const auto path = file.getFullPathName();
     if (file.isDirectory())
         return "Cannot load from \"" + path + "\" because it is a directory";
-    if (!file.existsAsFile())
-        return "Cannot load from \"" + path + "\" because it does not exist";
 
-    juce::MemoryBlock content;
+    const auto read = RegularFileReader::read(file, (juce::int64)StateBlob::kMaxBytes);
+    switch (read.outcome)
     {
-        juce::FileInputStream in(file);
-        if (!in.openedOk())
-            return "Unable to read from \"" + path + "\"";
-        if (in.getTotalLength() == 0)
-            return "Cannot load from \"" + path + "\" because it is empty";
-        in.readIntoMemoryBlock(content);
+    case RegularFileReader::Outcome::read:
+        break;
+    case RegularFileReader::Outcome::missing:
+        return "Cannot load from \"" + path + "\" because it does not exist";
+    case RegularFileReader::Outcome::notRegular:
+        return "Cannot load from \"" + path + "\" because it is not a regular file";
+    case RegularFileReader::Outcome::unreadable:
+        return "Unable to read from \"" + path + "\"";
+    case RegularFileReader::Outcome::tooLarge:
+        return "Cannot load from \"" + path + "\" because it is larger than " +
+               juce::String(StateBlob::kMaxBytes / (1024 * 1024)) + " MB";
     }
+    const auto& content = read.bytes;
+    if (content.isEmpty())
+        return "Cannot load from \"" + path + "\" because it is empty";
 
     const auto error = readState(content.getData(), content.getSize(), kPresetState);
     if (error.isNotEmpty())
         return "Unable to load the state in \"" + path + "\": " + error;
 
-    setSourcePreset({}, "Initial Preset", presetId);
+    setSourcePreset({}, kInitialPresetName, presetId);
     setStateDirty(false, true);
-    resetUndoHistory("Initial Preset");
+    resetUndoHistory(kInitialPresetName);
     return {};
 }
 

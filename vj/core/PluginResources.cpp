@@ -7,6 +7,7 @@
 #include "vj/core/base/TextUtilities.h"
 #include "vj/gui/box/StuffRepository.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/UserDatabaseRestore.h"
 
 namespace vj
 {
@@ -21,14 +22,24 @@ juce::String& initialisationError()
     return text;
 }
 
-constexpr int kRestoreAttempts = 5;
 constexpr int kUserPresetsRetryMs = 3000;
+
+// The user database is opened on the message thread: a file another program keeps locked fails
+// the opening soon, and the retry opens it once the lock is gone.
+constexpr int kFirstOpenLockWaitMs = 100;
+
+/** Opens the user database writable, or read-only when its file cannot be written. */
+bool openUserPresets(PresetManager& manager, int lockWaitMs)
+{
+    return manager.open(true, lockWaitMs) ||
+           (manager.isDatabaseReadOnly() && manager.open(false, lockWaitMs));
+}
 } // namespace
 
-/** Opens the user database again, on the message thread, after its opening failed for a reason
-    that may pass (another process held the file locked): a busy file never leaves the plug-in
-    without user presets until the host restarts. A damaged or missing file is not retried; the
-    problem report takes care of it. */
+/** Opens the user database again, on the message thread, while its opening fails because another
+    program holds the file locked: a busy file never leaves the plug-in without user presets until
+    the host restarts. A retry does not wait for the lock, so it never stalls the message thread.
+    Any other failure is not retried; the problem report takes care of it. */
 class PluginResources::UserPresetsRetry : private juce::Timer
 {
 public:
@@ -41,8 +52,7 @@ public:
 private:
     void timerCallback() override
     {
-        if (manager.isOpen() || manager.isDatabaseDamaged() || !manager.getDatabaseFile().existsAsFile() ||
-            manager.open(true))
+        if (manager.isOpen() || !manager.isDatabaseLocked() || openUserPresets(manager, 0))
             stopTimer();
     }
 
@@ -150,24 +160,6 @@ bool PluginResources::checkInstallation_()
                  name + " " + newer + " installer to fix the problem.");
 }
 
-void PluginResources::restoreUserDatabase_(const juce::File& factoryFile, const juce::File& userFile)
-{
-    for (int attempt = 0; attempt < kRestoreAttempts; ++attempt)
-    {
-        if (userFile.existsAsFile() && userFile.getSize() > 0)
-            return;
-        // A journal left beside an empty or missing database belongs to no copy of it:
-        // SQLite would roll it back into the fresh copy.
-        userFile.getSiblingFile(userFile.getFileName() + "-journal").deleteFile();
-        // Only a full copy that opens as an intact database replaces the user file.
-        copyFileAtomically(factoryFile, userFile, PresetManager::isIntactDatabase);
-    }
-    if (!userFile.existsAsFile() || userFile.getSize() == 0)
-    {
-        DBG("Failed restoring the user preset database: " + userFile.getFullPathName());
-    }
-}
-
 bool PluginResources::initialise()
 {
     if (ready)
@@ -216,8 +208,11 @@ bool PluginResources::initialise()
 
     const auto factoryFile = installFolder.getChildFile(settings.factoryDatabaseName);
     const auto userFile = userFolder.getChildFile(settings.userDatabaseName);
-    if (settings.restoreUserDatabase)
-        restoreUserDatabase_(factoryFile, userFile);
+    if (settings.restoreUserDatabase &&
+        UserDatabaseRestore::restore(factoryFile, userFile) == UserDatabaseRestore::Result::failed)
+    {
+        DBG("Failed restoring the user preset database: " + userFile.getFullPathName());
+    }
 
     factoryPresets = std::make_unique<PresetManager>(productName, settings.presetsPerBank, factoryFile);
     if (!factoryPresets->open(false))
@@ -226,10 +221,11 @@ bool PluginResources::initialise()
     userPresets = std::make_unique<PresetManager>(productName, settings.presetsPerBank, userFile);
     if (!userFile.existsAsFile())
         PresetManager::createDatabase(userFile);
-    if (!userPresets->open(true))
+    if (!openUserPresets(*userPresets, kFirstOpenLockWaitMs))
     {
         userPresets->close(true);
-        userPresetsRetry = std::make_unique<UserPresetsRetry>(*userPresets);
+        if (userPresets->isDatabaseLocked())
+            userPresetsRetry = std::make_unique<UserPresetsRetry>(*userPresets);
     }
 
     ready = finishInitialisation();

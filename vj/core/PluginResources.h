@@ -148,7 +148,6 @@ private:
 
     bool fail_(const juce::String& text);
     bool checkInstallation_();
-    void restoreUserDatabase_(const juce::File& factoryFile, const juce::File& userFile);
 
     const Settings settings;
     bool ready = false;

@@ -34,6 +34,12 @@ StateBlob::ReadResult StateBlob::read(const void* rawData, size_t size, bool ski
 
     result.content = Content::invalid;
 
+    if (size > kMaxBytes)
+    {
+        result.error = "it is larger than " + juce::String(kMaxBytes / (1024 * 1024)) + " MB";
+        return result;
+    }
+
     if (skipVstHeader && startsWith(data, size, "VstC", 4))
     {
         if (size < kVstHeaderSize)

@@ -12,8 +12,9 @@ namespace vj
     terminating zero.
 
     The blob is outside input (hosts, preset databases, files), so the reader
-    trusts none of it: the stored length is limited to the bytes present and the
-    text goes through GuardedXmlReader (valid UTF-8, bounded nesting, no DTD). */
+    trusts none of it: a blob larger than kMaxBytes is refused before it is read,
+    the stored length is limited to the bytes present and the text goes through
+    GuardedXmlReader (valid UTF-8, bounded nesting, no DTD). */
 class StateBlob
 {
 public:
@@ -39,6 +40,11 @@ public:
     static void write(const juce::XmlElement& element, juce::MemoryBlock& block);
 
     static constexpr size_t kVstHeaderSize = 4 + 4 + 4 + 64;
+
+    /** The largest blob read: ten times a state at every bound (1000 notes of 32 characters that
+        each need a character reference), so that no real state comes near it, while a huge one
+        never holds the message thread for long. */
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
 };
 
 } // namespace vj

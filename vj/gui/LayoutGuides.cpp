@@ -40,8 +40,9 @@ void GuideRectangle::constrainEqual(const GuideRectangle& other) const
 
 juce::Rectangle<int> GuideRectangle::toRectangle() const
 {
-    const int l = (int)left.evaluate(), r = (int)right.evaluate();
-    const int t = (int)top.evaluate(), b = (int)bottom.evaluate();
+    // The single-precision solution lands a hair beside whole pixels (199.99997 for 200).
+    const int l = juce::roundToInt(left.evaluate()), r = juce::roundToInt(right.evaluate());
+    const int t = juce::roundToInt(top.evaluate()), b = juce::roundToInt(bottom.evaluate());
     return {l, t, r - l, b - t};
 }
 

@@ -33,7 +33,7 @@ struct GuideRectangle
     GuideRectangle withHorizontalRange(const LinearTerm& newLeft, const LinearTerm& newRight) const;
     /** Adds top, bottom, left and right equal to the other's, in this order. */
     void constrainEqual(const GuideRectangle& other) const;
-    /** The solved rectangle, each edge truncated toward zero before the sizes are taken. */
+    /** The solved rectangle, each edge rounded to the nearest pixel before the sizes are taken. */
     juce::Rectangle<int> toRectangle() const;
 
     LinearTerm left, right, top, bottom;

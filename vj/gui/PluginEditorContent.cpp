@@ -594,7 +594,7 @@ void PluginEditorContent::showSourcePreset_()
     const auto* setup = core_().getSetup();
     if (browser == nullptr || setup == nullptr)
         return;
-    browser->selectPresetById(setup->getSourcePresetId());
+    browser->selectSourcePreset();
     browser->setLoadedPresetName(setup->getSourcePresetName());
 }
 

@@ -14,7 +14,9 @@ class PresetManagerView
 public:
     virtual ~PresetManagerView() = default;
 
-    virtual void selectPresetById(const juce::String& presetId) = 0;
+    /** Selects the core's source preset when it is a preset of the browser's database (as
+        `PluginCore::findSourcePreset` finds it); otherwise leaves the selection alone. */
+    virtual void selectSourcePreset() = 0;
     virtual void setLoadedPresetName(const juce::String& name) = 0;
     virtual void setDirtyIndicatorVisible(bool visible) = 0;
 

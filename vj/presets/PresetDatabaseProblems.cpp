@@ -1,5 +1,7 @@
 #include "vj/presets/PresetDatabaseProblems.h"
 
+#include "vj/presets/UserDatabaseRestore.h"
+
 namespace vj
 {
 
@@ -25,20 +27,57 @@ juce::File PresetDatabaseProblems::report(PresetManager* factory, PresetManager*
                                      ".\n\nRe-run the installer to fix the problem");
     }
 
-    if (user == nullptr || (user->isOpen() && !user->isDatabaseDamaged()))
+    if (user == nullptr)
         return {};
+
+    const auto file = user->getDatabaseFile();
+    const auto folder = file.getParentDirectory();
+    const auto factorySize = factory != nullptr ? factory->getDatabaseFile().getSize() : 0;
+
+    if (user->isOpen() && !user->isDatabaseDamaged())
+    {
+        juce::String message;
+        if (user->isDatabaseReadOnly())
+            message = "The database of presets is read-only: presets can be loaded, but none can be stored, "
+                      "renamed or deleted.\n\nCheck the permissions of the following file and restart " +
+                      productName + " to change presets:\n" + file.getFullPathName();
+        else if (UserDatabaseRestore::isUntouchedFallback(file) &&
+                 UserDatabaseRestore::lacksRoomFor(folder, factorySize))
+            message = "The factory presets could not be copied into the database of presets: the disk is "
+                      "full.\n\nFree some space on the disk that holds the following folder and restart " +
+                      productName + " to copy them:\n" + folder.getFullPathName();
+
+        if (message.isNotEmpty() && !userProblemShown.exchange(true))
+            reporter.showProblem(title, message);
+        return {};
+    }
+
+    if (user->isDatabaseLocked() && file.existsAsFile())
+    {
+        if (!userProblemShown.exchange(true))
+            reporter.showProblem(title, "The database of presets is in use by another program:\n" +
+                                            file.getFullPathName() + "\n\n" + productName +
+                                            " opens it as soon as that program releases it.");
+        return {};
+    }
 
     // Damage a read found after the opening is handled as a failed opening.
     if (user->isOpen())
         user->close(true);
 
-    const auto file = user->getDatabaseFile();
     juce::File moved, shown;
     juce::String message;
 
-    if (!file.existsAsFile())
+    if (!file.existsAsFile() && UserDatabaseRestore::lacksRoomFor(folder, factorySize))
     {
-        shown = file.getParentDirectory();
+        shown = folder;
+        message = "The database of presets cannot be created: the disk is full.\n\nFree some space on the "
+                  "disk that holds the following folder and restart " +
+                  productName + ":\n" + folder.getFullPathName();
+    }
+    else if (!file.existsAsFile())
+    {
+        shown = folder;
         message =
             "The database of presets cannot be created.\n\nCheck that you have write permissions for the "
             "following folder:\n" +

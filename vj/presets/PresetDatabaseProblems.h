@@ -14,7 +14,10 @@ namespace vj
     A user database is moved aside (to "malformed_" and its name, next to it) only when SQLite itself
     found it damaged; a database that could not be opened for another reason (locked by another
     program, no permission, an inconsistent table) stays where it is, untouched, and the user is told
-    why. A moved file never replaces an earlier one of the same name.
+    why. A moved file never replaces an earlier one of the same name. A locked database is no broken
+    one: the user is told that it opens once the other program releases it, and no file is shown.
+    A user database open read-only, and one that holds no factory presets because the disk was full,
+    are told as such.
 */
 class PresetDatabaseProblems
 {

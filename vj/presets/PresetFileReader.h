@@ -7,8 +7,9 @@ namespace vj
 
 /** Reads a preset file (".vrp") that the user chose or dropped, for the toolbar's and the preset
     browser's imports. A preset holds one state of a few kilobytes, so a file larger than
-    kMaxBytes is refused before it is read; no more than one byte past the bound is ever read,
-    even from a file that grows meanwhile. The text then goes through the guarded XML reader. */
+    kMaxBytes is refused before it is read, and so is anything that is not a regular file (a named
+    pipe would block the import); RegularFileReader does the reading. The text then goes through
+    the guarded XML reader. */
 class PresetFileReader
 {
 public:

@@ -1,6 +1,8 @@
 // Construction, hooks, announcements and the queries answered from the cache.
 
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetDatabaseConnection.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/ScopedStatement.h"
 
 #include "vj/core/base/TokenList.h"
@@ -57,7 +59,7 @@ bool PresetManager::updateBanksAvailability()
     const juce::ScopedWriteLock sl(lock);
     bool changed = false;
 
-    for (auto& [bankId, record] : bankRecords)
+    for (auto& [bankId, record] : cache.bankRecords)
     {
         const bool available =
             bankConditionEvaluator == nullptr || bankConditionEvaluator->isAllowed(record.allowCondition);
@@ -82,12 +84,12 @@ void PresetManager::announce_(const juce::String& action, std::initializer_list<
 //==============================================================================
 const PresetManager::BankRecord* PresetManager::bankAt_(int bank, juce::int64* bankId) const
 {
-    if (connection == nullptr || bank < 0 || (size_t)bank >= bankIdByIndex.size())
+    if (connection == nullptr || bank < 0 || (size_t)bank >= cache.bankIdByIndex.size())
         return nullptr;
 
-    const auto id = bankIdByIndex[(size_t)bank];
-    const auto found = bankRecords.find(id);
-    if (found == bankRecords.end())
+    const auto id = cache.bankIdByIndex[(size_t)bank];
+    const auto found = cache.bankRecords.find(id);
+    if (found == cache.bankRecords.end())
         return nullptr;
 
     if (bankId != nullptr)
@@ -104,8 +106,8 @@ std::optional<PresetManager::Slot> PresetManager::slotAt_(int bank, int preset) 
 
     slot.presetId = record->presetIds[(size_t)preset];
     slot.index = preset;
-    const auto found = presetRecords.find(slot.presetId);
-    if (found == presetRecords.end())
+    const auto found = cache.presetRecords.find(slot.presetId);
+    if (found == cache.presetRecords.end())
         return std::nullopt;
 
     slot.record = &found->second;
@@ -117,10 +119,10 @@ std::optional<std::pair<int, int>> PresetManager::findPresetById_(juce::int64 pr
     if (connection == nullptr)
         return std::nullopt;
 
-    for (size_t bank = 0; bank < bankIdByIndex.size(); ++bank)
+    for (size_t bank = 0; bank < cache.bankIdByIndex.size(); ++bank)
     {
-        const auto found = bankRecords.find(bankIdByIndex[bank]);
-        if (found == bankRecords.end())
+        const auto found = cache.bankRecords.find(cache.bankIdByIndex[bank]);
+        if (found == cache.bankRecords.end())
             continue;
 
         const auto& ids = found->second.presetIds;
@@ -141,7 +143,7 @@ bool PresetManager::isOpen() const
 int PresetManager::getNumBanks() const
 {
     const juce::ScopedReadLock sl(lock);
-    return connection == nullptr ? 0 : (int)bankIdByIndex.size();
+    return connection == nullptr ? 0 : (int)cache.bankIdByIndex.size();
 }
 
 int PresetManager::getNumPresets(int bank) const
@@ -155,7 +157,7 @@ juce::String PresetManager::getBankName(int bank) const
 {
     const juce::ScopedReadLock sl(lock);
     const auto* record = bankAt_(bank);
-    return record == nullptr ? juce::String() : record->name;
+    return record == nullptr ? juce::String() : PresetNames::cleanOr(record->name, kUntitledName);
 }
 
 juce::String PresetManager::getBankAllowCondition(int bank) const
@@ -191,8 +193,8 @@ bool PresetManager::isBankEmpty(int bank) const
 
     for (const auto presetId : record->presetIds)
     {
-        const auto found = presetRecords.find(presetId);
-        if (found != presetRecords.end() && found->second.contentId != 0)
+        const auto found = cache.presetRecords.find(presetId);
+        if (found != cache.presetRecords.end() && found->second.contentId != 0)
             return false;
     }
     return true;
@@ -209,7 +211,10 @@ juce::String PresetManager::getPresetName(int bank, int preset) const
 {
     const juce::ScopedReadLock sl(lock);
     const auto slot = slotAt_(bank, preset);
-    return slot ? slot->record->name : juce::String();
+    if (!slot)
+        return {};
+    return slot->record->contentId != 0 ? PresetNames::cleanOr(slot->record->name, kUntitledName)
+                                        : PresetNames::clean(slot->record->name, kMaxPresetNameLength);
 }
 
 int PresetManager::getPresetFlag(int bank, int preset) const
@@ -243,6 +248,19 @@ std::optional<std::pair<int, int>> PresetManager::findPresetById(juce::int64 pre
     return findPresetById_(presetId);
 }
 
+std::optional<std::pair<int, int>> PresetManager::findPresetByIdAndName(juce::int64 presetId,
+                                                                        const juce::String& name,
+                                                                        const juce::String& bankName) const
+{
+    const juce::ScopedReadLock sl(lock);
+    const auto position = findPresetById_(presetId);
+    if (!position || isPresetEmpty(position->first, position->second) ||
+        getPresetName(position->first, position->second) != name ||
+        (bankName.isNotEmpty() && getBankName(position->first) != bankName))
+        return std::nullopt;
+    return position;
+}
+
 bool PresetManager::getPresetContent(int bank, int preset, juce::MemoryBlock& block) const
 {
     const juce::ScopedReadLock sl(lock);
@@ -267,12 +285,11 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
         return false;
 
     // Only while the slot's row still is what the cache says: another process may have deleted,
-    // overwritten or cleared the preset since. A slot row whose content row is missing reads as an
-    // empty blob.
-    _ScopedStatement statement(connection,
-                               "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
-                               "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
-                               "AND p.bankid = ?2 AND p.contentid = ?3");
+    // overwritten or cleared the preset since. A slot row whose content row is missing is not read.
+    ScopedStatement statement(*connection,
+                              "SELECT c.content, c.contentid IS NULL FROM presets p LEFT JOIN "
+                              "presetcontents c ON c.contentid = p.contentid WHERE p.presetid = ?1 "
+                              "AND p.bankid = ?2 AND p.contentid = ?3");
     statement.bindInt64(1, slot.presetId);
     statement.bindInt64(2, slot.bankId);
     statement.bindInt64(3, slot.record->contentId);
@@ -284,9 +301,9 @@ bool PresetManager::readContent_(const Slot& slot, juce::MemoryBlock& block) con
     }
 
     if (statement.getInt(1) != 0)
-        block.reset();
-    else
-        statement.getBlob(block);
+        return false;
+
+    statement.getBlob(block);
     return true;
 }
 

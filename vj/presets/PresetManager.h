@@ -12,12 +12,11 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-
 namespace vj
 {
 
-class _ScopedTransaction;
+class PresetDatabaseConnection;
+class ScopedTransaction;
 
 /** One preset database: banks of numbered slots, each slot empty or holding a named preset with a
     flag word and a state blob.
@@ -44,6 +43,9 @@ public:
     /** The longest preset name a user can give: name prompts offer and accept at most this many
         characters, and a product's name rule holds incoming names to it. */
     static constexpr int kMaxPresetNameLength = 63;
+
+    /** The name a preset or bank whose stored name is blank under the name rule is shown by. */
+    static constexpr const char* kUntitledName = "Untitled";
 
     /** In variable size, bank files may ask for slot indices below this bound only. */
     static constexpr int kMaxSlotsPerVariableBank = 16384;
@@ -154,9 +156,13 @@ public:
     /** True when the file opens as a database and SQLite's integrity check finds nothing wrong. */
     static bool isIntactDatabase(const juce::File& file);
 
-    /** Opens the database read-only or writable, upgrades and repairs it and fills the cache. On
-        failure the manager stays closed; `getLastError` says why. */
-    bool open(bool writable);
+    /** How long a change waits for another program's lock on the file before it fails. */
+    static constexpr int kLockWaitMs = 2000;
+
+    /** Opens the database read-only or writable, upgrades and repairs it and fills the cache,
+        waiting at most lockWaitMs for another program's lock. On failure the manager stays
+        closed; `getLastError` says why. */
+    bool open(bool writable, int lockWaitMs = kLockWaitMs);
 
     void close(bool notify);
 
@@ -164,10 +170,9 @@ public:
     bool reloadCache();
 
     /** Rebuilds the cache when another connection (another process) has changed the file since
-        the cache was read; true when it did. */
+        the cache was read, and opens the file anew when the one at the database's path is no
+        longer the file that was opened (deleted, replaced or moved aside); true when it did. */
     bool reloadIfChangedElsewhere();
-
-    static bool hasColumn(sqlite3* connection, const char* table, const char* column);
 
     int getUserVersion();
     int readUserVersion();
@@ -185,6 +190,13 @@ public:
         or inconsistent one. Only such a file may be moved aside. A change that finds the damage
         closes the manager (with notification); a read that finds it makes the next change do so. */
     bool isDatabaseDamaged() const;
+
+    /** True when the last opening or change failed because another program held the file locked. */
+    bool isDatabaseLocked() const;
+
+    /** True while the manager is open read-only, or when its last writable opening failed because
+        the file cannot be written (permissions, read-only media). */
+    bool isDatabaseReadOnly() const;
 
     //==============================================================================
     // Listeners and hooks
@@ -210,6 +222,7 @@ public:
 
     int getNumBanks() const;
     int getNumPresets(int bank) const;
+    /** As `getPresetName`, for banks. */
     juce::String getBankName(int bank) const;
     juce::String getBankAllowCondition(int bank) const;
     int getBankCreatedWithVersionCode(int bank) const;
@@ -217,21 +230,29 @@ public:
     bool isBankEmpty(int bank) const;
 
     juce::int64 getPresetId(int bank, int preset) const;
+    /** The stored name under the name rule (`PresetNames`); blank ones read as kUntitledName. */
     juce::String getPresetName(int bank, int preset) const;
     int getPresetFlag(int bank, int preset) const;
     bool isPresetEmpty(int bank, int preset) const;
 
     bool findPresetById(juce::int64 presetId, int& bank, int& preset) const;
     std::optional<std::pair<int, int>> findPresetById(juce::int64 presetId) const;
+    /** The non-empty preset with that id, only when it has that name (as `getPresetName` gives it)
+        and, unless bankName is empty, lies in a bank of that name: a reference from elsewhere (a
+        state made with another database) names a preset here only when all of it agrees. */
+    std::optional<std::pair<int, int>> findPresetByIdAndName(juce::int64 presetId, const juce::String& name,
+                                                             const juce::String& bankName) const;
 
-    /** Replaces the block with the slot's stored blob (empty when its content row is missing).
-        False, with the block unchanged, for an empty slot or when the blob cannot be read. */
+    /** Replaces the block with the slot's stored blob. False, with the block unchanged, for an
+        empty slot, a slot whose content row is missing, or when the blob cannot be read. */
     bool getPresetContent(int bank, int preset, juce::MemoryBlock& block) const;
     bool getPresetContentById(juce::int64 presetId, juce::MemoryBlock& block) const;
 
     //==============================================================================
     // Changes: each returns false, changing nothing, on a closed or read-only manager, for a
-    // position out of range, or when a statement fails. An insertion position below 0 appends.
+    // position out of range, or when a statement fails. An insertion position below 0 appends. A
+    // change that finds the file at the database's path replaced fails and opens that file anew;
+    // one that finds it gone fails and closes the manager.
 
     bool insertBank(int position, const juce::String& name, const juce::String& allowCondition);
     bool renameBank(int bank, const juce::String& name);
@@ -282,8 +303,9 @@ public:
     // Factory merge and copy
 
     /** Appends the factory banks created by a newer product than this database's user version, all
-        in one transaction. Returns how many were found (rejected elements included), 0 when already
-        merged, -1 when the merge cannot run or fails (then nothing is changed). */
+        in one transaction that first reads the user version again, so banks another process merged
+        meanwhile are not added twice. Returns how many were found (rejected elements included), 0
+        when already merged, -1 when the merge cannot run or fails (then nothing is changed). */
     int mergeNewFactoryBanks(PresetManager& factory);
 
     /** Copies the whole database into the file with SQLite's online backup (the file is created when
@@ -291,14 +313,12 @@ public:
     bool copyDatabaseTo(const juce::File& file);
 
 private:
-    class _ScopedStatement;
-
     struct Cache
     {
         std::map<juce::int64, BankRecord> bankRecords;
         std::map<juce::int64, PresetRecord> presetRecords;
-        std::vector<juce::int64> bankIdByIndex;
-        juce::int64 dataVersion = -1;
+        std::vector<juce::int64> bankIdByIndex; // element i is the id of the bank at position i
+        juce::int64 dataVersion = -1;           // the file's data version the cache was read at
     };
 
     struct Slot
@@ -314,22 +334,56 @@ private:
     std::optional<Slot> slotAt_(int bank, int preset) const;
     std::optional<std::pair<int, int>> findPresetById_(juce::int64 presetId) const;
 
-    bool openSteps_(bool shouldBeWritable);
+    /** The device and inode of a file, which tell the file that was opened from one put in its
+        place since. */
+    struct FileIdentity
+    {
+        juce::uint64 device = 0;
+        juce::uint64 inode = 0;
+        bool operator==(const FileIdentity& other) const
+        {
+            return device == other.device && inode == other.inode;
+        }
+    };
+    static std::optional<FileIdentity> identityOf_(const juce::File& file);
+    bool isFileReplaced_() const;
+    bool reopenReplacedFile_(const juce::String& what);
+
+    bool openSteps_(bool shouldBeWritable, int lockWaitMs);
     bool upgradeSchema_();
     bool hasLastingIds_();
     bool upgradeToLastingIds_();
     bool repairFixedSizeBanks_();
     bool readCache_(Cache& fresh);
     void installCache_(Cache&& fresh);
+
+    /** Reads the cache anew and installs it; on failure the cache stays as it was. */
+    bool rereadCache_();
     juce::int64 readDataVersion_() const;
+
+    /** What the row writes of a change came to. */
+    enum class Writes
+    {
+        done,
+        conflict, ///< a row is not what the cache says: another process changed the file
+        failed    ///< a statement failed
+    };
+
+    static Writes writtenIf_(bool ok) { return ok ? Writes::done : Writes::failed; }
+
+    /** The claim's outcome when it does not hold, otherwise that of the writes after it. */
+    template <typename WriteRows> static Writes afterClaim_(Writes claim, WriteRows&& writeRows)
+    {
+        return claim != Writes::done ? claim : writtenIf_(writeRows());
+    }
 
     // Row claims, run first in a change (whose transaction holds the file's write lock): the row the
     // cache names must still be exactly what the cache says. When another process has changed or
-    // deleted it, the claim fails and the change fails and reloads.
-    bool claimSlotRow_(const Slot& slot);
-    bool claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
+    // deleted it, the claim gives a conflict and the change fails and reloads.
+    Writes claimSlotRow_(const Slot& slot);
+    Writes claimBankRow_(juce::int64 bankId, int position, bool withAllSlots = false);
     bool fail_(const juce::String& what, bool reportedBySqlite = true);
-    bool fail_(const juce::String& what, const _ScopedTransaction& transaction);
+    bool fail_(const juce::String& what, const ScopedTransaction& transaction);
     void succeed_();
     void noteReadResult_(int resultCode) const;
     void closeDamaged_();
@@ -337,8 +391,8 @@ private:
 
     /** Runs the writes in a transaction, reads the cache anew and commits; installs the new cache
         only after the commit. The caller holds the write lock. */
-    bool change_(const char* what, const std::function<bool()>& writeRows);
-    bool changeSteps_(const char* what, const std::function<bool()>& writeRows);
+    bool change_(const char* what, const std::function<Writes()>& writeRows);
+    bool changeSteps_(const char* what, const std::function<Writes()>& writeRows);
 
     /** Sends the action message: the action name followed by its arguments as TokenList tokens. */
     void announce_(const juce::String& action, std::initializer_list<int> arguments = {});
@@ -370,9 +424,9 @@ private:
     bool insertPreset(int bank, int index, const juce::String& name, int flag, const juce::MemoryBlock* blob);
     bool replacePreset(int bank, int preset, const juce::String& name, int flag,
                        const juce::MemoryBlock* blob);
-    bool writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
-                             const juce::MemoryBlock* blob);
-    bool writeDeletePreset_(const Slot& slot, int index);
+    Writes writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
+                               const juce::MemoryBlock* blob);
+    Writes writeDeletePreset_(const Slot& slot, int index);
     bool writeBankData_(int position, const BankData& data);
 
     std::unique_ptr<juce::XmlElement> bankToXml_(juce::int64 bankId, bool inlineContent) const;
@@ -384,14 +438,11 @@ private:
     const juce::String productName;
     const int presetsPerBank;
     const juce::File databaseFile;
-    sqlite3* connection = nullptr;
+    std::unique_ptr<PresetDatabaseConnection> connection; ///< null while closed
     bool writable = false;
+    std::optional<FileIdentity> openedIdentity;
     std::atomic<int> cachedUserVersion{-1};
-    std::map<juce::int64, BankRecord> bankRecords;
-    std::map<juce::int64, PresetRecord> presetRecords;
-    std::vector<juce::int64> bankIdByIndex;
-    juce::int64 cacheDataVersion = -1; ///< the file's data version the cache was read at
-    bool claimFailed = false;
+    Cache cache;
 
     mutable juce::ReadWriteLock lock;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;

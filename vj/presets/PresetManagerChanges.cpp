@@ -1,5 +1,6 @@
 // Changes of banks and slots: each one transaction, a fresh cache and an announcement.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 
@@ -20,7 +21,7 @@ bool PresetManager::canChange_() const
 
 bool PresetManager::runRowStatement_(const char* sql, std::initializer_list<juce::int64> values)
 {
-    _ScopedStatement statement(connection, sql);
+    ScopedStatement statement(*connection, sql);
     int parameter = 1;
     for (const auto value : values)
         if (!statement.bindInt64(parameter++, value))
@@ -65,24 +66,24 @@ bool PresetManager::shiftPresetIndices(bool increment, juce::int64 bankId, int f
 juce::int64 PresetManager::insertBankRow(int position, const juce::String& name, int versionCode,
                                          const juce::String& allowCondition)
 {
-    _ScopedStatement statement(connection, "INSERT INTO banks (bankindex, name, created_with_version_code, "
+    ScopedStatement statement(*connection, "INSERT INTO banks (bankindex, name, created_with_version_code, "
                                            "allow_condition) VALUES (?1, ?2, ?3, ?4)");
     const bool ok = statement.bindInt64(1, position) && statement.bindText(2, name) &&
                     statement.bindInt64(3, versionCode) && statement.bindText(4, allowCondition) &&
                     statement.execute();
     // Only the id of this very insertion is taken, never one left by an earlier statement.
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::setBankNameRow(juce::int64 bankId, const juce::String& name)
 {
-    _ScopedStatement statement(connection, "UPDATE banks SET name = ?1 WHERE bankid = ?2");
+    ScopedStatement statement(*connection, "UPDATE banks SET name = ?1 WHERE bankid = ?2");
     return statement.bindText(1, name) && statement.bindInt64(2, bankId) && statement.execute();
 }
 
 bool PresetManager::setBankAllowConditionRow(juce::int64 bankId, const juce::String& condition)
 {
-    _ScopedStatement statement(connection, "UPDATE banks SET allow_condition = ?1 WHERE bankid = ?2");
+    ScopedStatement statement(*connection, "UPDATE banks SET allow_condition = ?1 WHERE bankid = ?2");
     return statement.bindText(1, condition) && statement.bindInt64(2, bankId) && statement.execute();
 }
 
@@ -99,18 +100,18 @@ bool PresetManager::deleteBankRow(juce::int64 bankId)
 juce::int64 PresetManager::insertPresetRow(juce::int64 bankId, int index, const juce::String& name, int flag,
                                            juce::int64 contentId)
 {
-    _ScopedStatement statement(connection, "INSERT INTO presets (bankid, presetindex, name, flag, contentid) "
+    ScopedStatement statement(*connection, "INSERT INTO presets (bankid, presetindex, name, flag, contentid) "
                                            "VALUES (?1, ?2, ?3, ?4, ?5)");
     const bool ok = statement.bindInt64(1, bankId) && statement.bindInt64(2, index) &&
                     statement.bindText(3, name) && statement.bindInt64(4, flag) &&
                     (contentId > 0 ? statement.bindInt64(5, contentId) : statement.bindNull(5)) &&
                     statement.execute();
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::setPresetNameRow(juce::int64 presetId, const juce::String& name)
 {
-    _ScopedStatement statement(connection, "UPDATE presets SET name = ?1 WHERE presetid = ?2");
+    ScopedStatement statement(*connection, "UPDATE presets SET name = ?1 WHERE presetid = ?2");
     return statement.bindText(1, name) && statement.bindInt64(2, presetId) && statement.execute();
 }
 
@@ -144,9 +145,9 @@ bool PresetManager::deletePresetRow(juce::int64 presetId)
 
 juce::int64 PresetManager::insertContentRow(const juce::MemoryBlock& blob)
 {
-    _ScopedStatement statement(connection, "INSERT INTO presetcontents (content) VALUES (?1)");
+    ScopedStatement statement(*connection, "INSERT INTO presetcontents (content) VALUES (?1)");
     const bool ok = statement.bindBlob(1, blob) && statement.execute();
-    return ok ? sqlite3_last_insert_rowid(connection) : 0;
+    return ok ? sqlite3_last_insert_rowid(*connection) : 0;
 }
 
 bool PresetManager::deleteContentRow(juce::int64 contentId)
@@ -172,10 +173,10 @@ bool PresetManager::insertBankData(int position, const BankData& data)
     if (!canChange_())
         return false;
 
-    const int numBanks = (int)bankIdByIndex.size();
+    const int numBanks = (int)cache.bankIdByIndex.size();
     position = position < 0 ? numBanks : juce::jmin(position, numBanks);
 
-    if (!change_("insert the bank", [&] { return writeBankData_(position, data); }))
+    if (!change_("insert the bank", [&] { return writtenIf_(writeBankData_(position, data)); }))
         return false;
 
     announce_(PresetActions::bankInserted, {position});
@@ -228,7 +229,10 @@ bool PresetManager::renameBank(int bank, const juce::String& name)
         return true;
 
     if (!change_("rename the bank",
-                 [&] { return claimBankRow_(bankId, bank) && setBankNameRow(bankId, name); }))
+                 [&] {
+                     return afterClaim_(claimBankRow_(bankId, bank),
+                                        [&] { return setBankNameRow(bankId, name); });
+                 }))
         return false;
 
     announce_(PresetActions::bankChanged, {bank});
@@ -248,7 +252,11 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
         return true;
 
     if (!change_("change the bank's condition",
-                 [&] { return claimBankRow_(bankId, bank) && setBankAllowConditionRow(bankId, condition); }))
+                 [&]
+                 {
+                     return afterClaim_(claimBankRow_(bankId, bank),
+                                        [&] { return setBankAllowConditionRow(bankId, condition); });
+                 }))
         return false;
 
     if (notify)
@@ -267,16 +275,22 @@ bool PresetManager::moveBank(int from, int to)
         bankAt_(to, &otherBankId) == nullptr)
         return false;
 
-    const bool moved = change_("move the bank",
-                               [&]
-                               {
-                                   if (!claimBankRow_(bankId, from) || !claimBankRow_(otherBankId, to))
-                                       return false;
-                                   const bool shifted = from > to
-                                                            ? shiftBankIndices(true, to, true, from, false)
-                                                            : shiftBankIndices(false, from, false, to, true);
-                                   return shifted && setBankIndexRow(bankId, to);
-                               });
+    const bool moved =
+        change_("move the bank",
+                [&]
+                {
+                    auto claim = claimBankRow_(bankId, from);
+                    if (claim == Writes::done)
+                        claim = claimBankRow_(otherBankId, to);
+                    return afterClaim_(claim,
+                                       [&]
+                                       {
+                                           const bool shifted =
+                                               from > to ? shiftBankIndices(true, to, true, from, false)
+                                                         : shiftBankIndices(false, from, false, to, true);
+                                           return shifted && setBankIndexRow(bankId, to);
+                                       });
+                });
     if (!moved)
         return false;
 
@@ -306,21 +320,21 @@ bool PresetManager::clearBank(int bank, bool notify)
 
     // One transaction for the whole bank, so a failure leaves every slot as it was; a bank that
     // holds a slot the cache has not seen is not what the caller saw, and fails the change.
-    const bool cleared = change_("clear the bank",
-                                 [&]
-                                 {
-                                     if (!claimBankRow_(bankId, bank, true))
-                                         return false;
-                                     for (const auto& [index, slot] : slots)
-                                     {
-                                         const bool ok = presetsPerBank > 0
-                                                             ? writeReplacePreset_(slot, {}, 0, nullptr)
-                                                             : writeDeletePreset_(slot, index);
-                                         if (!ok)
-                                             return false;
-                                     }
-                                     return true;
-                                 });
+    const bool cleared =
+        change_("clear the bank",
+                [&]
+                {
+                    if (const auto claim = claimBankRow_(bankId, bank, true); claim != Writes::done)
+                        return claim;
+                    for (const auto& [index, slot] : slots)
+                    {
+                        const auto writes = presetsPerBank > 0 ? writeReplacePreset_(slot, {}, 0, nullptr)
+                                                               : writeDeletePreset_(slot, index);
+                        if (writes != Writes::done)
+                            return writes;
+                    }
+                    return Writes::done;
+                });
     if (!cleared)
         return false;
 
@@ -347,21 +361,22 @@ bool PresetManager::deleteBank(int bank)
 
     // Only the rows the cache shows are deleted, each with its content, and only when the bank
     // holds no other: a preset another process added meanwhile fails the change instead of going.
-    const bool deleted =
-        change_("delete the bank",
-                [&]
-                {
-                    if (!claimBankRow_(bankId, bank, true))
-                        return false;
-                    for (const auto& slot : slots)
-                    {
-                        if (!claimSlotRow_(slot) ||
-                            (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
-                            !deletePresetRow(slot.presetId))
-                            return false;
-                    }
-                    return deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false);
-                });
+    const bool deleted = change_(
+        "delete the bank",
+        [&]
+        {
+            if (const auto claim = claimBankRow_(bankId, bank, true); claim != Writes::done)
+                return claim;
+            for (const auto& slot : slots)
+            {
+                if (const auto claim = claimSlotRow_(slot); claim != Writes::done)
+                    return claim;
+                if ((slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId)) ||
+                    !deletePresetRow(slot.presetId))
+                    return Writes::failed;
+            }
+            return writtenIf_(deleteBankRow(bankId) && shiftBankIndices(false, bank, false, -1, false));
+        });
     if (!deleted)
         return false;
 
@@ -373,30 +388,35 @@ bool PresetManager::deleteBank(int bank)
 //==============================================================================
 // Slots
 
-bool PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
-                                        const juce::MemoryBlock* blob)
+PresetManager::Writes PresetManager::writeReplacePreset_(const Slot& slot, const juce::String& name, int flag,
+                                                         const juce::MemoryBlock* blob)
 {
-    if (!claimSlotRow_(slot))
-        return false;
-    if (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId))
-        return false;
+    return afterClaim_(claimSlotRow_(slot),
+                       [&]
+                       {
+                           if (slot.record->contentId != 0 && !deleteContentRow(slot.record->contentId))
+                               return false;
 
-    if (blob == nullptr)
-        return clearPresetRow(slot.presetId);
+                           if (blob == nullptr)
+                               return clearPresetRow(slot.presetId);
 
-    const auto contentId = insertContentRow(*blob);
-    return contentId != 0 && setPresetContentIdRow(slot.presetId, contentId) &&
-           setPresetNameRow(slot.presetId, name) && setPresetFlagRow(slot.presetId, flag);
+                           const auto contentId = insertContentRow(*blob);
+                           return contentId != 0 && setPresetContentIdRow(slot.presetId, contentId) &&
+                                  setPresetNameRow(slot.presetId, name) &&
+                                  setPresetFlagRow(slot.presetId, flag);
+                       });
 }
 
-bool PresetManager::writeDeletePreset_(const Slot& slot, int index)
+PresetManager::Writes PresetManager::writeDeletePreset_(const Slot& slot, int index)
 {
-    if (!claimSlotRow_(slot))
-        return false;
-    if (slot.record->contentId > 0 && !deleteContentRow(slot.record->contentId))
-        return false;
-
-    return deletePresetRow(slot.presetId) && shiftPresetIndices(false, slot.bankId, index, false, -1, false);
+    return afterClaim_(claimSlotRow_(slot),
+                       [&]
+                       {
+                           if (slot.record->contentId > 0 && !deleteContentRow(slot.record->contentId))
+                               return false;
+                           return deletePresetRow(slot.presetId) &&
+                                  shiftPresetIndices(false, slot.bankId, index, false, -1, false);
+                       });
 }
 
 bool PresetManager::insertPreset(int bank, int index, const juce::String& name, int flag,
@@ -410,22 +430,26 @@ bool PresetManager::insertPreset(int bank, int index, const juce::String& name, 
     const int count = (int)record->presetIds.size();
     index = index < 0 ? count : juce::jmin(index, count);
 
-    const bool inserted = change_("insert the preset",
-                                  [&]
-                                  {
-                                      // The index counts the slots the cache shows: when another
-                                      // process added or removed one, the bank is not what the
-                                      // caller saw and the row would land elsewhere.
-                                      if (!claimBankRow_(bankId, bank, true) ||
-                                          !shiftPresetIndices(true, bankId, index, true, -1, false))
-                                          return false;
+    const bool inserted =
+        change_("insert the preset",
+                [&]
+                {
+                    // The index counts the slots the cache shows: when another
+                    // process added or removed one, the bank is not what the
+                    // caller saw and the row would land elsewhere.
+                    return afterClaim_(claimBankRow_(bankId, bank, true),
+                                       [&]
+                                       {
+                                           if (!shiftPresetIndices(true, bankId, index, true, -1, false))
+                                               return false;
 
-                                      juce::int64 contentId = 0;
-                                      if (blob != nullptr && (contentId = insertContentRow(*blob)) == 0)
-                                          return false;
+                                           juce::int64 contentId = 0;
+                                           if (blob != nullptr && (contentId = insertContentRow(*blob)) == 0)
+                                               return false;
 
-                                      return insertPresetRow(bankId, index, name, flag, contentId) != 0;
-                                  });
+                                           return insertPresetRow(bankId, index, name, flag, contentId) != 0;
+                                       });
+                });
     if (!inserted)
         return false;
 
@@ -487,7 +511,10 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag)
         return true;
 
     if (!change_("flag the preset",
-                 [&] { return claimSlotRow_(*slot) && setPresetFlagRow(slot->presetId, flag); }))
+                 [&] {
+                     return afterClaim_(claimSlotRow_(*slot),
+                                        [&] { return setPresetFlagRow(slot->presetId, flag); });
+                 }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -503,16 +530,19 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
         return false;
 
     const auto oldContentId = slot->record->contentId;
-    const bool stored = change_("store the preset",
-                                [&]
-                                {
-                                    if (!claimSlotRow_(*slot))
-                                        return false;
-                                    const auto contentId = insertContentRow(blob);
-                                    return contentId != 0 &&
-                                           setPresetContentIdRow(slot->presetId, contentId) &&
-                                           (oldContentId <= 0 || deleteContentRow(oldContentId));
-                                });
+    const bool stored =
+        change_("store the preset",
+                [&]
+                {
+                    return afterClaim_(claimSlotRow_(*slot),
+                                       [&]
+                                       {
+                                           const auto contentId = insertContentRow(blob);
+                                           return contentId != 0 &&
+                                                  setPresetContentIdRow(slot->presetId, contentId) &&
+                                                  (oldContentId <= 0 || deleteContentRow(oldContentId));
+                                       });
+                });
     if (!stored)
         return false;
 
@@ -532,7 +562,10 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name)
         return true;
 
     if (!change_("rename the preset",
-                 [&] { return claimSlotRow_(*slot) && setPresetNameRow(slot->presetId, name); }))
+                 [&] {
+                     return afterClaim_(claimSlotRow_(*slot),
+                                        [&] { return setPresetNameRow(slot->presetId, name); });
+                 }))
         return false;
 
     announce_(PresetActions::presetChanged, {bank, preset});
@@ -566,17 +599,23 @@ bool PresetManager::movePreset(int bank, int from, int to)
     if (!target)
         return false;
 
-    const bool moved = change_("move the preset",
+    const bool moved = change_(
+        "move the preset",
+        [&]
+        {
+            auto claim = claimSlotRow_(*slot);
+            if (claim == Writes::done)
+                claim = claimSlotRow_(*target);
+            return afterClaim_(claim,
                                [&]
                                {
-                                   if (!claimSlotRow_(*slot) || !claimSlotRow_(*target))
-                                       return false;
                                    const bool shifted =
                                        from > to
                                            ? shiftPresetIndices(true, slot->bankId, to, true, from, false)
                                            : shiftPresetIndices(false, slot->bankId, from, false, to, true);
                                    return shifted && setPresetIndexRow(slot->presetId, to);
                                });
+        });
     if (!moved)
         return false;
 

@@ -1,5 +1,6 @@
 // Creating, opening, repairing and closing the database, and reading it into the cache.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/ScopedStatement.h"
 #include "vj/presets/ScopedTransaction.h"
@@ -7,17 +8,24 @@
 #include "vj/core/base/Identifiers.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vj
 {
 
 namespace
 {
-constexpr int kBusyTimeoutMs = 2000;
-
 bool executeFixed(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool hasColumn(sqlite3* connection, const char* table, const char* column)
+{
+    ScopedStatement statement(connection, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    statement.bindText(1, table);
+    statement.bindText(2, column);
+    return statement.step();
 }
 
 // Ids are AUTOINCREMENT, so a deleted bank, slot or content never lends its id to a new one: a row
@@ -51,6 +59,11 @@ bool isDamage(int resultCode)
 {
     return (resultCode & 0xff) == SQLITE_CORRUPT || (resultCode & 0xff) == SQLITE_NOTADB;
 }
+
+bool isLock(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_BUSY || (resultCode & 0xff) == SQLITE_LOCKED;
+}
 } // namespace
 
 bool PresetManager::createDatabase(const juce::File& file)
@@ -82,20 +95,20 @@ bool PresetManager::isIntactDatabase(const juce::File& file)
         sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (intact)
     {
-        _ScopedStatement check(db, "PRAGMA integrity_check");
+        ScopedStatement check(db, "PRAGMA integrity_check");
         intact = check.step() && check.getText(0) == "ok" && !check.step() && !check.failed();
     }
     sqlite3_close(db);
     return intact;
 }
 
-bool PresetManager::open(bool shouldBeWritable)
+bool PresetManager::open(bool shouldBeWritable, int lockWaitMs)
 {
     const juce::ScopedWriteLock sl(lock);
     close(false);
     damageFoundByRead = false;
 
-    if (!openSteps_(shouldBeWritable))
+    if (!openSteps_(shouldBeWritable, lockWaitMs))
     {
         close(false);
         return false;
@@ -107,22 +120,25 @@ bool PresetManager::open(bool shouldBeWritable)
     return true;
 }
 
-bool PresetManager::openSteps_(bool shouldBeWritable)
+bool PresetManager::openSteps_(bool shouldBeWritable, int lockWaitMs)
 {
     const int flags =
         (shouldBeWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
+    sqlite3* handle = nullptr;
     const int openResult =
-        sqlite3_open_v2(databaseFile.getFullPathName().toRawUTF8(), &connection, flags, nullptr);
+        sqlite3_open_v2(databaseFile.getFullPathName().toRawUTF8(), &handle, flags, nullptr);
+    // Owned even when the opening failed: the handle tells why until it is closed.
+    if (handle != nullptr)
+        connection = std::make_unique<PresetDatabaseConnection>(handle);
 
     if (openResult != SQLITE_OK)
         return fail_("Unable to open the preset database " + databaseFile.getFullPathName().quoted());
 
     writable = shouldBeWritable;
     cachedUserVersion = -1;
+    openedIdentity = identityOf_(databaseFile);
 
-    // Plug-ins in other processes may be writing the same file: wait for their transactions a while
-    // instead of failing at once.
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    sqlite3_busy_timeout(*connection, juce::jmax(0, lockWaitMs));
 
     if (getUserVersion() < 0)
         return fail_("Unable to read the preset database " + databaseFile.getFullPathName().quoted());
@@ -131,15 +147,18 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
     static const char* const keyColumns[][2] = {
         {"banks", "bankid"}, {"presets", "presetid"}, {"presetcontents", "contentid"}};
     for (const auto& [table, key] : keyColumns)
-        if (!hasColumn(connection, table, key))
+        if (!hasColumn(*connection, table, key))
             return fail_("The preset database has no table " + juce::String(table).quoted(), false);
 
     // SQLite opens a file it may not write (permissions, read-only media) read-only. Nothing is
     // written to find out, so another process's transaction cannot make the opening fail.
     if (writable && ((databaseFile.existsAsFile() && !databaseFile.hasWriteAccess()) ||
-                     sqlite3_db_readonly(connection, "main") != 0))
-        return fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable",
-                     false);
+                     sqlite3_db_readonly(*connection, "main") != 0))
+    {
+        fail_("The preset database " + databaseFile.getFullPathName().quoted() + " is not writable", false);
+        lastErrorCode = SQLITE_READONLY;
+        return false;
+    }
 
     if (!upgradeSchema_())
         return false;
@@ -147,21 +166,58 @@ bool PresetManager::openSteps_(bool shouldBeWritable)
     if (presetsPerBank > 0 && !repairFixedSizeBanks_())
         return false;
 
-    if (!executeFixed(connection, "PRAGMA foreign_keys = 1"))
+    if (!executeFixed(*connection, "PRAGMA foreign_keys = 1"))
         return fail_("Unable to switch the foreign keys on");
 
-    Cache fresh;
-    if (!readCache_(fresh))
+    if (!rereadCache_())
         return false;
 
-    installCache_(std::move(fresh));
+    // Plug-ins in other processes may be writing the same file: a change waits for their
+    // transactions a while instead of failing at once.
+    sqlite3_busy_timeout(*connection, kLockWaitMs);
     return true;
+}
+
+std::optional<PresetManager::FileIdentity> PresetManager::identityOf_(const juce::File& file)
+{
+    struct stat status;
+    if (::stat(file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{(juce::uint64)status.st_dev, (juce::uint64)status.st_ino};
+}
+
+bool PresetManager::isFileReplaced_() const
+{
+    return connection != nullptr && !(identityOf_(databaseFile) == openedIdentity);
+}
+
+bool PresetManager::reopenReplacedFile_(const juce::String& what)
+{
+    // The connection still reads and writes the file that was opened, which no longer is the
+    // database at this path: nothing more goes into it.
+    const bool wasWritable = writable;
+    close(true);
+
+    const auto problem = what + ": the preset database " + databaseFile.getFullPathName().quoted();
+    if (!databaseFile.existsAsFile())
+        return fail_(problem + " was deleted or moved while it was open", false);
+
+    if (!open(wasWritable))
+    {
+        const auto reason = lastError;
+        const auto code = lastErrorCode;
+        fail_(problem + " was replaced while it was open and the new file cannot be opened (" + reason + ")",
+              false);
+        lastErrorCode = code;
+        return false;
+    }
+    return fail_(problem + " was replaced while it was open; the new file has been read", false);
 }
 
 bool PresetManager::upgradeSchema_()
 {
-    const bool hasVersionCode = hasColumn(connection, "banks", "created_with_version_code");
-    const bool hasAllowCondition = hasColumn(connection, "banks", "allow_condition");
+    const bool hasVersionCode = hasColumn(*connection, "banks", "created_with_version_code");
+    const bool hasAllowCondition = hasColumn(*connection, "banks", "allow_condition");
 
     if (hasVersionCode && hasAllowCondition && (!writable || hasLastingIds_()))
         return true;
@@ -170,12 +226,12 @@ bool PresetManager::upgradeSchema_()
         return fail_("The preset database needs an upgrade but is open read-only", false);
 
     if (!hasVersionCode &&
-        !executeFixed(connection, "ALTER TABLE banks ADD COLUMN created_with_version_code INTEGER NOT NULL "
-                                  "DEFAULT '65537'"))
+        !executeFixed(*connection, "ALTER TABLE banks ADD COLUMN created_with_version_code INTEGER NOT NULL "
+                                   "DEFAULT '65537'"))
         return fail_("Unable to upgrade the banks table");
 
     if (!hasAllowCondition &&
-        !executeFixed(connection, "ALTER TABLE banks ADD COLUMN allow_condition TEXT NOT NULL DEFAULT ''"))
+        !executeFixed(*connection, "ALTER TABLE banks ADD COLUMN allow_condition TEXT NOT NULL DEFAULT ''"))
         return fail_("Unable to upgrade the banks table");
 
     return upgradeToLastingIds_();
@@ -185,8 +241,8 @@ bool PresetManager::hasLastingIds_()
 {
     for (const auto& table : kTables)
     {
-        _ScopedStatement statement(connection,
-                                   "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        ScopedStatement statement(*connection,
+                                  "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
         statement.bindText(1, table.name);
         if (!statement.step() || !statement.getText(0).containsIgnoreCase("AUTOINCREMENT"))
             return false;
@@ -199,10 +255,10 @@ bool PresetManager::upgradeToLastingIds_()
     // Older files reuse the highest deleted id. Each table is copied into one created with
     // AUTOINCREMENT; the columns, rows and ids stay as they are, so older versions still read it.
     // The foreign keys stay off while the tables are swapped (they are switched on after opening).
-    if (!executeFixed(connection, "PRAGMA foreign_keys = 0"))
+    if (!executeFixed(*connection, "PRAGMA foreign_keys = 0"))
         return fail_("Unable to upgrade the preset database");
 
-    _ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(*connection, true);
     if (!transaction.isActive())
         return fail_("Unable to upgrade the preset database", transaction);
 
@@ -221,7 +277,7 @@ bool PresetManager::upgradeToLastingIds_()
             "ALTER TABLE " + name + "_new RENAME TO " + name,
         };
         for (const auto& step : steps)
-            if (!executeFixed(connection, step.toRawUTF8()))
+            if (!executeFixed(*connection, step.toRawUTF8()))
                 return fail_("Unable to upgrade the preset database");
     }
 
@@ -232,7 +288,7 @@ bool PresetManager::repairFixedSizeBanks_()
 {
     std::vector<juce::int64> bankIds;
     {
-        _ScopedStatement banks(connection, "SELECT bankid FROM banks");
+        ScopedStatement banks(*connection, "SELECT bankid FROM banks");
         while (banks.step())
             bankIds.push_back(banks.getInt64(0));
         if (banks.failed())
@@ -244,8 +300,8 @@ bool PresetManager::repairFixedSizeBanks_()
 
     for (const auto bankId : bankIds)
     {
-        _ScopedStatement rows(connection,
-                              "SELECT presetid, presetindex, contentid FROM presets WHERE bankid = ?1");
+        ScopedStatement rows(*connection,
+                             "SELECT presetid, presetindex, contentid FROM presets WHERE bankid = ?1");
         rows.bindInt64(1, bankId);
         std::vector<bool> seen((size_t)presetsPerBank, false);
 
@@ -272,7 +328,7 @@ bool PresetManager::repairFixedSizeBanks_()
         return fail_("The preset database has misplaced or missing slots and is open read-only", false);
 
     // One transaction, so a failed repair leaves every row where it was.
-    _ScopedTransaction transaction(connection, true);
+    ScopedTransaction transaction(*connection, true);
     bool ok = transaction.isActive();
     for (const auto& [bankId, index] : missingSlots)
         ok = ok && insertPresetRow(bankId, index, {}, 0, 0) != 0;
@@ -293,8 +349,8 @@ void PresetManager::close(bool notify)
     if (connection == nullptr)
         return;
 
-    sqlite3_close(connection);
-    connection = nullptr;
+    connection.reset();
+    openedIdentity.reset();
 
     if (notify)
     {
@@ -306,33 +362,24 @@ void PresetManager::close(bool notify)
 bool PresetManager::reloadCache()
 {
     const juce::ScopedWriteLock sl(lock);
-    if (connection == nullptr)
-        return false;
-
-    Cache fresh;
-    if (!readCache_(fresh))
-        return false;
-
-    installCache_(std::move(fresh));
-    return true;
+    return connection != nullptr && rereadCache_();
 }
 
 bool PresetManager::reloadIfChangedElsewhere()
 {
     const juce::ScopedWriteLock sl(lock);
-    if (connection == nullptr || readDataVersion_() == cacheDataVersion)
-        return false;
+    if (isFileReplaced_())
+    {
+        reopenReplacedFile_("The presets were read again");
+        return true;
+    }
 
-    Cache fresh;
-    if (!readCache_(fresh))
-        return false;
-    installCache_(std::move(fresh));
-    return true;
+    return connection != nullptr && readDataVersion_() != cache.dataVersion && rereadCache_();
 }
 
 juce::int64 PresetManager::readDataVersion_() const
 {
-    _ScopedStatement statement(connection, "PRAGMA data_version");
+    ScopedStatement statement(*connection, "PRAGMA data_version");
     return statement.step() ? statement.getInt64(0) : -1;
 }
 
@@ -340,17 +387,17 @@ bool PresetManager::readCache_(Cache& fresh)
 {
     // Inside a change the reading sees its uncommitted rows; otherwise a read transaction makes the
     // bank count and the bank rows one snapshot, even while another process writes the file.
-    std::optional<_ScopedTransaction> readTransaction;
-    if (sqlite3_get_autocommit(connection) != 0)
+    std::optional<ScopedTransaction> readTransaction;
+    if (sqlite3_get_autocommit(*connection) != 0)
     {
-        readTransaction.emplace(connection);
+        readTransaction.emplace(*connection);
         if (!readTransaction->isActive())
             return fail_("Unable to read the preset database");
     }
 
     juce::int64 numBanks = 0;
     {
-        _ScopedStatement count(connection, "SELECT COUNT(1) FROM banks");
+        ScopedStatement count(*connection, "SELECT COUNT(1) FROM banks");
         if (!count.step())
             return fail_("Unable to count the banks");
         numBanks = count.getInt64(0);
@@ -361,7 +408,7 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> renumbering;
     {
-        _ScopedStatement banks(connection, "SELECT bankid, bankindex, name, created_with_version_code, "
+        ScopedStatement banks(*connection, "SELECT bankid, bankindex, name, created_with_version_code, "
                                            "allow_condition FROM banks ORDER BY bankindex, bankid");
         int position = 0;
         while (banks.step())
@@ -397,7 +444,7 @@ bool PresetManager::readCache_(Cache& fresh)
 
     std::vector<std::pair<juce::int64, int>> slotRenumbering;
     {
-        _ScopedStatement presets(connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
+        ScopedStatement presets(*connection, "SELECT presetid, bankid, presetindex, name, contentid, flag, "
                                              "typeof(presetindex) = 'integer' FROM presets ORDER BY bankid, "
                                              "presetindex, presetid");
         while (presets.step())
@@ -454,14 +501,21 @@ bool PresetManager::readCache_(Cache& fresh)
 
 void PresetManager::installCache_(Cache&& fresh)
 {
-    cacheDataVersion = fresh.dataVersion;
-    bankRecords = std::move(fresh.bankRecords);
-    presetRecords = std::move(fresh.presetRecords);
-    bankIdByIndex = std::move(fresh.bankIdByIndex);
+    cache = std::move(fresh);
     updateBanksAvailability();
 }
 
-bool PresetManager::change_(const char* what, const std::function<bool()>& writeRows)
+bool PresetManager::rereadCache_()
+{
+    Cache fresh;
+    if (!readCache_(fresh))
+        return false;
+
+    installCache_(std::move(fresh));
+    return true;
+}
+
+bool PresetManager::change_(const char* what, const std::function<Writes()>& writeRows)
 {
     // A read found the file damaged: nothing more is written into it.
     if (damageFoundByRead)
@@ -472,28 +526,29 @@ bool PresetManager::change_(const char* what, const std::function<bool()>& write
         return false;
     }
 
+    if (isFileReplaced_())
+        return reopenReplacedFile_(juce::String("Unable to ") + what);
+
     const bool changed = changeSteps_(what, writeRows);
     if (!changed && isDatabaseDamaged())
         closeDamaged_();
     return changed;
 }
 
-bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& writeRows)
+bool PresetManager::changeSteps_(const char* what, const std::function<Writes()>& writeRows)
 {
-    claimFailed = false;
-    Cache fresh;
     {
-        _ScopedTransaction transaction(connection, true);
+        ScopedTransaction transaction(*connection, true);
         if (!transaction.isActive())
             return fail_(juce::String("Unable to begin a transaction to ") + what, transaction);
 
-        if (!writeRows())
+        const auto writes = writeRows();
+        if (writes == Writes::failed)
+            return fail_(juce::String("Unable to ") + what);
+
+        if (writes == Writes::done)
         {
-            if (!claimFailed)
-                return fail_(juce::String("Unable to ") + what);
-        }
-        else
-        {
+            Cache fresh;
             if (!readCache_(fresh))
                 return false;
             if (!transaction.commit())
@@ -506,9 +561,7 @@ bool PresetManager::changeSteps_(const char* what, const std::function<bool()>& 
 
     // The rows are not what the cache says: another process changed the file. Nothing was
     // written; the cache is read again so the caller sees the database as it is.
-    claimFailed = false;
-    if (readCache_(fresh))
-        installCache_(std::move(fresh));
+    rereadCache_();
     return fail_(juce::String("Unable to ") + what + ": another program changed the preset database", false);
 }
 
@@ -522,49 +575,42 @@ void PresetManager::closeDamaged_()
     lastErrorCode = code;
 }
 
-bool PresetManager::claimSlotRow_(const Slot& slot)
+PresetManager::Writes PresetManager::claimSlotRow_(const Slot& slot)
 {
     // The whole row the cache saw: ids are never reused, and the content id, name and flag tell
     // a row another process overwrote, renamed or flagged since.
-    _ScopedStatement statement(
-        connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
+    ScopedStatement statement(
+        *connection, "SELECT bankid, presetindex, contentid, name, flag FROM presets WHERE presetid = ?1");
     if (!statement.bindInt64(1, slot.presetId))
-        return false;
+        return Writes::failed;
 
     if (!statement.step())
-    {
-        claimFailed = claimFailed || !statement.failed();
-        return false;
-    }
+        return statement.failed() ? Writes::failed : Writes::conflict;
 
     const auto contentId = statement.isNull(2) ? 0 : juce::jmax((juce::int64)0, statement.getInt64(2));
     const bool same = statement.getInt64(0) == slot.bankId && statement.getInt64(1) == slot.index &&
                       contentId == slot.record->contentId &&
                       (contentId == 0 || (statement.getText(3) == slot.record->name &&
                                           statement.getInt(4) == slot.record->flag));
-    claimFailed = claimFailed || !same;
-    return same;
+    return same ? Writes::done : Writes::conflict;
 }
 
-bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
+PresetManager::Writes PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAllSlots)
 {
-    const auto found = bankRecords.find(bankId);
-    if (found == bankRecords.end())
-        return false;
+    const auto found = cache.bankRecords.find(bankId);
+    if (found == cache.bankRecords.end())
+        return Writes::failed;
     const auto& record = found->second;
 
-    _ScopedStatement statement(connection,
-                               "SELECT bankindex, name, created_with_version_code, allow_condition, "
-                               "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
-                               "WHERE bankid = ?1");
+    ScopedStatement statement(*connection,
+                              "SELECT bankindex, name, created_with_version_code, allow_condition, "
+                              "(SELECT COUNT(1) FROM presets WHERE bankid = ?1) FROM banks "
+                              "WHERE bankid = ?1");
     if (!statement.bindInt64(1, bankId))
-        return false;
+        return Writes::failed;
 
     if (!statement.step())
-    {
-        claimFailed = claimFailed || !statement.failed();
-        return false;
-    }
+        return statement.failed() ? Writes::failed : Writes::conflict;
 
     // With all slots, the bank must also hold no row the cache has not seen (one another process
     // added), since the change positions or removes them all.
@@ -572,8 +618,7 @@ bool PresetManager::claimBankRow_(juce::int64 bankId, int position, bool withAll
                       statement.getInt(2) == record.createdWithVersionCode &&
                       statement.getText(3) == record.allowCondition &&
                       (!withAllSlots || statement.getInt64(4) == (juce::int64)record.presetIds.size());
-    claimFailed = claimFailed || !same;
-    return same;
+    return same ? Writes::done : Writes::conflict;
 }
 
 bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
@@ -583,14 +628,14 @@ bool PresetManager::fail_(const juce::String& what, bool reportedBySqlite)
 
     if (reportedBySqlite && connection != nullptr)
     {
-        lastErrorCode = sqlite3_errcode(connection) & 0xff;
+        lastErrorCode = sqlite3_errcode(*connection) & 0xff;
         if (lastErrorCode != SQLITE_OK)
-            lastError << " (" << sqlite3_errmsg(connection) << ")";
+            lastError << " (" << sqlite3_errmsg(*connection) << ")";
     }
     return false;
 }
 
-bool PresetManager::fail_(const juce::String& what, const _ScopedTransaction& transaction)
+bool PresetManager::fail_(const juce::String& what, const ScopedTransaction& transaction)
 {
     if (transaction.getFailureCode() == SQLITE_OK)
         return fail_(what);
@@ -626,12 +671,16 @@ bool PresetManager::isDatabaseDamaged() const
     return isDamage(lastErrorCode) || damageFoundByRead;
 }
 
-bool PresetManager::hasColumn(sqlite3* db, const char* table, const char* column)
+bool PresetManager::isDatabaseLocked() const
 {
-    _ScopedStatement statement(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
-    statement.bindText(1, table);
-    statement.bindText(2, column);
-    return statement.step();
+    const juce::ScopedReadLock sl(lock);
+    return isLock(lastErrorCode);
+}
+
+bool PresetManager::isDatabaseReadOnly() const
+{
+    const juce::ScopedReadLock sl(lock);
+    return (connection != nullptr && !writable) || lastErrorCode == SQLITE_READONLY;
 }
 
 int PresetManager::getUserVersion()
@@ -648,7 +697,10 @@ int PresetManager::getUserVersion()
 int PresetManager::readUserVersion()
 {
     const juce::ScopedReadLock sl(lock);
-    _ScopedStatement statement(connection, "PRAGMA user_version;");
+    if (connection == nullptr)
+        return -1;
+
+    ScopedStatement statement(*connection, "PRAGMA user_version;");
 
     int version = -1;
     bool read = false;
@@ -673,7 +725,7 @@ bool PresetManager::setUserVersion(int version)
 
     // A pragma takes no bound parameter; the text is made from an integer only.
     const auto sql = "PRAGMA user_version = " + juce::String(version);
-    return executeFixed(connection, sql.toRawUTF8());
+    return executeFixed(*connection, sql.toRawUTF8());
 }
 
 bool PresetManager::copyDatabaseTo(const juce::File& file)
@@ -687,7 +739,7 @@ bool PresetManager::copyDatabaseTo(const juce::File& file)
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result == SQLITE_OK)
     {
-        if (auto* backup = sqlite3_backup_init(destination, "main", connection, "main"))
+        if (auto* backup = sqlite3_backup_init(destination, "main", *connection, "main"))
         {
             sqlite3_backup_step(backup, -1);
             sqlite3_backup_finish(backup);

@@ -2,7 +2,9 @@
 // factory merge built on them. Elements come from files and the clipboard, so nothing in them is
 // trusted: every attribute is checked and slot indices are bounded before any row is written.
 
+#include "vj/presets/PresetDatabaseConnection.h"
 #include "vj/presets/PresetManager.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/PresetStateBlob.h"
 
 #include "vj/core/base/Base64.h"
@@ -127,8 +129,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXmlById(juce::int64 bankI
 
 std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, bool inlineContent) const
 {
-    const auto found = bankRecords.find(bankId);
-    if (connection == nullptr || found == bankRecords.end())
+    const auto found = cache.bankRecords.find(bankId);
+    if (connection == nullptr || found == cache.bankRecords.end())
         return nullptr;
 
     const auto& record = found->second;
@@ -141,8 +143,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::bankToXml_(juce::int64 bankId, 
 
     for (size_t index = 0; index < record.presetIds.size(); ++index)
     {
-        const auto preset = presetRecords.find(record.presetIds[index]);
-        if (preset == presetRecords.end() || preset->second.contentId == 0)
+        const auto preset = cache.presetRecords.find(record.presetIds[index]);
+        if (preset == cache.presetRecords.end() || preset->second.contentId == 0)
             continue;
 
         PresetData data;
@@ -240,7 +242,8 @@ PresetManager::parsePresetXml(std::unique_ptr<juce::XmlElement> element, const j
         return std::nullopt;
 
     PresetData data;
-    data.name = element->getStringAttribute(kName);
+    data.name = PresetNames::cleanOr(element->getStringAttribute(kName),
+                                     PresetNames::cleanOr(nameHint, kUntitledName));
     data.flag = element->getIntAttribute(kFlag);
     data.productName = element->getStringAttribute(kProductName);
     if (data.productName != productName)
@@ -267,7 +270,8 @@ std::optional<PresetManager::BankData> PresetManager::parseBankXml(std::unique_p
         return std::nullopt;
 
     BankData data;
-    data.name = element->getStringAttribute(kName);
+    data.name = PresetNames::cleanOr(element->getStringAttribute(kName),
+                                     PresetNames::cleanOr(nameHint, kUntitledName));
     data.createdWithVersionCode = element->getIntAttribute(kCreatedWith, kVersionCode);
     data.allowCondition = element->getStringAttribute(kAllowCondition);
     data.productName = element->getStringAttribute(kProductName);
@@ -405,17 +409,33 @@ int PresetManager::mergeNewFactoryBanks(PresetManager& factory)
             banks.push_back(std::move(*data));
     }
 
-    const int firstPosition = (int)bankIdByIndex.size();
+    const int firstPosition = (int)cache.bankIdByIndex.size();
+    bool mergedElsewhere = false;
     const bool merged = change_("merge the factory banks",
                                 [&]
                                 {
+                                    // Read under the write lock: another process may have merged
+                                    // since this one read the version.
+                                    const int current = readUserVersion();
+                                    if (current < 0)
+                                        return Writes::failed;
+                                    mergedElsewhere = current != userVersion;
+                                    if (mergedElsewhere)
+                                        return Writes::done;
+
                                     for (size_t i = 0; i < banks.size(); ++i)
                                         if (!writeBankData_(firstPosition + (int)i, banks[i]))
-                                            return false;
-                                    return setUserVersion(kVersionCode);
+                                            return Writes::failed;
+                                    return writtenIf_(setUserVersion(kVersionCode));
                                 });
     if (!merged)
         return -1;
+
+    if (mergedElsewhere)
+    {
+        cachedUserVersion = -1;
+        return 0;
+    }
 
     cachedUserVersion = kVersionCode;
     for (int position = firstPosition; position < firstPosition + (int)banks.size(); ++position)

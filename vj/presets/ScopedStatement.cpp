@@ -5,7 +5,7 @@
 namespace vj
 {
 
-PresetManager::_ScopedStatement::_ScopedStatement(sqlite3* connection, const char* sql)
+ScopedStatement::ScopedStatement(sqlite3* connection, const char* sql)
 {
     resultCode =
         connection == nullptr ? SQLITE_MISUSE : sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
@@ -16,24 +16,24 @@ PresetManager::_ScopedStatement::_ScopedStatement(sqlite3* connection, const cha
     }
 }
 
-PresetManager::_ScopedStatement::~_ScopedStatement()
+ScopedStatement::~ScopedStatement()
 {
     sqlite3_finalize(statement);
 }
 
-bool PresetManager::_ScopedStatement::bindInt64(int parameter, juce::int64 value)
+bool ScopedStatement::bindInt64(int parameter, juce::int64 value)
 {
     return statement != nullptr && sqlite3_bind_int64(statement, parameter, value) == SQLITE_OK;
 }
 
-bool PresetManager::_ScopedStatement::bindText(int parameter, const juce::String& text)
+bool ScopedStatement::bindText(int parameter, const juce::String& text)
 {
     const auto utf8 = text.toRawUTF8();
     return statement != nullptr && sqlite3_bind_text(statement, parameter, utf8, (int)std::strlen(utf8),
                                                      SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool PresetManager::_ScopedStatement::bindBlob(int parameter, const juce::MemoryBlock& blob)
+bool ScopedStatement::bindBlob(int parameter, const juce::MemoryBlock& blob)
 {
     if (statement == nullptr)
         return false;
@@ -43,12 +43,12 @@ bool PresetManager::_ScopedStatement::bindBlob(int parameter, const juce::Memory
                                (sqlite3_uint64)blob.getSize(), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool PresetManager::_ScopedStatement::bindNull(int parameter)
+bool ScopedStatement::bindNull(int parameter)
 {
     return statement != nullptr && sqlite3_bind_null(statement, parameter) == SQLITE_OK;
 }
 
-bool PresetManager::_ScopedStatement::step()
+bool ScopedStatement::step()
 {
     if (statement == nullptr)
         return false;
@@ -57,7 +57,7 @@ bool PresetManager::_ScopedStatement::step()
     return resultCode == SQLITE_ROW;
 }
 
-bool PresetManager::_ScopedStatement::execute()
+bool ScopedStatement::execute()
 {
     while (step())
     {
@@ -65,27 +65,27 @@ bool PresetManager::_ScopedStatement::execute()
     return !failed();
 }
 
-bool PresetManager::_ScopedStatement::failed() const
+bool ScopedStatement::failed() const
 {
     return statement == nullptr || (resultCode != SQLITE_ROW && resultCode != SQLITE_DONE);
 }
 
-int PresetManager::_ScopedStatement::getInt(int column) const
+int ScopedStatement::getInt(int column) const
 {
     return sqlite3_column_int(statement, column);
 }
 
-juce::int64 PresetManager::_ScopedStatement::getInt64(int column) const
+juce::int64 ScopedStatement::getInt64(int column) const
 {
     return sqlite3_column_int64(statement, column);
 }
 
-bool PresetManager::_ScopedStatement::isNull(int column) const
+bool ScopedStatement::isNull(int column) const
 {
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 
-juce::String PresetManager::_ScopedStatement::getText(int column) const
+juce::String ScopedStatement::getText(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int numBytes = sqlite3_column_bytes(statement, column);
@@ -105,7 +105,7 @@ juce::String PresetManager::_ScopedStatement::getText(int column) const
     return latin1;
 }
 
-void PresetManager::_ScopedStatement::getBlob(juce::MemoryBlock& block) const
+void ScopedStatement::getBlob(juce::MemoryBlock& block) const
 {
     const void* data = sqlite3_column_blob(statement, 0);
     const int numBytes = sqlite3_column_bytes(statement, 0);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "vj/presets/PresetManager.h"
+#include <juce_core/juce_core.h>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vj
@@ -13,14 +14,14 @@ namespace vj
     `step` answers whether a row is available; after the rows, `failed` tells an error from the end
     of the rows, so every caller can check the statement's result.
 */
-class PresetManager::_ScopedStatement
+class ScopedStatement
 {
 public:
-    _ScopedStatement(sqlite3* connection, const char* sql);
-    ~_ScopedStatement();
+    ScopedStatement(sqlite3* connection, const char* sql);
+    ~ScopedStatement();
 
-    _ScopedStatement(const _ScopedStatement&) = delete;
-    _ScopedStatement& operator=(const _ScopedStatement&) = delete;
+    ScopedStatement(const ScopedStatement&) = delete;
+    ScopedStatement& operator=(const ScopedStatement&) = delete;
 
     bool isValid() const { return statement != nullptr; }
 

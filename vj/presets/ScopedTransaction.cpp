@@ -15,19 +15,19 @@ juce::CriticalSection& transactionSection()
 }
 } // namespace
 
-_ScopedTransaction::_ScopedTransaction(sqlite3* connectionToUse, bool immediate) : connection(connectionToUse)
+ScopedTransaction::ScopedTransaction(sqlite3* connectionToUse, bool immediate) : connection(connectionToUse)
 {
     if (connection != nullptr)
         active = execute_(immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION");
 }
 
-_ScopedTransaction::~_ScopedTransaction()
+ScopedTransaction::~ScopedTransaction()
 {
     if (active)
         rollback_();
 }
 
-bool _ScopedTransaction::commit()
+bool ScopedTransaction::commit()
 {
     if (!active)
         return false;
@@ -42,7 +42,7 @@ bool _ScopedTransaction::commit()
     return false;
 }
 
-bool _ScopedTransaction::execute_(const char* sql)
+bool ScopedTransaction::execute_(const char* sql)
 {
     const juce::ScopedLock sl(transactionSection());
     if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -53,7 +53,7 @@ bool _ScopedTransaction::execute_(const char* sql)
     return false;
 }
 
-void _ScopedTransaction::rollback_()
+void ScopedTransaction::rollback_()
 {
     active = false;
 

@@ -17,14 +17,14 @@ namespace vj
     under one critical section shared by every connection of the process; the statements between them
     do not. Transactions are never nested.
 */
-class _ScopedTransaction
+class ScopedTransaction
 {
 public:
-    explicit _ScopedTransaction(sqlite3* connection, bool immediate = false);
-    ~_ScopedTransaction();
+    explicit ScopedTransaction(sqlite3* connection, bool immediate = false);
+    ~ScopedTransaction();
 
-    _ScopedTransaction(const _ScopedTransaction&) = delete;
-    _ScopedTransaction& operator=(const _ScopedTransaction&) = delete;
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
 
     /** True while the transaction has begun and is neither committed nor rolled back. */
     bool isActive() const { return active; }

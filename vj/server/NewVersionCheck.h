@@ -28,7 +28,8 @@ public:
     static constexpr const char* threadName = "newVersionCheck";
     /** Stopping the run waits for it to end and never kills it: every wait of the run (the
         server call, the changelog download) ends within BoundedHttpRequest::pollIntervalMs of
-        the exit request, and each is bounded in time besides. */
+        the exit request, and each is bounded in time besides; the record is read only when it
+        is a regular file, so a named pipe in its place never blocks the run. */
     static constexpr int stopTimeoutMs = -1;
 
     /** Message thread. */

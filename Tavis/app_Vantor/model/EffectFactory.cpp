@@ -11,7 +11,7 @@ std::unique_ptr<TEffect> createEffect(int typeId)
     case VantorDSP::kTypeId:
         return VantorDSP::create();
     default:
-        return createLibraryModel(typeId);
+        return createUnguardedLibraryModel(typeId);
     }
 }
 

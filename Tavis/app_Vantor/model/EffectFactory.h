@@ -11,7 +11,8 @@
 // knows nothing of the product; an id neither knows yields no model and no
 // table.
 
-/** A new model of the given type, or null for an unknown id. */
+/** A new model of the given type, or null for an unknown id. A library model comes without the library's
+    guard: the product drives every model through a TPublicEffect, which guards it. */
 std::unique_ptr<TEffect> createEffect(int typeId);
 
 /** The parameter table of the given type, or null for an unknown id. */

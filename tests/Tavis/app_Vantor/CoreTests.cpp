@@ -3,6 +3,7 @@
 #include "Tavis/app_Vantor/Setup.h"
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
+#include "vj/core/StateBlob.h"
 #include "vj/gui/box/BoxRegistration.h"
 #include "vj/presets/PresetManager.h"
 
@@ -112,6 +113,75 @@ TEST_F(ProductTest, InitialStateFileGivesEveryNewInstanceItsStart)
     ASSERT_TRUE(initialState.deleteFile());
     createProcessor();
     EXPECT_TRUE(initialState.hasIdenticalContentTo(userFolder().getChildFile("default.bin")));
+}
+
+/** The state blob with every "user_value" of the named parameter replaced by the text. */
+juce::MemoryBlock withUserValue(const juce::MemoryBlock& state, const juce::String& name,
+                                const juce::String& text)
+{
+    auto element = vj::StateBlob::read(state.getData(), state.getSize(), false).element;
+    std::function<void(juce::XmlElement&)> replace = [&](juce::XmlElement& e)
+    {
+        if (e.getStringAttribute("name") == name && e.hasAttribute("user_value"))
+            e.setAttribute("user_value", text);
+        for (auto* child : e.getChildIterator())
+            replace(*child);
+    };
+    if (element != nullptr)
+        replace(*element);
+    juce::MemoryBlock changed;
+    if (element != nullptr)
+        vj::StateBlob::write(*element, changed);
+    return changed;
+}
+
+TEST_F(ProductTest, AThresholdThatIsNotAFiniteNumberInAHostStateOrTheInitialStateKeepsItsDefault)
+{
+    for (const auto* text : {"nan", "-inf", "1e400"})
+    {
+        SCOPED_TRACE(text);
+        juce::MemoryBlock state;
+        {
+            auto processor = createProcessor();
+            auto* core = coreOf(*processor);
+            const auto defaultValue =
+                core->getSetup()->findParameter(threshold, false)->getDefaultNormalised();
+            core->setParameterNormalised(threshold, 0.9f, true);
+            processor->getStateInformation(state);
+            state = withUserValue(state, "threshold", text);
+            ASSERT_FALSE(state.isEmpty());
+
+            core->setParameterNormalised(threshold, 0.2f, true);
+            processor->setStateInformation(state.getData(), (int)state.getSize());
+            EXPECT_NEAR(core->getParameterNormalised(threshold), defaultValue, 1e-5);
+
+            ASSERT_TRUE(core->getInitialStateFile().replaceWithData(state.getData(), state.getSize()));
+        }
+
+        auto processor = createProcessor();
+        auto* core = coreOf(*processor);
+        EXPECT_NEAR(core->getParameterNormalised(threshold),
+                    core->getSetup()->findParameter(threshold, false)->getDefaultNormalised(), 1e-5);
+    }
+}
+
+TEST_F(ProductTest, AHostStateAtEveryBoundStaysFarBelowTheStateSizeBoundAndLoads)
+{
+    auto processor = createProcessor();
+    auto* core = coreOf(*processor);
+    // The longest text a note keeps, of characters that each need a character reference.
+    const auto text = juce::String::repeatedString(juce::String::charToString((juce::juce_wchar)0x1f3b8),
+                                                   Scribble::kMaxTextLength);
+    for (int i = 0; i < Scribble::kMaxCount; ++i)
+        ASSERT_GT(core->addScribble(text, {-Scribble::kMaxCoordinate, -Scribble::kMaxCoordinate}, 41.99f), 0);
+
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    EXPECT_LT(state.getSize() * 10, vj::StateBlob::kMaxBytes) << state.getSize() << " bytes";
+
+    auto other = createProcessor();
+    other->setStateInformation(state.getData(), (int)state.getSize());
+    EXPECT_EQ((int)coreOf(*other)->getTavisSetup().getScribbles().size(), Scribble::kMaxCount);
 }
 
 TEST_F(ProductTest, WritingAStateFileOverAFolderFails)

@@ -99,8 +99,11 @@ TEST_F(EngineParameters, StoredValuesAreLimitedToTheRangeOfTheConversion)
         float value;
         float normalised;
     };
-    const Case cases[] = {
-        {"-12", -12.0f, 0.8f}, {"24", 0.0f, 1.0f}, {"-1e9", -60.0f, 0.0f}, {"nan", 0.0f, 1.0f}};
+    const Case cases[] = {{"-12", -12.0f, 0.8f},
+                          {"24", 0.0f, 1.0f},
+                          {"-1e9", -60.0f, 0.0f},
+                          {"nan", -30.0f, 0.5f},
+                          {"-inf", -30.0f, 0.5f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.stored);
@@ -228,6 +231,15 @@ TEST_F(EngineParameters, SyncableReaderLimitsStoredValues)
     EXPECT_EQ(p.getFreeValue().getValue(), 0.0f);
     EXPECT_EQ(p.getSyncedValue().getIndex(), 2);
     EXPECT_TRUE(p.isSynced());
+
+    // Numbers that are not finite keep each sub-parameter's default.
+    EXPECT_EQ(
+        p.readXml(*parseXml(
+            R"(<parameter name="rate" unsynced_user_value="nan" synced_user_value="inf" sync_user_value="-nan"/>)")),
+        "");
+    EXPECT_EQ(p.getFreeValue().getValue(), -30.0f);
+    EXPECT_EQ(p.getSyncedValue().getIndex(), 1);
+    EXPECT_FALSE(p.isSynced());
 }
 
 } // namespace vj::test

@@ -175,18 +175,22 @@ TEST_F(ParameterFixture, ReaderErrorsLeaveTheValueUnchanged)
     }
 }
 
-TEST_F(ParameterFixture, StoredNumbersThatAreNotFiniteReadAsZero)
+TEST_F(ParameterFixture, StoredNumbersThatAreNotFiniteKeepTheDefault)
 {
     auto& level = attach(PluginCatalog::newFloatParameter(-1, "level", "Level", 3.0f, {}, {}));
-    for (const char* text : {"abc", "nan", "inf", "-inf", "1e400"})
+    const std::pair<const char*, float> cases[] = {
+        {"nan", 3.0f},   {"-nan", 3.0f}, {"inf", 3.0f}, {"-inf", 3.0f},
+        {"1e400", 3.0f}, {"abc", 0.0f},  {"7.5", 7.5f},
+    };
+    for (const auto& [text, expected] : cases)
     {
         SCOPED_TRACE(text);
-        level.setValue(3.0f);
+        level.setValue(5.0f);
         juce::XmlElement element("parameter");
         element.setAttribute("name", "level");
         element.setAttribute("user_value", text);
         EXPECT_EQ(level.readXml(element), "");
-        EXPECT_EQ(level.getValue(), 0.0f);
+        EXPECT_EQ(level.getValue(), expected);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "CoreTestSupport.h"
+#include "NamedPipe.h"
 
 #include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
@@ -205,6 +206,46 @@ TEST_F(CoreStateTest, BadBlobsReportAnErrorAndChangeNothing)
     EXPECT_EQ(core->readState(random.getData(), random.getSize(), 0), "Invalid data");
 }
 
+TEST_F(CoreStateTest, StateLargerThanTheBoundIsRefusedBeforeItIsReadAndOneAtTheBoundLoads)
+{
+    core->setParameterValue(ref("offset"), 0.9f, true, nullptr);
+    const auto written = stateOf(*core, PluginCore::kHostState);
+    const auto element = vj::StateBlob::read(written.getData(), written.getSize(), false).element;
+    ASSERT_NE(element, nullptr);
+
+    // A state of the given size in bytes, padded with an attribute the reader ignores.
+    const auto padded = [&element](size_t size)
+    {
+        auto copy = std::make_unique<juce::XmlElement>(*element);
+        copy->setAttribute("padding", "");
+        juce::MemoryBlock blob;
+        vj::StateBlob::write(*copy, blob);
+        copy->setAttribute("padding", juce::String::repeatedString("x", (int)(size - blob.getSize())));
+        vj::StateBlob::write(*copy, blob);
+        return blob;
+    };
+
+    for (const auto size : {vj::StateBlob::kMaxBytes + 1, vj::StateBlob::kMaxBytes})
+    {
+        core->setParameterValue(ref("offset"), 0.4f, true, nullptr);
+        const auto before = Snapshot::of(*core);
+        const auto blob = padded(size);
+        ASSERT_EQ(blob.getSize(), size);
+
+        const auto error = core->readState(blob.getData(), blob.getSize(), PluginCore::kHostState);
+        if (size > vj::StateBlob::kMaxBytes)
+        {
+            EXPECT_EQ(error, "Invalid data (it is larger than 4 MB)");
+            EXPECT_TRUE(Snapshot::of(*core) == before);
+        }
+        else
+        {
+            EXPECT_EQ(error, "");
+            EXPECT_FLOAT_EQ(core->getParameterValue(ref("offset")), 0.9f);
+        }
+    }
+}
+
 TEST_F(CoreStateTest, EmptyAndNoDataBlobsLoadNothing)
 {
     core->setParameterValue(ref("offset"), 0.4f, true, nullptr);
@@ -324,7 +365,18 @@ TEST_F(StateFileTest, UnusableFilesGiveTheirErrorTexts)
               "Cannot load from \"" + path + "\" because it does not exist");
     ASSERT_TRUE(file().create());
     EXPECT_EQ(core->loadStateFromFile(file(), "1"), "Cannot load from \"" + path + "\" because it is empty");
+    ASSERT_TRUE(file().replaceWithText(juce::String::repeatedString("x", (int)vj::StateBlob::kMaxBytes + 1)));
+    EXPECT_EQ(core->loadStateFromFile(file(), "1"),
+              "Cannot load from \"" + path + "\" because it is larger than 4 MB");
     file().deleteFile();
+    {
+        const NamedPipe pipe(file());
+        ASSERT_TRUE(pipe.wasCreated());
+        juce::String error;
+        EXPECT_TRUE(pipe.returnsWithin(10000, [&] { error = core->loadStateFromFile(file(), "1"); }));
+        EXPECT_EQ(error, "Cannot load from \"" + path + "\" because it is not a regular file");
+        file().deleteFile();
+    }
     ASSERT_TRUE(file().createDirectory());
     EXPECT_EQ(core->loadStateFromFile(file(), "1"),
               "Cannot load from \"" + path + "\" because it is a directory");

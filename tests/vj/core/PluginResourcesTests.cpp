@@ -1,11 +1,17 @@
 #include "vj/core/PluginResources.h"
 
 #include "vj/core/PreferencesSet.h"
+#include "vj/core/base/ComponentUtilities.h"
 #include "vj/core/base/Folders.h"
+#include "vj/core/base/RegularFileReader.h"
 #include "vj/presets/PresetManager.h"
+
+#include "NamedPipe.h"
+#include "WithoutDisplay.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 namespace
 {
@@ -156,6 +162,35 @@ TEST_F(PluginResourcesTest, UserFolderBlockedByAFileFailsAndKeepsTheFile)
     EXPECT_EQ(userFolder().loadFileAsString(), "user data");
 }
 
+TEST_F(PluginResourcesTest, WithoutADisplayAFileInPlaceOfTheUserFolderFailsWithoutAsking)
+{
+    if (vj::test::rerunWithoutDisplay())
+        return;
+
+    ASSERT_FALSE(vj::hasDisplay());
+    ASSERT_TRUE(userFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE(userFolder().replaceWithText("user data"));
+    EXPECT_EQ(PluginResources::install(make()), nullptr);
+    EXPECT_EQ(PluginResources::getInitialisationError(),
+              "Unable to create or access this folder:\n" + userFolder().getFullPathName());
+    EXPECT_EQ(userFolder().loadFileAsString(), "user data");
+}
+
+TEST_F(PluginResourcesTest, PreferencesFileThatIsANamedPipeIsKeptAsideAndDefaultsApply)
+{
+    const auto preferences = userFolder().getChildFile("preferences.xml");
+    const vj::test::NamedPipe pipe(preferences);
+    ASSERT_TRUE(pipe.wasCreated());
+
+    std::unique_ptr<PluginResources> resources;
+    EXPECT_TRUE(pipe.returnsWithin(20000, [&] { resources.reset(PluginResources::install(make())); }));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(
+        static_cast<bool>(resources->getPreferences()->getValue(vj::PreferencesSet::kConfirmLosingChanges)));
+    EXPECT_TRUE(vj::RegularFileReader::isRegularFile(preferences));
+    EXPECT_TRUE(preferences.getSiblingFile("preferences.xml.refused").exists());
+}
+
 TEST_F(PluginResourcesTest, EmptyUserDatabaseIsRestoredFromTheFactoryDatabase)
 {
     const auto factory = installFolder().getChildFile("factory-presets.db");
@@ -290,15 +325,117 @@ TEST_F(PluginResourcesTest, AUserDatabaseLockedByAnotherProcessIsOpenedOnceTheLo
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    // Neither the opening nor its retries wait for the lock on the message thread.
+    const auto started = juce::Time::getMillisecondCounter();
     std::unique_ptr<PluginResources> resources(PluginResources::install(make()));
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started,
+              (juce::uint32)vj::PresetManager::kLockWaitMs / 2);
     ASSERT_NE(resources, nullptr);
     auto* presets = resources->getPresetManager();
     ASSERT_FALSE(presets->isOpen());
     EXPECT_FALSE(presets->isDatabaseDamaged());
+    EXPECT_TRUE(presets->isDatabaseLocked());
+
+    juce::uint32 longestStall = 0;
+    for (auto last = juce::Time::getMillisecondCounter(), end = last + 3500; last < end;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        const auto now = juce::Time::getMillisecondCounter();
+        longestStall = juce::jmax(longestStall, now - last);
+        last = now;
+    }
+    EXPECT_LT(longestStall, (juce::uint32)vj::PresetManager::kLockWaitMs / 2);
+    EXPECT_FALSE(presets->isOpen());
 
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     for (int waited = 0; waited < 10000 && !presets->isOpen(); waited += 100)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_TRUE(presets->isOpen()) << presets->getLastError();
+}
+
+TEST_F(PluginResourcesTest, AUserDatabaseMadeWhileTheFactoryCopyFailedGetsTheFactoryPresetsAtALaterStart)
+{
+    // The first start finds no factory database to copy.
+    const auto settings = PluginResources::Settings().setRestoreUserDatabase(true).setPresetsPerBank(0);
+    {
+        std::unique_ptr<PluginResources> resources(PluginResources::install(make(settings)));
+        ASSERT_NE(resources, nullptr);
+        ASSERT_TRUE(resources->getPresetManager()->isOpen());
+        EXPECT_EQ(resources->getPresetManager()->getNumBanks(), 0);
+    }
+
+    const auto factory = installFolder().getChildFile("factory-presets.db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(factory));
+    {
+        vj::PresetManager writer("Tavi Vantor", 0, factory);
+        ASSERT_TRUE(writer.open(true));
+        ASSERT_TRUE(writer.insertBank(-1, "Factory", {}));
+    }
+
+    std::unique_ptr<PluginResources> resources(PluginResources::install(make(settings)));
+    ASSERT_NE(resources, nullptr);
+    auto* presets = resources->getPresetManager();
+    ASSERT_TRUE(presets->isOpen()) << presets->getLastError();
+    ASSERT_EQ(presets->getNumBanks(), 1);
+    EXPECT_EQ(presets->getBankName(0), "Factory");
+}
+
+namespace
+{
+/** Makes a file unwritable for as long as it lives: by its permissions, or, for a user whom
+    permissions do not stop, by a read-only bind mount of the file onto itself. */
+class UnwritableFile
+{
+public:
+    explicit UnwritableFile(const juce::File& fileToProtect) : file(fileToProtect)
+    {
+        const auto path = file.getFullPathName().toRawUTF8();
+        file.setReadOnly(true);
+        if (!file.hasWriteAccess())
+            return;
+        mounted = ::mount(path, path, nullptr, MS_BIND, nullptr) == 0;
+        if (mounted && ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            release();
+    }
+    ~UnwritableFile() { release(); }
+
+    bool isUnwritable() const { return mounted || !file.hasWriteAccess(); }
+
+private:
+    void release()
+    {
+        if (mounted)
+            ::umount2(file.getFullPathName().toRawUTF8(), MNT_DETACH);
+        mounted = false;
+        file.setReadOnly(false);
+    }
+
+    juce::File file;
+    bool mounted = false;
+};
+} // namespace
+
+TEST_F(PluginResourcesTest, AUserDatabaseThatCannotBeWrittenIsOpenedReadOnly)
+{
+    ASSERT_TRUE(userFolder().createDirectory());
+    const auto user = userFolder().getChildFile("presets.db");
+    ASSERT_TRUE(vj::PresetManager::createDatabase(user));
+    {
+        vj::PresetManager writer("Tavi Vantor", 0, user);
+        ASSERT_TRUE(writer.open(true));
+        ASSERT_TRUE(writer.insertBank(-1, "Mine", {}));
+    }
+    UnwritableFile unwritable(user);
+    if (!unwritable.isUnwritable())
+        GTEST_SKIP() << "no way to make a file unwritable for this user";
+
+    std::unique_ptr<PluginResources> resources(
+        PluginResources::install(make(PluginResources::Settings().setPresetsPerBank(0))));
+    ASSERT_NE(resources, nullptr);
+    auto* presets = resources->getPresetManager();
+    ASSERT_TRUE(presets->isOpen()) << presets->getLastError();
+    EXPECT_TRUE(presets->isDatabaseReadOnly());
+    EXPECT_EQ(presets->getBankName(0), "Mine");
+    EXPECT_FALSE(presets->renameBank(0, "Other"));
 }

@@ -114,6 +114,20 @@ TEST_F(PreferencesSetTest, SaveWritesJsonTextsAndLoadReadsThemBack)
     EXPECT_EQ(other.getValue(3).toString(), "C:\\Users\\x");
 }
 
+TEST_F(PreferencesSetTest, FolderNameWithAnEmojiComesBackIntactAfterSaveAndLoad)
+{
+    const auto folder = "/home/user/Takes " + juce::String::charToString((juce::juce_wchar)0x1f3b8) + " 2026";
+    prefs.setFile(file.getFile());
+    ASSERT_TRUE(prefs.setValue(3, folder, false, false));
+    ASSERT_TRUE(prefs.save());
+
+    vj::PreferencesSet other;
+    other.registerPreference(3, "lastFolder", "", false);
+    other.setFile(file.getFile());
+    other.load();
+    EXPECT_EQ(other.getValue(3).toString(), folder);
+}
+
 TEST_F(PreferencesSetTest, SaveWithoutFileFails)
 {
     EXPECT_FALSE(prefs.save());

@@ -131,18 +131,40 @@ TEST(LinearTerm, TextFormsListCoefficientsConstantAndSystem)
                                  "\nSolution:\na == 6\nb == 4\n");
 }
 
-TEST(LayoutGuides, RectanglesTruncateEachEdgeBeforeTakingSizes)
+TEST(LayoutGuides, RectanglesRoundEachEdgeToTheNearestPixelBeforeTakingSizes)
 {
     vj::LinearSystem system("s");
     vj::GuideRectangle r(system, "r");
     r.left.constrainEqual(1.7f);
     r.right.constrainEqual(10.2f);
-    r.top.constrainEqual(-2.5f);
-    r.bottom.constrainEqual(4.9f);
+    r.top.constrainEqual(-2.6f);
+    r.bottom.constrainEqual(4.4f);
     ASSERT_TRUE(system.solve());
-    EXPECT_EQ(r.toRectangle(), juce::Rectangle<int>(1, -2, 9, 6));
+    EXPECT_EQ(r.toRectangle(), juce::Rectangle<int>(2, -3, 8, 7));
     EXPECT_EQ(system.getVariableName(0), "r.left");
     EXPECT_EQ(system.getVariableName(3), "r.bottom");
+}
+
+TEST(LayoutGuides, EqualGapsComeOutOnWholePixels)
+{
+    vj::LinearSystem system("gaps");
+    vj::GuideRectangle area(system, "area"), a(system, "a"), b(system, "b"), c(system, "c");
+    area.left.constrainEqual(100.0f);
+    area.top.constrainEqual(200.0f);
+    for (const auto* r : {&a, &b, &c})
+        r->top.constrainEqual(area.top);
+    for (const auto* r : {&area, &a, &b, &c})
+        r->height().constrainEqual(40.0f);
+    a.width().constrainEqual(10.0f);
+    b.width().constrainEqual(20.0f);
+    c.width().constrainEqual(30.0f);
+    vj::makeEqualGaps({a, b, c}, area).constrainEqual(10.0f);
+    ASSERT_TRUE(system.solve());
+
+    EXPECT_EQ(area.toRectangle(), juce::Rectangle<int>(100, 200, 100, 40));
+    EXPECT_EQ(a.toRectangle(), juce::Rectangle<int>(110, 200, 10, 40));
+    EXPECT_EQ(b.toRectangle(), juce::Rectangle<int>(130, 200, 20, 40));
+    EXPECT_EQ(c.toRectangle(), juce::Rectangle<int>(160, 200, 30, 40));
 }
 
 TEST(LayoutGuides, EqualGapsOfNoRectanglesIsTheContainerWidth)

@@ -501,7 +501,7 @@ TEST_F(EditorContentTest, TheTapButtonShowsWhileThePointerIsOverItsParameter)
 /** A preset browser stand-in that records what the content tells it. */
 struct RecordingBrowser : PresetManagerView
 {
-    void selectPresetById(const juce::String& id) override { calls.add("select " + id); }
+    void selectSourcePreset() override { calls.add("select"); }
     void setLoadedPresetName(const juce::String& name) override { calls.add("name " + name); }
     void setDirtyIndicatorVisible(bool visible) override { calls.add(visible ? "dirty" : "clean"); }
     juce::String take()
@@ -520,12 +520,12 @@ TEST_F(EditorContentTest, APresetBrowserFollowsTheSourcePresetAndTheUnsavedChang
     core.setSourcePreset("Bank", "Lead", "42");
     core.setStateDirty(true, true);
     core.setStateDirty(false, true);
-    EXPECT_EQ(browser.take(), "select 42|name Lead|dirty|clean");
+    EXPECT_EQ(browser.take(), "select|name Lead|dirty|clean");
 
     const auto state = core.createStateXml(PluginCore::kPresetState);
     ASSERT_NE(state, nullptr);
     core.loadStateXml(*state, PluginCore::kPresetState);
-    EXPECT_TRUE(browser.take().endsWith("select 42|name Lead")) << "a loaded state";
+    EXPECT_TRUE(browser.take().endsWith("select|name Lead")) << "a loaded state";
     core.loadStateXml(*state, PluginCore::kUndoState);
     EXPECT_FALSE(browser.take().contains("select")) << "an undo step";
 

@@ -1,4 +1,5 @@
 #include "vj/presets/PresetDatabaseProblems.h"
+#include "vj/presets/UserDatabaseRestore.h"
 
 #include "PresetTestSupport.h"
 
@@ -190,4 +191,91 @@ TEST_F(DatabaseProblems, AUserDatabaseFoundDamagedAfterItsOpeningIsMovedAsideLik
               "Vireon for investigation:\n" +
                   moved.getFullPathName().toStdString() +
                   "\n\nRestart Tavi Vantor to rebuild a valid database");
+}
+
+TEST_F(DatabaseProblems, AUserDatabaseLockedByAnotherProgramIsToldAsBusyAndNeitherShownNorMoved)
+{
+    auto factory = openFactory();
+    ASSERT_TRUE(PresetManager::createDatabase(userFile));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(userFile.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    PresetManager user(kProduct, 0, userFile);
+    ASSERT_FALSE(user.open(true, 0));
+
+    EXPECT_EQ(report(factory.get(), &user), juce::File());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].second,
+              "The database of presets is in use by another program:\n" +
+                  userFile.getFullPathName().toStdString() +
+                  "\n\nTavi Vantor opens it as soon as that program releases it.");
+    EXPECT_TRUE(reporter.revealed.empty());
+    EXPECT_TRUE(userFile.existsAsFile());
+}
+
+TEST_F(DatabaseProblems, AUserDatabaseOpenReadOnlyIsToldOnce)
+{
+    auto factory = openFactory();
+    ASSERT_TRUE(PresetManager::createDatabase(userFile));
+    PresetManager user(kProduct, 0, userFile);
+    ASSERT_TRUE(user.open(false));
+
+    report(factory.get(), &user);
+    report(factory.get(), &user);
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].second,
+              "The database of presets is read-only: presets can be loaded, but none can be stored, renamed "
+              "or deleted.\n\nCheck the permissions of the following file and restart Tavi Vantor to change "
+              "presets:\n" +
+                  userFile.getFullPathName().toStdString());
+    EXPECT_TRUE(reporter.revealed.empty());
+    EXPECT_TRUE(user.isOpen());
+}
+
+TEST_F(DatabaseProblems, AFullDiskIsNamedAsTheReason)
+{
+    SmallDisk disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no permission to mount a small disk";
+    auto factory = openFactory();
+    const auto onDisk = disk.file("presets.db");
+    const auto folderPath = disk.get().getFullPathName().toStdString();
+
+    // No room for a new database.
+    disk.fillLeaving(20 * 1024);
+    {
+        PresetManager user(kProduct, 0, onDisk);
+        ASSERT_FALSE(user.open(true));
+        report(factory.get(), &user);
+    }
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].second,
+              "The database of presets cannot be created: the disk is full.\n\nFree "
+              "some space on the disk that holds the following folder and restart "
+              "Tavi Vantor:\n" +
+                  folderPath);
+
+    // Room for an empty fallback database, none for the factory presets.
+    disk.makeRoom();
+    disk.fillLeaving(48 * 1024);
+    ASSERT_EQ(UserDatabaseRestore::restore(folder.file("missing.db"), onDisk),
+              UserDatabaseRestore::Result::fallback);
+    PresetDatabaseProblems later;
+    {
+        PresetManager user(kProduct, 0, onDisk);
+        ASSERT_TRUE(user.open(true)) << user.getLastError();
+        later.report(factory.get(), &user, "Tavi Vantor", "Vireon", reporter);
+    }
+    ASSERT_EQ(reporter.problems.size(), 2u);
+    EXPECT_EQ(
+        reporter.problems[1].second,
+        "The factory presets could not be copied into the database of presets: the disk is full.\n\nFree "
+        "some space on the disk that holds the following folder and restart Tavi Vantor to copy them:\n" +
+            folderPath);
+    EXPECT_EQ(reporter.revealed, std::vector<juce::File>{disk.get()});
 }

@@ -2,6 +2,8 @@
 
 #include "vj/presets/PresetFileReader.h"
 
+#include "NamedPipe.h"
+
 namespace
 {
 using vj::PresetFileReader;
@@ -48,5 +50,18 @@ TEST(PresetFileReader, ReadsUpToItsBoundAndRefusesWhatIsLargerOrUnsafe)
             }
         }
     }
+}
+
+TEST(PresetFileReader, NamedPipeChosenAsAPresetFileIsRefusedWithoutBlocking)
+{
+    vj::test::TemporaryFolder folder;
+    const auto file = folder.file("pipe.vrp");
+    const vj::test::NamedPipe pipe(file);
+    ASSERT_TRUE(pipe.wasCreated());
+
+    vj::GuardedXmlReader::Result result;
+    EXPECT_TRUE(pipe.returnsWithin(10000, [&] { result = PresetFileReader::read(file); }));
+    EXPECT_EQ(result.element, nullptr);
+    EXPECT_EQ(result.error, "it is not a regular file");
 }
 } // namespace

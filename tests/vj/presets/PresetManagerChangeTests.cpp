@@ -145,7 +145,8 @@ TEST_F(PresetChanges, EmptySlotsRefuseNamesAndFlagsButTakeContent)
 
     ASSERT_TRUE(manager->setPresetContent(0, 0, bytes("blob")));
     EXPECT_FALSE(manager->isPresetEmpty(0, 0));
-    EXPECT_EQ(manager->getPresetName(0, 0), "");
+    EXPECT_EQ(manager->getPresetName(0, 0), PresetManager::kUntitledName)
+        << "its blank name under the name rule";
     EXPECT_EQ(manager->getPresetFlag(0, 0), 0);
 
     ASSERT_TRUE(manager->setPresetContent(0, 0, bytes("newer")));

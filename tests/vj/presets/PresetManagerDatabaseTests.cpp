@@ -419,3 +419,133 @@ TEST_F(PresetDatabase, DamageFoundAfterTheOpeningClosesTheManagerAndIsReportedAs
         manager.removeListener(&listener);
     }
 }
+
+TEST_F(PresetDatabase, AFileAnotherProgramKeepsLockedFailsTheOpeningAsLockedNotDamaged)
+{
+    createDatabase();
+    addBanks(*makeManager(0), {"A"});
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    PresetManager manager(kProduct, 0, file);
+    for (const bool writable : {true, false})
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE(manager.open(writable, 0));
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, (juce::uint32)PresetManager::kLockWaitMs / 2)
+            << "the opening waited for the lock";
+        EXPECT_TRUE(manager.isDatabaseLocked()) << manager.getLastError();
+        EXPECT_FALSE(manager.isDatabaseDamaged());
+    }
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(manager.open(true, 0)) << manager.getLastError();
+    EXPECT_FALSE(manager.isDatabaseLocked());
+    EXPECT_FALSE(manager.isDatabaseReadOnly());
+    EXPECT_EQ(bankNames(manager), std::vector<std::string>{"A"});
+}
+
+TEST_F(PresetDatabase, ADatabaseOpenedReadOnlySaysSo)
+{
+    createDatabase();
+    auto manager = makeManager(0, false);
+    EXPECT_TRUE(manager->isDatabaseReadOnly());
+    EXPECT_FALSE(manager->insertBank(-1, "A", {}));
+    manager->close(false);
+    EXPECT_FALSE(manager->isDatabaseReadOnly());
+}
+
+namespace
+{
+struct ChangedFileCase
+{
+    const char* name;
+    void (*change)(const juce::File& database, const juce::File& other);
+    bool reopened; // the file at the path is a database again
+    const char* told;
+};
+
+class ChangedDatabaseFile : public DatabaseTest, public ::testing::WithParamInterface<ChangedFileCase>
+{
+};
+
+void deleteIt(const juce::File& database, const juce::File&)
+{
+    ASSERT_TRUE(database.deleteFile());
+}
+
+void moveItAside(const juce::File& database, const juce::File&)
+{
+    ASSERT_TRUE(database.moveFileTo(database.getSiblingFile("aside.db")));
+}
+
+void replaceIt(const juce::File& database, const juce::File& other)
+{
+    ASSERT_TRUE(other.moveFileTo(database));
+}
+} // namespace
+
+TEST_P(ChangedDatabaseFile, IsFoundByTheNextChangeAndOpenedAnewOrTold)
+{
+    createDatabase();
+    auto manager = makeManager(0);
+    addBanks(*manager, {"A"}, 1);
+
+    const auto other = folder.file("other.db");
+    ASSERT_TRUE(PresetManager::createDatabase(other));
+    {
+        PresetManager writer(kProduct, 0, other);
+        ASSERT_TRUE(writer.open(true));
+        addBanks(writer, {"Other"});
+    }
+
+    GetParam().change(file, other);
+    RecordingListener listener;
+    manager->addListener(&listener);
+
+    EXPECT_FALSE(manager->renameBank(0, "Renamed"));
+    EXPECT_TRUE(manager->getLastError().contains(GetParam().told)) << manager->getLastError();
+    EXPECT_EQ(manager->isOpen(), GetParam().reopened);
+    EXPECT_EQ(bankNames(*manager),
+              GetParam().reopened ? std::vector<std::string>{"Other"} : std::vector<std::string>{});
+    manager->removeListener(&listener);
+    ASSERT_FALSE(listener.calls.empty());
+    EXPECT_EQ(listener.calls.front(), "databaseClosed");
+    EXPECT_EQ(listener.calls.back(), GetParam().reopened ? "databaseOpened" : "databaseClosed");
+
+    // The file that was opened is not written through the old connection.
+    const auto aside = folder.file("aside.db");
+    if (aside.existsAsFile())
+    {
+        EXPECT_EQ(queryText(aside, "SELECT name FROM banks"), "A");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedDatabaseFile,
+    ::testing::Values(ChangedFileCase{"Deleted", deleteIt, false, "was deleted or moved while it was open"},
+                      ChangedFileCase{"MovedAside", moveItAside, false,
+                                      "was deleted or moved while it was open"},
+                      ChangedFileCase{"Replaced", replaceIt, true, "was replaced while it was open"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PresetDatabase, AReplacedFileIsOpenedAnewWhenThePresetsAreCheckedForChanges)
+{
+    createDatabase();
+    auto manager = makeManager(0);
+    addBanks(*manager, {"A"});
+    const auto other = folder.file("other.db");
+    ASSERT_TRUE(PresetManager::createDatabase(other));
+    runSql(other,
+           "INSERT INTO banks (bankindex, name, created_with_version_code) VALUES (0, 'Other', 65537)");
+    ASSERT_TRUE(other.moveFileTo(file));
+
+    EXPECT_TRUE(manager->reloadIfChangedElsewhere());
+    EXPECT_EQ(bankNames(*manager), std::vector<std::string>{"Other"});
+    EXPECT_FALSE(manager->reloadIfChangedElsewhere());
+}

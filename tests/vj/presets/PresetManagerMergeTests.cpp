@@ -162,3 +162,18 @@ TEST_F(FactoryMerge, ANegativeUserVersionOpensAsAnOlderDatabaseThatTheMergeBring
     EXPECT_EQ(bankNames(*user), std::vector<std::string>{"F0"});
     EXPECT_EQ(queryInt(userFile, "PRAGMA user_version"), 65537);
 }
+
+TEST_F(FactoryMerge, BanksAnotherProcessMergedMeanwhileAreNotAddedTwice)
+{
+    makeFactory({65537, 65537});
+    makeUser();
+    PresetManager other(kProduct, 0, userFile);
+    ASSERT_TRUE(other.open(true));
+    ASSERT_EQ(user->getUserVersion(), 0);
+
+    ASSERT_EQ(other.mergeNewFactoryBanks(*factory), 2);
+    EXPECT_EQ(user->mergeNewFactoryBanks(*factory), 0);
+    EXPECT_EQ(bankNames(*user), (std::vector<std::string>{"F0", "F1"}));
+    EXPECT_EQ(user->getUserVersion(), PresetManager::kVersionCode);
+    EXPECT_EQ(queryInt(userFile, "SELECT COUNT(1) FROM banks"), 2);
+}

@@ -416,6 +416,20 @@ protected:
     }
 
     juce::File logOf(int worker) const { return folder.file("worker" + juce::String(worker) + ".log"); }
+
+    bool waitForStoredChanges(int worker, int count) const
+    {
+        for (int waited = 0; waited < 60000; waited += 20)
+        {
+            int stored = 0;
+            for (const auto& line : juce::StringArray::fromLines(logOf(worker).loadFileAsString()))
+                stored += line.startsWith("R 1") ? 1 : 0;
+            if (stored >= count)
+                return true;
+            juce::Thread::sleep(20);
+        }
+        return false;
+    }
 };
 } // namespace
 
@@ -471,7 +485,10 @@ TEST_F(PresetProcesses, WorkersKilledDuringWritesLeaveAnIntactFileWithEveryRepor
         }
         for (auto& [worker, child] : children)
         {
-            juce::Thread::sleep(std::uniform_int_distribution<int>(100, 400)(random));
+            // Each worker is killed at a random moment after it has stored a dozen changes, so the
+            // test covers as much on a loaded machine as on an idle one.
+            EXPECT_TRUE(waitForStoredChanges(worker, 12)) << "worker " << worker << " stored too few changes";
+            juce::Thread::sleep(std::uniform_int_distribution<int>(0, 150)(random));
             EXPECT_TRUE(child->isRunning()) << "worker " << worker << " ended before it was killed";
             child->kill();
             ASSERT_TRUE(child->waitForProcessToFinish(10000));

@@ -75,10 +75,12 @@ TEST_F(PresetQueries, ContentIsReadOnDemandAndAnEmptySlotLeavesTheBlockAlone)
     ASSERT_TRUE(manager->getPresetContentById(manager->getPresetId(0, 0), block));
     EXPECT_EQ(block, stateBlob("A/0"));
 
-    // A content row that went missing behind the manager's back reads as an empty blob.
+    // A content row that went missing behind the manager's back is a failed read, never an empty
+    // preset.
     runSql(file, "PRAGMA foreign_keys = 0; DELETE FROM presetcontents;");
-    EXPECT_TRUE(manager->getPresetContent(0, 0, block));
-    EXPECT_EQ(block.getSize(), 0u);
+    EXPECT_FALSE(manager->getPresetContent(0, 0, block));
+    EXPECT_FALSE(manager->getPresetContentById(manager->getPresetId(0, 0), block));
+    EXPECT_EQ(block, stateBlob("A/0"));
 }
 
 TEST_F(PresetQueries, PresetsAreFoundByIdInBankAndSlotOrder)

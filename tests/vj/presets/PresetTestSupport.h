@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <string>
 #include <vector>
@@ -35,6 +36,49 @@ public:
 
 private:
     juce::File folder;
+};
+
+/** A tmpfs of a few hundred kilobytes mounted on a temporary folder, to run out of disk space for
+    real. Mounting needs privileges: where it fails, `isMounted` is false and the test skips. */
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kilobytes) : disk(folder.file("disk"))
+    {
+        disk.createDirectory();
+        const auto options = "size=" + std::to_string(kilobytes) + "k";
+        mounted = ::mount("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV,
+                          options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(disk.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    bool isMounted() const { return mounted; }
+    juce::File file(const juce::String& name) const { return disk.getChildFile(name); }
+    const juce::File& get() const { return disk; }
+
+    /** Writes a file that leaves about the given number of bytes free on the disk. */
+    void fillLeaving(juce::int64 bytes)
+    {
+        const auto size = disk.getBytesFreeOnVolume() - bytes;
+        juce::FileOutputStream out(filler());
+        const juce::HeapBlock<char> zeros(4096, true);
+        for (juce::int64 written = 0; written < size; written += 4096)
+            out.write(zeros, (size_t)juce::jmin((juce::int64)4096, size - written));
+    }
+
+    /** Gives the room taken by `fillLeaving` back. */
+    void makeRoom() { filler().deleteFile(); }
+
+private:
+    juce::File filler() const { return disk.getChildFile("filler"); }
+
+    TemporaryFolder folder;
+    juce::File disk;
+    bool mounted = false;
 };
 
 /** Runs SQL directly on a database file, outside any manager; fails the test on an error. */

@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 #include "FreshProcess.h"
+#include "NamedPipe.h"
 #include "ServerTestSupport.h"
 
 #include "vj/core/base/Folders.h"
@@ -185,6 +186,38 @@ TEST_P(NewVersionCheckRecords, DecideWhetherTheOfferedVersionIsShownAndAreNeverW
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewVersionCheckRecords, ::testing::ValuesIn(recordCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NewVersionCheckTest, RecordThatIsANamedPipeCountsAsAbsentAndTheUnloadReturns)
+{
+    if (rerunInFreshProcessIfNeeded())
+        return;
+
+    const vj::test::NamedPipe pipe(record);
+    ASSERT_TRUE(pipe.wasCreated());
+    offerVersion("2.0");
+    juce::Component editor;
+    args.parentComponent = &editor;
+
+    // The last instance goes while the check runs: the launcher waits for the check to end.
+    EXPECT_TRUE(pipe.returnsWithin(10000,
+                                   [&]
+                                   {
+                                       vj::LambdaThreadLauncher unloading;
+                                       args.launcher = &unloading;
+                                       NewVersionCheck::launch(args);
+                                       ASSERT_TRUE(server.waitForRequests(2, 5000));
+                                       // The check reads the record once the server has answered.
+                                       for (int i = 0; i < 200 && hasThreadNamed(NewVersionCheck::threadName);
+                                            ++i)
+                                           juce::Thread::sleep(10);
+                                   }));
+    EXPECT_FALSE(hasThreadNamed(NewVersionCheck::threadName));
+
+    const auto aside = record.getSiblingFile(record.getFileName() + ".refused");
+    EXPECT_TRUE(aside.exists());
+    EXPECT_FALSE(record.exists());
+    aside.deleteFile();
+}
 
 //==============================================================================
 TEST_F(NewVersionCheckTest, SendsTheProductTheVersionTheSystemAndFileNamesOnly)

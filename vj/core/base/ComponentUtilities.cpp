@@ -41,4 +41,9 @@ double getPrimaryDisplayScale()
     return 1.0;
 }
 
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 } // namespace vj

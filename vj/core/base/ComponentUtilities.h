@@ -19,4 +19,8 @@ juce::Component* getComponentUnderMouse();
 /** The primary display's scale factor, 1.0 when there is no display. */
 double getPrimaryDisplayScale();
 
+/** False when no window can be shown: JUCE found no display (no X server, as for a plug-in
+    scanner or a render server). */
+bool hasDisplay();
+
 } // namespace vj

@@ -1,5 +1,6 @@
 #include "vj/core/base/Folders.h"
 
+#include "vj/core/base/ComponentUtilities.h"
 #include "vj/core/base/InitialDataRoot.h"
 #include "vj/core/base/Registry.h"
 
@@ -81,6 +82,9 @@ juce::File getDataRootForTesting()
 bool askWithModalWarning(const juce::String& title, const juce::String& message)
 {
 #if JUCE_MODAL_LOOPS_PERMITTED
+    // Without a display no window can open: nothing is asked, and the answer is Cancel.
+    if (!hasDisplay())
+        return false;
     return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, title, message, {}, {},
                                               nullptr, nullptr);
 #else

@@ -32,7 +32,8 @@ juce::File getDataRootForTesting();
 /** Asks the user an OK/Cancel question; true for OK. */
 using FolderQuestion = std::function<bool(const juce::String& title, const juce::String& message)>;
 
-/** A synchronous modal OK/Cancel box with the warning icon. */
+/** A synchronous modal OK/Cancel box with the warning icon; Cancel without asking when there is
+    no display to show it on. */
 bool askWithModalWarning(const juce::String& title, const juce::String& message);
 
 /** Makes sure the folder exists and is writable. A file in its place is

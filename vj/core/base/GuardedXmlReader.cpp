@@ -1,7 +1,10 @@
 #include "vj/core/base/GuardedXmlReader.h"
 
+#include "vj/core/base/RegularFileReader.h"
+
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace vj
 {
@@ -514,13 +517,20 @@ GuardedXmlReader::Result GuardedXmlReader::parseUtf8(const char* data, size_t si
 
 GuardedXmlReader::Result GuardedXmlReader::parseFile(const juce::File& file)
 {
-    if (!file.existsAsFile())
+    const auto read = RegularFileReader::read(file, std::numeric_limits<int>::max());
+    switch (read.outcome)
+    {
+    case RegularFileReader::Outcome::read:
+        break;
+    case RegularFileReader::Outcome::missing:
         return {nullptr, "it does not exist"};
-
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    case RegularFileReader::Outcome::notRegular:
+        return {nullptr, "it is not a regular file"};
+    case RegularFileReader::Outcome::unreadable:
+    case RegularFileReader::Outcome::tooLarge:
         return {nullptr, "it cannot be read"};
-    return parse(in.readEntireStreamAsString());
+    }
+    return parse(juce::String::createStringFromData(read.bytes.getData(), (int)read.bytes.getSize()));
 }
 
 } // namespace vj

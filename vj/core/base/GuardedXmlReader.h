@@ -38,7 +38,8 @@ public:
     /** Parses UTF-8 bytes (no terminator needed); invalid UTF-8 is refused. */
     static Result parseUtf8(const char* data, size_t size);
 
-    /** Parses a whole file; a missing or unreadable file is an error. */
+    /** Parses a whole file; a missing or unreadable file, or one that is not a regular file (a named
+        pipe is never opened), is an error. */
     static Result parseFile(const juce::File& file);
 
     /** Why JUCE's parser must not see the text, or an empty text when it may. */

@@ -1,8 +1,13 @@
 #include "vj/core/base/SettingsFile.h"
 
 #include "vj/core/base/GuardedXmlReader.h"
+#include "vj/core/base/RegularFileReader.h"
 #include "vj/core/base/SingleLineXmlWriter.h"
 #include "vj/core/base/TextUtilities.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace vj
 {
@@ -13,6 +18,19 @@ const char* const kRootTag = "PROPERTIES";
 const char* const kValueTag = "VALUE";
 const char* const kNameAttribute = "name";
 const char* const kValueAttribute = "val";
+
+/** Renames the source to the target unless the target exists, in one step where the file system
+    can; false when the target exists or the rename failed. */
+bool renameWithoutReplacing(const juce::File& source, const juce::File& target)
+{
+    const auto* from = source.getFullPathName().toRawUTF8();
+    const auto* to = target.getFullPathName().toRawUTF8();
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return !target.exists() && ::rename(from, to) == 0;
+}
 } // namespace
 
 SettingsFile::SettingsFile(const juce::File& fileToUse, Saving savingMode)
@@ -22,9 +40,25 @@ SettingsFile::SettingsFile(const juce::File& fileToUse, Saving savingMode)
     if (refusal.isEmpty() || !file.existsAsFile())
         return;
 
-    const auto aside = file.getSiblingFile(file.getFileName() + ".refused");
-    aside.deleteFile();
-    mayWrite = file.moveFileTo(aside);
+    mayWrite = moveAside_();
+}
+
+juce::File SettingsFile::getRefusedCopy(const juce::File& file, int number)
+{
+    const auto count = number > 1 ? "." + juce::String(number) : juce::String();
+    return file.getSiblingFile(file.getFileName() + count + ".refused");
+}
+
+bool SettingsFile::moveAside_() const
+{
+    for (int number = 1; number <= kMaxRefusedCopies; ++number)
+    {
+        if (renameWithoutReplacing(file, getRefusedCopy(file, number)))
+            return true;
+        if (!getRefusedCopy(file, number).exists())
+            return false;
+    }
+    return false;
 }
 
 SettingsFile::~SettingsFile()
@@ -62,14 +96,21 @@ juce::String SettingsFile::load_()
         return "it is a folder";
     }
 
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    const auto read = RegularFileReader::read(file, kMaxFileBytes);
+    switch (read.outcome)
+    {
+    case RegularFileReader::Outcome::read:
+        break;
+    case RegularFileReader::Outcome::missing:
+        return {};
+    case RegularFileReader::Outcome::notRegular:
+        return "it is not a regular file";
+    case RegularFileReader::Outcome::unreadable:
         return "it cannot be read";
-
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, (ssize_t)kMaxFileBytes + 1);
-    if ((juce::int64)bytes.getSize() > kMaxFileBytes)
+    case RegularFileReader::Outcome::tooLarge:
         return "it is larger than " + juce::String(kMaxFileBytes) + " bytes";
+    }
+    const auto& bytes = read.bytes;
 
     juce::StringPairArray values;
     const auto error =

@@ -14,16 +14,20 @@ namespace vj
     text with JUCE's single-line writer (which crashes on an element after text) and parses every
     value again when it saves. This class reads the file through GuardedXmlReader, turns an XML
     value into text with SingleLineXmlWriter, and writes every value as a "val" attribute, which
-    both classes read back as the same text. A file it refuses (larger than kMaxFileBytes, refused
-    by the reader, or with another root) is renamed to "<name>.refused", replacing an older one, so
+    both classes read back as the same text. A file it refuses (not a regular file, larger than
+    kMaxFileBytes, refused by the reader, or with another root) is renamed to the first free name of
+    "<name>.refused", "<name>.2.refused", "<name>.3.refused" and so on, never over an older copy, so
     that its text stays on disk while the settings start from their defaults; when it cannot be
-    moved, this object never writes over it.
+    moved, this object never writes over it. A named pipe or a device is refused before it is
+    opened, so reading one never blocks.
 
     The values are a juce::PropertySet and share its lock. */
 class SettingsFile : public juce::PropertySet
 {
 public:
     static constexpr juce::int64 kMaxFileBytes = 1 << 20;
+    /** Refused copies kept of one file; with all of them taken, a refused file stays in place. */
+    static constexpr int kMaxRefusedCopies = 1000;
 
     enum class Saving
     {
@@ -51,6 +55,9 @@ public:
     juce::int64 getInteger(juce::StringRef key, juce::int64 defaultValue, juce::int64 minimum,
                            juce::int64 maximum) const;
 
+    /** Where the refused file's copy number 1, 2, 3 ... goes. */
+    static juce::File getRefusedCopy(const juce::File& file, int number);
+
     /** Reads a settings file's text into values, or answers why it is refused (nothing is read then). */
     static juce::String parse(const juce::String& text, juce::StringPairArray& values);
 
@@ -60,6 +67,8 @@ protected:
 private:
     /** Reads the file; answers why it is refused. */
     juce::String load_();
+    /** Renames the refused file to its first free copy name; false when it stays. */
+    bool moveAside_() const;
 
     const juce::File file;
     const Saving saving;

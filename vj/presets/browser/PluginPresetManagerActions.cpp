@@ -2,29 +2,24 @@
 
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
+#include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
+#include "vj/presets/PresetNames.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
+#include "vj/presets/browser/PresetNamePrompt.h"
 
 namespace vj
 {
 
 namespace
 {
-using Safe = juce::Component::SafePointer<PluginPresetManagerComponent>;
 
-/** A completion that runs only while the component exists. */
-template <typename Function> auto whileAlive(PluginPresetManagerComponent* component, Function function)
-{
-    return [safe = Safe(component), function = std::move(function)](auto&&... args) mutable
-    {
-        if (auto* alive = safe.getComponent())
-            function(*alive, std::forward<decltype(args)>(args)...);
-    };
-}
-
+/** True also for a clipboard that could not be read: the paste then says so. */
 bool clipboardHasText()
 {
-    return juce::SystemClipboard::getTextFromClipboard().isNotEmpty();
+    const auto text = ClipboardText::read();
+    return !text || text->isNotEmpty();
 }
 
 bool shouldConfirmOverwritingPreset()
@@ -75,33 +70,19 @@ void PluginPresetManagerComponent::askForName(const juce::String& name, int verb
     UserDialogs::TextRequest request;
     request.title = (verb == 0 ? "Rename " : "New ") + what;
     request.message = "Enter a " + juce::String(verb == 0 ? "new name for the " : "name for the new ") + what;
-    const int maxLength = kind == 1 ? PresetManager::kMaxPresetNameLength : 0;
-    request.text = maxLength > 0 ? name.substring(0, maxLength) : name;
+    const int maxLength = PresetManager::kMaxPresetNameLength;
+    request.text = name.substring(0, maxLength);
     request.maxLength = maxLength;
     request.associatedComponent = dialogParent;
     request.lookAndFeel = dialogParent != nullptr ? &dialogParent->getLookAndFeel() : nullptr;
-    UserDialogs::get().askText(
-        request, whileAlive(this,
-                            [verb, kind, maxLength, done = std::move(done)](
-                                PluginPresetManagerComponent& self, std::optional<juce::String> text)
-                            {
-                                if (!text)
-                                    return;
-                                const auto trimmed =
-                                    (maxLength > 0 ? text->substring(0, maxLength) : *text).trim();
-                                if (kind == 1 && self.admissiblePresetName(trimmed) != trimmed)
-                                {
-                                    // As the toolbar's prompt: say why, then ask again with the text.
-                                    self.tell_("Reserved name",
-                                               "\"" + trimmed +
-                                                   "\" is a reserved name and it cannot be used for a "
-                                                   "regular preset",
-                                               [&self, text = *text, verb, kind, done]
-                                               { self.askForName(text, verb, kind, done); });
-                                    return;
-                                }
-                                done(trimmed);
-                            }));
+    auto admissible = [this](const juce::String& typed) { return admissiblePresetName(typed); };
+    askPresetName<PluginPresetManagerComponent>(
+        this, request, kind == 1 ? std::function<juce::String(const juce::String&)>(admissible) : nullptr,
+        [done = std::move(done)](PluginPresetManagerComponent&, std::optional<juce::String> name)
+        {
+            if (name)
+                done(*name);
+        });
 }
 
 void PluginPresetManagerComponent::showMenu_(juce::PopupMenu menu)
@@ -276,15 +257,34 @@ juce::PopupMenu PluginPresetManagerComponent::createPresetBackgroundMenu()
 void PluginPresetManagerComponent::renameBankInteractively(int bank)
 {
     askForName(userPresets->getBankName(bank), 0, 0,
-               whileAlive(this, [bank](auto& self, const juce::String& name)
-                          { self.userPresets->renameBank(bank, name); }));
+               whileAlive(this,
+                          [bank](auto& self, const juce::String& name)
+                          {
+                              const auto source = self.core.findSourcePreset(*self.userPresets);
+                              if (self.userPresets->renameBank(bank, name) && source && source->first == bank)
+                                  self.followSourcePreset_(*source);
+                          }));
 }
 
 void PluginPresetManagerComponent::renamePresetInteractively(int bank, int preset)
 {
     askForName(userPresets->getPresetName(bank, preset), 0, 1,
-               whileAlive(this, [bank, preset](auto& self, const juce::String& name)
-                          { self.userPresets->renamePreset(bank, preset, name); }));
+               whileAlive(this,
+                          [bank, preset](auto& self, const juce::String& name)
+                          {
+                              const auto source = self.core.findSourcePreset(*self.userPresets);
+                              if (self.userPresets->renamePreset(bank, preset, name) &&
+                                  source == std::make_pair(bank, preset))
+                                  self.followSourcePreset_(*source);
+                          }));
+}
+
+void PluginPresetManagerComponent::followSourcePreset_(std::pair<int, int> source)
+{
+    // A rename here keeps the current state's preset its source, under the new names.
+    const auto [bank, preset] = source;
+    core.setSourcePreset(userPresets->getBankName(bank), userPresets->getPresetName(bank, preset),
+                         juce::String(userPresets->getPresetId(bank, preset)));
 }
 
 void PluginPresetManagerComponent::createEmptyBank(int position)
@@ -375,9 +375,12 @@ void PluginPresetManagerComponent::loadPresetWithConfirmation(int bank, int pres
         load();
 }
 
-void PluginPresetManagerComponent::storeCurrentState_(int bank, int preset, const juce::String& name)
+void PluginPresetManagerComponent::storeCurrentState_(int bank, int preset, const juce::String& name,
+                                                      bool insert)
 {
-    if (!core.storeStateInPreset(*userPresets, bank, preset, name))
+    const bool stored = insert ? core.storeStateInNewPreset(*userPresets, bank, preset, name)
+                               : core.storeStateInPreset(*userPresets, bank, preset, name);
+    if (!stored)
     {
         const auto reason = userPresets->getLastError();
         tell_("Save error",
@@ -406,8 +409,7 @@ void PluginPresetManagerComponent::saveCurrentStateInto(int bank, int preset)
     auto overwrite =
         whileAlive(this, [bank, preset](PluginPresetManagerComponent& self)
                    { self.storeCurrentState_(bank, preset, self.userPresets->getPresetName(bank, preset)); });
-    const bool isSource = setup != nullptr &&
-                          juce::String(userPresets->getPresetId(bank, preset)) == setup->getSourcePresetId();
+    const bool isSource = core.findSourcePreset(*userPresets) == std::make_pair(bank, preset);
     if (shouldConfirmOverwritingPreset() && !isSource)
         confirm_("Overwriting preset",
                  "You are overwriting this preset, its previous content will be lost. Continue?", overwrite);
@@ -422,17 +424,8 @@ void PluginPresetManagerComponent::addPresetFromCurrentState(int bank, int index
     if (name.isEmpty())
         name = "New preset " + juce::String(index + 1);
     askForName(name, 1, 1,
-               whileAlive(this,
-                          [bank, index](PluginPresetManagerComponent& self, const juce::String& entered)
-                          {
-                              if (!self.userPresets->insertEmptyPreset(bank, index))
-                              {
-                                  self.tell_("Save error",
-                                             "No preset could be added: " + self.userPresets->getLastError());
-                                  return;
-                              }
-                              self.storeCurrentState_(bank, index, entered);
-                          }));
+               whileAlive(this, [bank, index](PluginPresetManagerComponent& self, const juce::String& entered)
+                          { self.storeCurrentState_(bank, index, entered, true); }));
 }
 
 } // namespace vj

@@ -207,6 +207,14 @@ void PluginPresetManagerComponent::selectPresetById(const juce::String& presetId
     }
 }
 
+void PluginPresetManagerComponent::selectSourcePreset()
+{
+    if (userPresets == nullptr)
+        return;
+    if (const auto source = core.findSourcePreset(*userPresets))
+        selectPresetById(juce::String(userPresets->getPresetId(source->first, source->second)));
+}
+
 void PluginPresetManagerComponent::selectBankAndPreset_(int bank, int preset)
 {
     if (const int bankRow = rowOf(bankRows, bank); bankRow >= 0)
@@ -283,9 +291,9 @@ void PluginPresetManagerComponent::restoreSelection()
                 bankListBox->selectRow(row);
         }
     }
-    else if (const auto* setup = core.getSetup(); setup != nullptr && setup->getSourcePresetId().isNotEmpty())
+    else if (userPresets != nullptr && core.findSourcePreset(*userPresets))
     {
-        selectPresetById(setup->getSourcePresetId());
+        selectSourcePreset();
     }
     else
     {

@@ -60,7 +60,8 @@ public:
     juce::LookAndFeel* popupMenuLookAndFeel = nullptr;
     int popupMenuItemHeight = -1;
 
-    void selectPresetById(const juce::String& presetId) override;
+    void selectPresetById(const juce::String& presetId);
+    void selectSourcePreset() override;
     void setLoadedPresetName(const juce::String& name) override;
     void setDirtyIndicatorVisible(bool visible) override;
     void setShowPresetFlags();
@@ -102,7 +103,8 @@ public:
 
     //==============================================================================
     // Editing actions
-    /** verb 0 renames, 1 names a new item; kind 0 is a bank, 1 a preset. done gets the trimmed name. */
+    /** verb 0 renames, 1 names a new item; kind 0 is a bank, 1 a preset. done gets the name under
+        the name rule (`PresetNames::clean`); a name that is blank under it is asked for again. */
     void askForName(const juce::String& name, int verb, int kind,
                     std::function<void(const juce::String&)> done);
     void renameBankInteractively(int bank);
@@ -195,7 +197,9 @@ private:
                       int flags, std::function<void(juce::Array<juce::File>)> chosen);
     juce::String patternFor_(bool banks) const;
     void selectBankAndPreset_(int bank, int preset);
-    void storeCurrentState_(int bank, int preset, const juce::String& name);
+    void followSourcePreset_(std::pair<int, int> source);
+    /** Stores the current state into the slot, or as a new slot inserted there. */
+    void storeCurrentState_(int bank, int preset, const juce::String& name, bool insert = false);
     bool isSlotUsed_(int bank, int preset) const;
     /** The manager's imports, with every preset stored under its admissible name. */
     bool importPresetXml_(bool insert, int bank, int index, std::unique_ptr<juce::XmlElement> element,

@@ -3,7 +3,9 @@
 #include "vj/core/PluginResources.h"
 #include "vj/core/PreferencesSet.h"
 #include "vj/core/base/GuardedXmlReader.h"
+#include "vj/gui/ClipboardText.h"
 #include "vj/gui/UserDialogs.h"
+#include "vj/gui/WhileAlive.h"
 #include "vj/presets/PresetFileReader.h"
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 
@@ -13,15 +15,6 @@ namespace vj
 namespace
 {
 using Safe = juce::Component::SafePointer<PluginPresetManagerComponent>;
-
-template <typename Function> auto whileAlive(PluginPresetManagerComponent* component, Function function)
-{
-    return [safe = Safe(component), function = std::move(function)](auto&&... args) mutable
-    {
-        if (auto* alive = safe.getComponent())
-            function(*alive, std::forward<decltype(args)>(args)...);
-    };
-}
 
 juce::File withExtension(const juce::File& file, const char* extension)
 {
@@ -34,6 +27,8 @@ bool copyToClipboard(const juce::String& text)
     juce::SystemClipboard::copyTextToClipboard(text);
     return juce::SystemClipboard::getTextFromClipboard() == text;
 }
+
+const juce::String kUnreadableClipboard = "The clipboard could not be read";
 
 std::unique_ptr<juce::XmlElement> parseText(const juce::String& text)
 {
@@ -173,7 +168,13 @@ void PluginPresetManagerComponent::pastePreset(int bank, int index)
         this,
         [bank, index](PluginPresetManagerComponent& self)
         {
-            auto element = parseText(juce::SystemClipboard::getTextFromClipboard());
+            const auto text = ClipboardText::read();
+            if (!text)
+            {
+                self.tell_("Invalid preset", kUnreadableClipboard);
+                return;
+            }
+            auto element = parseText(*text);
             const bool fixed = self.userPresets->hasFixedBankSize();
             if (element == nullptr || !self.importPresetXml_(!fixed, bank, index, std::move(element), {}))
                 self.tell_("Invalid preset", "The clipboard content is not a valid preset for "
@@ -188,7 +189,13 @@ void PluginPresetManagerComponent::pastePreset(int bank, int index)
 
 void PluginPresetManagerComponent::pasteBank(int position)
 {
-    auto element = parseText(juce::SystemClipboard::getTextFromClipboard());
+    const auto text = ClipboardText::read();
+    if (!text)
+    {
+        tell_("Invalid bank", kUnreadableClipboard);
+        return;
+    }
+    auto element = parseText(*text);
     if (element == nullptr || !importBankXml_(position, std::move(element), {}))
         tell_("Invalid bank", "The clipboard content is not a valid bank for this product");
 }

@@ -228,10 +228,13 @@ TEST(VantorAssets, TruncatedBuiltBoxesNeverCrashTheReader)
 {
     const auto folder = vj::getDataRootForTesting().getChildFile("truncated");
     folder.createDirectory();
+    ASSERT_EQ(vj::boxResourceRegistry().size(), std::size(registeredFolders));
     for (const auto* registration : vj::boxResourceRegistry())
     {
+        const auto built = builtAssets.getChildFile("assets_box").getChildFile(registration->path);
         juce::MemoryBlock data;
-        builtAssets.getChildFile("assets_box").getChildFile(registration->path).loadFileAsData(data);
+        ASSERT_TRUE(built.loadFileAsData(data)) << built.getFullPathName();
+        ASSERT_GT(data.getSize(), 0u) << built.getFullPathName();
         for (const double fraction : {0.1, 0.5, 0.97})
         {
             const auto file = folder.getChildFile("cut.box");

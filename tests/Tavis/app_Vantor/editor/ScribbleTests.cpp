@@ -127,6 +127,7 @@ TEST_F(ScribbleTest, ADoubleClickEditsTheTextTrimmedAndCutTo32Characters)
     ASSERT_EQ(dialogs.textRequests.size(), 1u);
     EXPECT_EQ(dialogs.textRequests[0].title, "Scribble Text");
     EXPECT_EQ(dialogs.textRequests[0].maxLength, 32);
+    EXPECT_EQ(dialogs.textRequests[0].associatedComponent, editor) << "over the editor, as every dialog";
     EXPECT_EQ(record(id).text, "Hello there");
     EXPECT_EQ(note(id).getText(), "Hello there");
 
@@ -238,7 +239,8 @@ TEST_F(ScribbleTest, ANoteDrawsAndSizesItselfWithMissingOrDegenerateTapeImages)
             writeFile(freshFolder("scribble-box").getChildFile("scribble.box"), zipData(c.entries));
         BareEditor bare(core, c.entries.empty() ? juce::File() : file);
         const int id = core->addScribble("Degenerate tape", {200, 100}, 29.5f);
-        TavisScribbleComponent lonely(id, bare);
+        TavisScribbleComponent lonely(id, *core, bare.getScribbleBox(),
+                                      [&bare] { return bare.getContentArea(); });
         bare.addAndMakeVisible(lonely);
         lonely.updateFromSetup();
         EXPECT_GT(lonely.getWidth(), 0) << c.what;

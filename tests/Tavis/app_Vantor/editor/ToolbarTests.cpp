@@ -1,7 +1,11 @@
 #include "EditorTestSupport.h"
 #include "vj/gui/ScriptedDialogs.h"
 
+#include "vj/core/StateBlob.h"
 #include "vj/presets/PresetManager.h"
+
+// Last: Xlib's macros would rename what the headers above declare.
+#include "vj/gui/ClipboardOwner.h"
 
 namespace
 {
@@ -239,6 +243,99 @@ TEST_F(ToolbarTest, SaveAsAddsAPresetUnderTheEnteredName)
     EXPECT_EQ(dynamic_cast<juce::Label&>(widget("presetName")).getText(), "Entered");
 }
 
+/** The current state as a host would store it, naming the source preset by these attributes. */
+juce::String stateTextNaming(vj::PluginCore& core, const juce::String& presetName,
+                             const juce::String& presetId, const juce::String& bankName = {})
+{
+    auto state = core.createStateXml(vj::PluginCore::kHostState);
+    state->setAttribute("source_preset_name", presetName);
+    state->setAttribute("source_preset_id", presetId);
+    if (bankName.isNotEmpty())
+        state->setAttribute("source_bank_name", bankName);
+    return state->toString();
+}
+
+TEST_F(ToolbarTest, SaveWritesOnlyIntoAPresetWhoseIdNameAndBankAgreeWithTheState)
+{
+    addPreset("Drum Bus Glue", 0.11f);
+    const int bass = addPreset("Bass Control", 0.12f);
+    const auto bassId = juce::String(presets->getPresetId(0, bass));
+    const auto bank = presets->getBankName(0);
+
+    struct Case
+    {
+        juce::String name, bank;
+        bool isSource; // SAVE overwrites "Bass Control" without asking
+    };
+    // A state made with another database names an id of this one under another name or bank; the
+    // Initial Preset has no preset, whatever id the state gives it.
+    const Case cases[] = {
+        {"Lead From Elsewhere", {}, false},   {"Initial Preset", {}, false},
+        {"Bass Control", "Elsewhere", false}, {"Bass Control", bank, true},
+        {"Bass Control", {}, true},
+    };
+    float threshold = 0.3f;
+    for (const bool pasted : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE((pasted ? "pasted " : "host state ") + c.name + " / " + c.bank);
+            juce::MemoryBlock before;
+            ASSERT_TRUE(presets->getPresetContent(0, bass, before));
+            dialogs.textRequests.clear();
+            dialogs.alerts.clear();
+
+            setThreshold(threshold += 0.02f);
+            core->setStateDirty(false, true);
+            const auto text = stateTextNaming(*core, c.name, bassId, c.bank);
+            if (pasted)
+            {
+                juce::SystemClipboard::copyTextToClipboard(text);
+                findItem(toolbar().createBurgerMenu(false), "Paste current state")->action();
+                ASSERT_TRUE(dialogs.alerts.empty()) << dialogs.alertTitles();
+            }
+            else
+            {
+                juce::MemoryBlock blob;
+                vj::StateBlob::write(*juce::parseXML(text), blob);
+                processor->setStateInformation(blob.getData(), (int)blob.getSize());
+            }
+            runFor(5);
+            EXPECT_EQ(dynamic_cast<juce::Label&>(widget("presetName")).getText(), c.name);
+            const auto* item = findItem(toolbar().getPresetActions().createPresetMenu(false), "Bass Control");
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isTicked, c.isSource);
+
+            clickWidget("saveButton");
+            juce::MemoryBlock after;
+            ASSERT_TRUE(presets->getPresetContent(0, bass, after));
+            if (c.isSource)
+            {
+                EXPECT_TRUE(dialogs.textRequests.empty());
+                EXPECT_NE(after, before);
+                continue;
+            }
+            ASSERT_EQ(dialogs.textRequests.size(), 1u) << "SAVE goes through SAVE AS";
+            if (c.name == "Initial Preset")
+                EXPECT_NE(dialogs.textRequests[0].text, c.name) << "a reserved name is never proposed";
+            else
+                EXPECT_EQ(dialogs.textRequests[0].text, c.name) << "the state's name is proposed";
+            EXPECT_EQ(after, before) << "the preset with that id is untouched";
+            EXPECT_EQ(presets->getNumPresets(0), 2);
+        }
+}
+
+TEST_F(ToolbarTest, NamesFromAPastedStateMeetTheNameRule)
+{
+    const auto rtl = juce::String::charToString(0x202e);
+    for (const auto& name :
+         {juce::String("Bass\nLead"), juce::String("\tBass Lead  "), "Bass" + rtl + " Lead"})
+    {
+        juce::SystemClipboard::copyTextToClipboard(stateTextNaming(*core, name, {}));
+        findItem(toolbar().createBurgerMenu(false), "Paste current state")->action();
+        EXPECT_EQ(dynamic_cast<juce::Label&>(widget("presetName")).getText(), "Bass Lead") << name;
+    }
+}
+
 TEST_F(ToolbarTest, TheABGroupSwitchesSlotsAndCopiesTheCurrentState)
 {
     setThreshold(0.17f);
@@ -285,6 +382,7 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     ASSERT_TRUE(findItem(model, "Paste current state")->isEnabled) << "the text is parsed only when chosen";
     findItem(model, "Paste current state")->action();
     EXPECT_EQ(dialogs.alertTitles(), "Paste error");
+    EXPECT_EQ(dialogs.alerts[0].associatedComponent, editor) << "over the editor, as every dialog";
     EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f);
     clickMenuItem(*menu, indexOf(model, "Copy current state"));
     EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("TA_TAVI_VANTOR"));
@@ -301,6 +399,38 @@ TEST_F(ToolbarTest, TheBurgerMenuCopiesAndPastesTheStateThroughTheClipboard)
     juce::SystemClipboard::copyTextToClipboard("changed after the menu opened");
     clickMenuItem(*menu, indexOf(model, "Paste current state"));
     EXPECT_NEAR(normalised("threshold"), 0.28f, 1e-4f) << "the text the clipboard held at the opening";
+}
+
+TEST_F(ToolbarTest, APasteLoadsWhatAnotherProgramHoldsOrSaysItCouldNotReadIt)
+{
+    setThreshold(0.33f);
+    findItem(toolbar().createBurgerMenu(false), "Copy current state")->action();
+    ASSERT_TRUE(juce::SystemClipboard::getTextFromClipboard().contains("TA_TAVI_VANTOR"));
+    setThreshold(0.12f);
+    core->setStateDirty(false, true);
+
+    struct Case
+    {
+        vj::test::ClipboardOwner::Answer answer;
+        const char* message;
+    };
+    for (const auto& c : {Case{vj::test::ClipboardOwner::Answer::anyText,
+                               "The clipboard does not hold a state of this plug-in"},
+                          Case{vj::test::ClipboardOwner::Answer::never, "The clipboard could not be read"}})
+    {
+        // A large text goes over in increments; the plug-in's own older copy is still the primary
+        // selection.
+        vj::test::ClipboardOwner owner(std::string(20 * 1024 * 1024, 'z'), c.answer);
+        ASSERT_TRUE(owner.owns());
+        dialogs.alerts.clear();
+        const auto menu = toolbar().createBurgerMenu(false);
+        auto* paste = findItem(menu, "Paste current state");
+        ASSERT_TRUE(paste->isEnabled);
+        paste->action();
+        EXPECT_EQ(dialogs.alertTitles(), "Paste error");
+        EXPECT_EQ(dialogs.alerts.empty() ? juce::String() : dialogs.alerts[0].message, c.message);
+        EXPECT_NEAR(normalised("threshold"), 0.12f, 1e-4f) << "the older copy is not pasted";
+    }
 }
 
 TEST_F(ToolbarTest, TheBurgerMenuOffersItsEntriesByOptionsAltAndPreferences)

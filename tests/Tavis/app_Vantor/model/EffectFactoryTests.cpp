@@ -2,11 +2,21 @@
 
 #include "Tavis/app_Vantor/model/VantorDSP.h"
 
+#include "dsp/blocks/SampleBlock.h"
+#include "dsp/effect/TPublicEffect.h"
+#include "dsp/models/Fairchild670.h"
+#include "dsp/models/GuardedModel.h"
 #include "dsp/models/ModelFactory.h"
+#include "dsp/models/TaviOrvelDSP.h"
+#include "dsp/models/Urei1176.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -29,10 +39,82 @@ TEST(EffectFactory, LibraryIdsAreForwardedToTheModelLibrary)
         auto library = createLibraryModel(id);
         ASSERT_NE(library, nullptr) << id;
         const TEffect& forwarded = *effect;
-        const TEffect& fromLibrary = *library;
+        const TEffect& fromLibrary = static_cast<GuardedModel&>(*library).model();
         EXPECT_EQ(typeid(forwarded), typeid(fromLibrary)) << id;
         EXPECT_EQ(getParameterDescriptors(id), getLibraryParameterDescriptors(id)) << id;
     }
+}
+
+constexpr int kHostBlock = 256;
+constexpr int kHostBlocks = 64;
+
+std::vector<float> hostNoise(unsigned seed)
+{
+    std::vector<float> x(kHostBlock * kHostBlocks);
+    std::uint32_t state = seed;
+    for (float& s : x)
+    {
+        state = state * 1664525u + 1013904223u;
+        s = 0.6f * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+    return x;
+}
+
+/** Both channels through the product's wrapper, in place in host blocks as hosts do. */
+void renderThroughWrapper(TPublicEffect& effect, std::vector<float>& left, std::vector<float>& right)
+{
+    effect.prepare(44100.0f, 2, 2);
+    effect.resetModel();
+    for (int b = 0; b < kHostBlocks; ++b)
+    {
+        float* io[] = {left.data() + b * kHostBlock, right.data() + b * kHostBlock};
+        effect.process(io, io, kHostBlock);
+    }
+}
+
+TEST(EffectFactory, TheWrapperIsTheOneGuardOfALibraryModel)
+{
+    for (int id : {Fairchild670::kTypeId, Urei1176::kTypeId, TaviOrvelDSP::kTypeId})
+    {
+        SCOPED_TRACE(id);
+        std::vector<float> left = hostNoise(3), right = hostNoise(4);
+        TPublicEffect effect(createEffect(id));
+        renderThroughWrapper(effect, left, right);
+
+        // the same model, given the input plus the anti-denormal block once
+        auto model = createUnguardedLibraryModel(id);
+        model->prepare(44100.0f, 2, 2);
+        model->reset();
+        const std::vector<float> inLeft = hostNoise(3), inRight = hostNoise(4);
+        SampleBlock in[2], out[2];
+        for (size_t pos = 0; pos < inLeft.size(); pos += kBlockSize)
+        {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                in[0][i] = inLeft[pos + static_cast<size_t>(i)] + denormalNoiseBlock[i];
+                in[1][i] = inRight[pos + static_cast<size_t>(i)] + denormalNoiseBlock[i];
+            }
+            model->process(out, in, 0);
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                ASSERT_EQ(left[pos + static_cast<size_t>(i)], out[0][i]) << pos + static_cast<size_t>(i);
+                ASSERT_EQ(right[pos + static_cast<size_t>(i)], out[1][i]) << pos + static_cast<size_t>(i);
+            }
+        }
+    }
+}
+
+TEST(EffectFactory, ALibraryModelInTheWrapperNeverKeepsANonFiniteInput)
+{
+    // Run alone, this model would keep a NaN in its state for good.
+    std::vector<float> left = hostNoise(5), right = hostNoise(6);
+    left[1000] = std::numeric_limits<float>::quiet_NaN();
+    right[1001] = std::numeric_limits<float>::infinity();
+    TPublicEffect effect(createEffect(TaviOrvelDSP::kTypeId));
+    renderThroughWrapper(effect, left, right);
+    for (const auto* channel : {&left, &right})
+        for (float x : *channel)
+            ASSERT_TRUE(std::isfinite(x));
 }
 
 TEST(EffectFactory, UnknownIdsHaveNeitherModelNorTable)

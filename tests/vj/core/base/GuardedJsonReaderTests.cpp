@@ -141,3 +141,39 @@ TEST(GuardedJsonReader, NestingLimitCountsLevelsAsJuceReadsThem)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(GuardedJsonReader, CharactersBeyondTheBasicPlaneReadBackAsOneCharacterEach)
+{
+    const auto guitar = juce::String::charToString((juce::juce_wchar)0x1f3b8);
+    const auto replacement = juce::String::charToString((juce::juce_wchar)0xfffd);
+    const struct
+    {
+        const char* name;
+        juce::String json;
+        juce::String text;
+    } cases[] = {
+        {"as JUCE's writer escapes it", juce::JSON::toString(juce::var("Takes " + guitar)),
+         "Takes " + guitar},
+        {"in single quotes", "'\\uD83C\\uDFB8'", guitar},
+        {"in lower-case hex digits", "\"\\ud83c\\udfb8!\"", guitar + "!"},
+        {"a high half alone", "\"a\\uD83Cb\"", "a" + replacement + "b"},
+        {"a low half alone", "\"\\uDFB8\"", replacement},
+        {"a high half before another escape", "\"\\uD83C\\u0041\"", replacement + "A"},
+        {"a high half at the end", "\"\\uD83C\"", replacement},
+        {"an escaped backslash before the letters", "\"\\\\uD83C\\\\uDFB8\"", "\\uD83C\\uDFB8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GuardedJsonReader::parseValue(c.json).toString(), c.text);
+
+        juce::var parsed;
+        ASSERT_TRUE(GuardedJsonReader::parse("{\"folder\": " + c.json + "}", parsed).wasOk());
+        EXPECT_EQ(parsed["folder"].toString(), c.text);
+    }
+}
+
+} // namespace

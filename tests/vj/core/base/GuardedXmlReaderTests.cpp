@@ -2,6 +2,7 @@
 #include "vj/core/base/SingleLineXmlWriter.h"
 
 #include "HostileXml.h"
+#include "NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,18 @@ TEST(GuardedXmlReader, ReadsBytesAndFilesWithReasonsForWhatItRefuses)
     EXPECT_EQ(GuardedXmlReader::parseFile(temp.getFile()).error, "it does not exist");
     ASSERT_TRUE(temp.getFile().replaceWithText("<?xml version=\"1.0\"?>\n<REGISTRY/>"));
     EXPECT_NE(GuardedXmlReader::parseFile(temp.getFile()).element, nullptr);
+}
+
+TEST(GuardedXmlReader, FileThatIsANamedPipeIsRefusedWithoutBlocking)
+{
+    const juce::TemporaryFile temp(".vrb");
+    const vj::test::NamedPipe pipe(temp.getFile());
+    ASSERT_TRUE(pipe.wasCreated());
+
+    GuardedXmlReader::Result result;
+    EXPECT_TRUE(pipe.returnsWithin(10000, [&] { result = GuardedXmlReader::parseFile(temp.getFile()); }));
+    EXPECT_EQ(result.element, nullptr);
+    EXPECT_EQ(result.error, "it is not a regular file");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "vj/core/base/SettingsFile.h"
 
 #include "HostileXml.h"
+#include "NamedPipe.h"
+#include "vj/core/base/RegularFileReader.h"
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -136,25 +138,69 @@ TEST_F(SettingsFileTest, SavesOnRequestOrOnEveryChange)
 
 TEST_F(SettingsFileTest, NeverWritesOverARefusedFileItCouldNotMoveAside)
 {
-    // A folder in the way of the moved file, and one in place of the file itself.
+    // A name that leaves no room for the ".refused" ending, and a folder in place of the file.
     const juce::String hostile = "<PROPERTIES><?p?>x</PROPERTIES>";
-    ASSERT_TRUE(file.replaceWithText(hostile));
-    ASSERT_TRUE(aside().createDirectory());
-    ASSERT_TRUE(aside().getChildFile("in-the-way").replaceWithText("x"));
+    const auto longName = file.getSiblingFile(juce::String::repeatedString("s", 250) + ".xml");
+    {
+        juce::FileOutputStream out(longName); // written in place: no room for a temporary name either
+        ASSERT_TRUE(out.openedOk() && out.writeText(hostile, false, false, nullptr));
+    }
     const auto folder = file.getSiblingFile("settings-" + juce::Uuid().toString());
     ASSERT_TRUE(folder.createDirectory());
 
-    for (const auto& target : {file, folder})
+    for (const auto& target : {longName, folder})
     {
         SettingsFile settings(target, SettingsFile::Saving::onEveryChange);
         EXPECT_TRUE(settings.getRefusal().isNotEmpty());
         settings.setValue("a", 1);
         EXPECT_FALSE(settings.save());
     }
-    EXPECT_EQ(file.loadFileAsString(), hostile);
+    EXPECT_EQ(longName.loadFileAsString(), hostile);
     EXPECT_TRUE(folder.isDirectory());
     folder.deleteRecursively();
-    aside().deleteRecursively();
+    longName.deleteFile();
+}
+
+TEST_F(SettingsFileTest, EveryRefusedFileGetsACopyOfItsOwnAndNoneIsWrittenOver)
+{
+    // A folder takes the second name, as if another program had put it there.
+    ASSERT_TRUE(SettingsFile::getRefusedCopy(file, 2).createDirectory());
+    const juce::StringArray refused{"first refused", "second refused", "third refused"};
+    for (const auto& text : refused)
+    {
+        ASSERT_TRUE(file.replaceWithText(text));
+        const SettingsFile settings(file, SettingsFile::Saving::onRequest);
+        EXPECT_TRUE(settings.getRefusal().isNotEmpty()) << text;
+    }
+
+    EXPECT_EQ(SettingsFile::getRefusedCopy(file, 1).getFileName(), file.getFileName() + ".refused");
+    EXPECT_EQ(SettingsFile::getRefusedCopy(file, 3).getFileName(), file.getFileName() + ".3.refused");
+    EXPECT_EQ(SettingsFile::getRefusedCopy(file, 1).loadFileAsString(), refused[0]);
+    EXPECT_TRUE(SettingsFile::getRefusedCopy(file, 2).isDirectory());
+    EXPECT_EQ(SettingsFile::getRefusedCopy(file, 3).loadFileAsString(), refused[1]);
+    EXPECT_EQ(SettingsFile::getRefusedCopy(file, 4).loadFileAsString(), refused[2]);
+    for (int number = 1; number <= 4; ++number)
+        SettingsFile::getRefusedCopy(file, number).deleteRecursively();
+}
+
+TEST_F(SettingsFileTest, NamedPipeIsRefusedWithoutBeingOpenedAndDefaultsApply)
+{
+    const vj::test::NamedPipe pipe(file);
+    ASSERT_TRUE(pipe.wasCreated());
+
+    std::unique_ptr<SettingsFile> settings;
+    EXPECT_TRUE(pipe.returnsWithin(
+        10000, [&] { settings = std::make_unique<SettingsFile>(file, SettingsFile::Saving::onRequest); }));
+    EXPECT_EQ(settings->getRefusal(), "it is not a regular file");
+    EXPECT_EQ(settings->getAllProperties().size(), 0);
+
+    // The pipe is kept aside, and the settings are written to a file of their own.
+    EXPECT_FALSE(vj::RegularFileReader::isRegularFile(aside()));
+    EXPECT_TRUE(aside().exists());
+    settings->setValue("a", 1);
+    EXPECT_TRUE(settings->save());
+    EXPECT_TRUE(vj::RegularFileReader::isRegularFile(file));
+    EXPECT_EQ(SettingsFile(file, SettingsFile::Saving::onRequest).getIntValue("a"), 1);
 }
 
 TEST_F(SettingsFileTest, IntegersAreLimitedToTheirRangeAndMissingKeysGiveTheDefault)

@@ -9,6 +9,8 @@
 #include "vj/presets/browser/PluginPresetManagerComponent.h"
 #include "vj/presets/browser/PresetListBox.h"
 
+#include <sqlite3.h>
+
 namespace vj::test
 {
 namespace
@@ -227,6 +229,27 @@ TEST_F(PresetBrowserTest, SaveAsksANameForAnEmptySlotAndConfirmsOverwritingAnoth
     ASSERT_TRUE(core->loadPreset(*presets, 0, 1).isEmpty());
     window->click(window->centreOf(child("presetSaveButton")));
     EXPECT_EQ(dialogs.alertTitles(), "Overwriting preset") << "saving over the loaded preset never asks";
+}
+
+TEST_F(PresetBrowserTest, RenamingTheLoadedPresetOrItsBankKeepsItTheSourceAndABlankNameIsAskedAgain)
+{
+    storePreset(1, 2, "Loaded", 0.2f);
+    ASSERT_TRUE(core->loadPreset(*presets, 1, 2).isEmpty());
+    ASSERT_EQ(core->findSourcePreset(*presets), std::make_pair(1, 2));
+
+    dialogs.texts = {juce::String(" \n\t "), juce::String("Renamed\n")};
+    component->renamePresetInteractively(1, 2);
+    EXPECT_EQ(dialogs.textRequests.size(), 2u) << "a blank name is asked for again";
+    EXPECT_EQ(presets->getPresetName(1, 2), "Renamed");
+    dialogs.texts = {juce::String("Other Bank")};
+    component->renameBankInteractively(1);
+    EXPECT_EQ(presets->getBankName(1), "Other Bank");
+
+    EXPECT_EQ(core->findSourcePreset(*presets), std::make_pair(1, 2));
+    EXPECT_EQ(core->getSetup()->getSourcePresetName(), "Renamed");
+    dialogs.alerts.clear();
+    component->saveCurrentStateInto(1, 2);
+    EXPECT_TRUE(dialogs.alerts.empty()) << "saving over the loaded preset never asks";
 }
 
 TEST_F(PresetBrowserTest, EveryPresetNamePromptHoldsTheNameLimitForTheOfferedAndTheEnteredName)
@@ -601,4 +624,73 @@ TEST_F(PresetBrowserTest, ASlowSecondClickRenamesTheRowButADoubleClickDoesNot)
     EXPECT_EQ(bankNames(), "Bank A, Bank B, Bank Z");
 }
 } // namespace
+} // namespace vj::test
+
+namespace vj::test
+{
+namespace
+{
+/** A core whose resources keep banks of any size, as the product's do. */
+class VariableBanksCore : public PluginCore
+{
+public:
+    VariableBanksCore()
+        : PluginCore(GuiCore::settings(false).withResourcesFactory(
+              []
+              {
+                  productFolder(getCommonApplicationDataRoot()).createDirectory();
+                  PluginResources::install(std::make_unique<PluginResources>(
+                      PluginResources::Settings().setCheckInstallation(false).setPresetsPerBank(0)));
+              }))
+    {
+        markInitialised();
+    }
+};
+} // namespace
+
+TEST(PresetBrowserInsert, AnInsertWhoseStoreFailsLeavesNoEmptySlot)
+{
+    const auto userFile = productFolder(getUserApplicationDataRoot()).getChildFile("presets.db");
+    userFile.deleteFile();
+    ScriptedDialogs dialogs;
+    auto core = std::make_unique<VariableBanksCore>();
+    auto* presets = PluginResources::getInstance()->getPresetManager();
+    ASSERT_TRUE(presets->isOpen());
+    ASSERT_TRUE(presets->insertBank(-1, "Bank A", {}));
+    PresetManager::PresetData data;
+    data.name = "Kept";
+    data.content = juce::MemoryBlock("state", 5);
+    ASSERT_TRUE(presets->storePresetData(true, 0, 0, data));
+
+    auto component = std::make_unique<PluginPresetManagerComponent>("presetManager", *core);
+    component->setSize(300, 300);
+    auto window = std::make_unique<TestWindow>(*component, 300, 300);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(userFile.getFullPathName().toRawUTF8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON presetcontents BEGIN SELECT "
+                           "RAISE(ABORT, 'no room'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    dialogs.texts.push_back(juce::String("Inserted"));
+    component->addPresetFromCurrentState(0, 0);
+    EXPECT_EQ(dialogs.alertTitles(), "Save error");
+    EXPECT_EQ(presets->getNumPresets(0), 1);
+    EXPECT_EQ(presets->getPresetName(0, 0), "Kept");
+
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(1) FROM presets", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+    sqlite3_finalize(count);
+    sqlite3_close(other);
+
+    window.reset();
+    component.reset();
+    core.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+}
+
 } // namespace vj::test

@@ -104,7 +104,12 @@ private:
     {
         return juce::MemoryBlock(content.data(), content.size());
     }
-    static std::string orDash(const juce::String& text) { return text.isEmpty() ? "-" : text.toStdString(); }
+    /** "-" for a blank name, which reads back as the manager's untitled name (the worker's own names
+        never are that). */
+    static std::string orDash(const juce::String& text)
+    {
+        return text.isEmpty() || text == PresetManager::kUntitledName ? "-" : text.toStdString();
+    }
 
     /** The content token of a slot, "-" for an empty one; none when it cannot be read. */
     std::optional<std::string> contentAt(int bank, int slot)
