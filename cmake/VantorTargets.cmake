@@ -72,7 +72,9 @@ endif()
 # RECURSE also those of its subfolders that have no CMakeLists.txt of their own.
 #   vantor_add_tests(<target> [RECURSE] LINK <libs...> [PROPERTIES <test properties...>])
 # Test properties go to every discovered test (RESOURCE_LOCK keeps tests that share a resource,
-# such as the one virtual display, from running at the same time).
+# such as the one virtual display, from running at the same time). Tests that hold a lock run one
+# after another, so they get a higher cost: ctest starts their chain first and runs the other tests
+# beside it rather than after it.
 function(vantor_add_tests target)
     cmake_parse_arguments(ARG "RECURSE" "" "LINK;PROPERTIES" ${ARGN})
     vantor_glob_sources(sources "${ARG_RECURSE}" "*.cpp")
@@ -83,6 +85,9 @@ function(vantor_add_tests target)
     target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     vantor_set_warnings(${target})
+    if("RESOURCE_LOCK" IN_LIST ARG_PROPERTIES)
+        list(APPEND ARG_PROPERTIES COST 100)
+    endif()
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES LABELS "${target}" TIMEOUT ${VANTOR_TEST_TIMEOUT} ${ARG_PROPERTIES})

@@ -185,16 +185,26 @@ float steadyOutputDb(juce::AudioProcessor& processor, float inputDb)
 
 struct Setting
 {
+    const char* name;
     float threshold, compression; // normalised
 };
 
-constexpr std::array<Setting, 3> kSettings{{{0.5f, 0.5f}, {0.3f, 0.8f}, {0.7f, 0.25f}}};
+/** The curves' settings: the catalogue's defaults, a deeper and a gentler one. */
+std::array<Setting, 3> curveSettings(const Core& core)
+{
+    return {{{"default", core.getParameterDefaultNormalised({0, "threshold"}),
+              core.getParameterDefaultNormalised({0, "compression"})},
+             {"deep", 0.5f, 0.8f},
+             {"gentle", 0.85f, 0.25f}}};
+}
+
 constexpr float kLowestDb = -50.0f, kHighestDb = 0.0f, kStepDb = 2.5f;
 
 /** pic source (without .PS and .PE) of three plots side by side, one per revision, each with a
     curve per setting, and a legend below that names the settings through the strings of
-    figures.tmac. */
-juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
+    figures.tmac. A comment line ("# curve <revision> <setting>") precedes each curve. */
+juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor,
+                             const std::array<Setting, 3>& settings)
 {
     const char* const revisions[] = {"Rev. VU", "Rev. XT", "Rev. A"};
     // Told apart by colour and weight, as the segments are too short to show a dash pattern.
@@ -233,10 +243,11 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
         }
         pic << "line dotted 0.02 from " << point(left, 0) << " to " << point(x(panel, kHighestDb), size)
             << "\n";
-        for (size_t s = 0; s < kSettings.size(); ++s)
+        for (size_t s = 0; s < settings.size(); ++s)
         {
-            core.setParameterNormalised({0, "threshold"}, kSettings[s].threshold, true);
-            core.setParameterNormalised({0, "compression"}, kSettings[s].compression, true);
+            core.setParameterNormalised({0, "threshold"}, settings[s].threshold, true);
+            core.setParameterNormalised({0, "compression"}, settings[s].compression, true);
+            pic << "# curve " << revisions[panel] << " " << settings[s].name << "\n";
             pic << "line" << styles[s];
             bool first = true;
             for (float db = kLowestDb; db <= kHighestDb + 0.01f; db += kStepDb)
@@ -247,7 +258,7 @@ juce::String staticCurvesPic(Core& core, juce::AudioProcessor& processor)
             pic << "\n";
         }
     }
-    for (size_t s = 0; s < kSettings.size(); ++s)
+    for (size_t s = 0; s < settings.size(); ++s)
     {
         const double left = 0.0, row = -0.48 - 0.14 * (double)s;
         pic << "line" << styles[s] << " from " << point(left, row) << " to " << point(left + 0.35, row)
@@ -293,7 +304,8 @@ int main(int argc, char** argv)
     core->setParameterValue({0, "mid_side_mode"}, 0.0f, true, nullptr);
     run.content.reset();
 
-    const auto pic = staticCurvesPic(*core, *processor);
+    const auto settings = curveSettings(*core);
+    const auto pic = staticCurvesPic(*core, *processor, settings);
 
     juce::String tmac;
     tmac << ".\\\" Written by vantor_manual_figures.\n";
@@ -303,12 +315,11 @@ int main(int argc, char** argv)
     tmac << ".nr editor-key-entries " << juce::String((int)key.size()) << "\n";
     tmac << ".defcolor curve-deep rgb 0.80f 0.22f 0.16f\n";
     tmac << ".defcolor curve-gentle rgb 0.20f 0.40f 0.75f\n";
-    const char* const names[] = {"default", "deep", "gentle"};
-    for (size_t s = 0; s < kSettings.size(); ++s)
+    for (const auto& setting : settings)
     {
-        core->setParameterNormalised({0, "threshold"}, kSettings[s].threshold, true);
-        core->setParameterNormalised({0, "compression"}, kSettings[s].compression, true);
-        tmac << ".ds curve-" << names[s] << " Threshold "
+        core->setParameterNormalised({0, "threshold"}, setting.threshold, true);
+        core->setParameterNormalised({0, "compression"}, setting.compression, true);
+        tmac << ".ds curve-" << setting.name << " Threshold "
              << core->getParameterValueText({0, "threshold"}, true) << ", Compression "
              << core->getParameterValueText({0, "compression"}, true) << "\n";
     }

@@ -93,7 +93,7 @@ TEST(ManualFile, HoldsTheEditorsPicturesAndTheStaticCurvesWithTheirCaptions)
          at = text.indexOf(at + 1, "Input level (dB RMS)"))
         ++axes;
     EXPECT_EQ(axes, 3);
-    EXPECT_TRUE(text.contains("Compression 0.500 (default)"));
+    EXPECT_TRUE(text.contains("(default)")) << "the legend marks the curve at the defaults";
 
     // The key names as many controls as the picture numbers.
     const int markers = tmac.fromFirstOccurrenceOf(".nr editor-key-entries", false, false).getIntValue();
