@@ -106,7 +106,10 @@ source "$root/tools/build-env.sh"
 # A build left running when a stage fails stops with the script.
 trap 'kill $(jobs -p) 2> /dev/null || true' EXIT
 
-configure build-tests -DVANTOR_BUILD_BENCH=ON
+# Line tables only (-g1), as in the sanitizer trees: failures and stack traces still name file and
+# line, and the tree compiles in about a quarter less time.
+configure build-tests -DVANTOR_BUILD_BENCH=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 CC=clang CXX=clang++ configure build-asan -DVANTOR_SANITIZER=address -DVANTOR_BUILD_PLUGINS=OFF \
     -DVANTOR_BUILD_FUZZ=ON
 configure build-tsan -DVANTOR_BUILD_PLUGINS=OFF -DVANTOR_SANITIZER=thread
