@@ -301,7 +301,8 @@ TEST_F(ToolbarTest, SaveWritesOnlyIntoAPresetWhoseIdNameAndBankAgreeWithTheState
             }
             runFor(5);
             EXPECT_EQ(dynamic_cast<juce::Label&>(widget("presetName")).getText(), c.name);
-            const auto* item = findItem(toolbar().getPresetActions().createPresetMenu(false), "Bass Control");
+            const auto menu = toolbar().getPresetActions().createPresetMenu(false);
+            const auto* item = findItem(menu, "Bass Control");
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->isTicked, c.isSource);
 
