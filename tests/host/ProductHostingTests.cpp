@@ -490,6 +490,59 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
     }
 }
 
+/** A format's own creation call, which JUCE's hosting otherwise runs only on its message thread. */
+struct DirectCreation : juce::AudioPluginFormat
+{
+    static auto call() { return &DirectCreation::createPluginInstance; }
+};
+
+// Hosts create plug-ins on threads of their own, several at once: with no instance alive before, two
+// created at the same moment must both come up as the product, neither as the silent fallback.
+TEST_P(ProductHostingTest, TwoInstancesCreatedAtOnceOnTwoThreadsAreBothTheProduct)
+{
+    if (!isVst3(GetParam()))
+        GTEST_SKIP() << "JUCE's VST2 hosting loads a module unsafely from two threads: see "
+                        "Vst2ConcurrentCreation";
+    const auto create = DirectCreation::call();
+    const auto sine = [](int n) { return 0.5f * (float)std::sin(0.06 * n); };
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE("round " + juce::String(round));
+        std::unique_ptr<juce::AudioPluginInstance> instances[2];
+        juce::String errors[2];
+        std::atomic<int> started{0};
+        std::vector<std::thread> creators;
+        for (int t = 0; t < 2; ++t)
+            creators.emplace_back(
+                [&, t]
+                {
+                    ++started;
+                    while (started.load() < 2)
+                        std::this_thread::yield();
+                    (format->*create)(
+                        description, sampleRate, 512,
+                        [&, t](std::unique_ptr<juce::AudioPluginInstance> made, const juce::String& error)
+                        {
+                            instances[t] = std::move(made);
+                            errors[t] = error;
+                        });
+                });
+        for (auto& creator : creators)
+            creator.join();
+
+        for (int t = 0; t < 2; ++t)
+        {
+            ASSERT_NE(instances[t], nullptr) << errors[t];
+            instances[t]->prepareToPlay(sampleRate, 512);
+            const auto out = render(*instances[t], sine, 8192, 512);
+            double energy = 0.0;
+            for (size_t n = 4096; n < out.size(); ++n)
+                energy += (double)out[n] * out[n];
+            EXPECT_GT(energy, 1.0) << "instance " << t << " is silent";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ProductHostingTest,
                          ::testing::Values(FormatCase{"VST3", VANTOR_TEST_VST3_BINARY},
                                            FormatCase{"VST", VANTOR_TEST_VST2_BINARY}),

@@ -8,12 +8,14 @@
 #include "vj/gui/box/StuffRepository.h"
 #include "vj/presets/PresetManager.h"
 
+#include <atomic>
+
 namespace vj
 {
 
 namespace
 {
-PluginResources* instance = nullptr;
+std::atomic<PluginResources*> instance{nullptr};
 
 juce::String& initialisationError()
 {
@@ -53,15 +55,15 @@ PluginResources::Settings::Settings() : baseFolder(getUserApplicationDataRoot())
 
 PluginResources::PluginResources(const Settings& s) : settings(s)
 {
-    if (instance == nullptr)
-        instance = this;
+    PluginResources* none = nullptr;
+    instance.compare_exchange_strong(none, this);
 }
 
 PluginResources::~PluginResources()
 {
     userPresetsRetry.reset();
-    if (instance == this)
-        instance = nullptr;
+    PluginResources* self = this;
+    instance.compare_exchange_strong(self, nullptr);
 }
 
 PluginResources* PluginResources::install(std::unique_ptr<PluginResources> resources)
@@ -76,12 +78,13 @@ PluginResources* PluginResources::install(std::unique_ptr<PluginResources> resou
 
 PluginResources* PluginResources::getInstance()
 {
-    return instance;
+    return instance.load();
 }
 
 bool PluginResources::isReady()
 {
-    return instance != nullptr && instance->ready;
+    const auto* resources = instance.load();
+    return resources != nullptr && resources->ready;
 }
 
 juce::String PluginResources::getInitialisationError()
