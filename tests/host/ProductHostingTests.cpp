@@ -490,6 +490,35 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
     }
 }
 
+// A host may send a block longer than the maximum it prepared the plug-in for: it is processed as
+// the same stream sent in blocks of the prepared size would be.
+TEST_P(ProductHostingTest, ABlockLongerThanPreparedIsProcessedAsPreparedSizePieces)
+{
+    constexpr int prepared = 512, longBlock = 765, total = longBlock * 12;
+    const auto noise = [](int n) { return 0.8f * (float)std::sin(0.013 * n) * (float)std::sin(0.37 * n); };
+    auto splitting = createInstance(prepared);
+    auto reference = createInstance(prepared);
+    ASSERT_NE(splitting, nullptr);
+    ASSERT_NE(reference, nullptr);
+
+    const auto out = render(*splitting, noise, total, longBlock);
+    std::vector<float> expected;
+    for (int start = 0; start < total; start += longBlock)
+    {
+        const auto piece = [&](int n) { return noise(start + n); };
+        for (const auto& part : {render(*reference, piece, prepared, prepared),
+                                 render(
+                                     *reference, [&](int n) { return piece(prepared + n); },
+                                     longBlock - prepared, longBlock - prepared)})
+            expected.insert(expected.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t n = 0; n < out.size(); ++n)
+        ASSERT_EQ(out[n], expected[n]) << "at sample " << n;
+    splitting.reset();
+    reference.reset();
+}
+
 /** A format's own creation call, which JUCE's hosting otherwise runs only on its message thread. */
 struct DirectCreation : juce::AudioPluginFormat
 {
