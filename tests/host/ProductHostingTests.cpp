@@ -490,6 +490,59 @@ TEST_P(ProductHostingTest, TheEditorOpensWhileProcessingAndFollowsAutomation)
     }
 }
 
+// What an acceptance tool does: from a thread of its own it asks the message thread to open the
+// editor, sets every parameter to random values every 10 ms while it is open, and asks the message
+// thread to close it as soon as it stops, without letting the window settle first; again and again.
+// JUCE's X11 embedding queues a callback holding its raw this for every configure event of the
+// plug-in's window: one that arrives at the close runs after the embedding is gone.
+TEST_P(ProductHostingTest, TheEditorClosesSafelyRightAfterAutomation)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    const auto onMessageThread = [](std::function<void()> work)
+    {
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync(
+            [&]
+            {
+                work();
+                done.signal();
+            });
+        done.wait();
+    };
+
+    std::atomic<bool> finished{false};
+    std::thread automation(
+        [&]
+        {
+            juce::Random random(3);
+            auto& parameters = instance->getParameters();
+            for (int round = 0; round < 12; ++round)
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> editor;
+                onMessageThread(
+                    [&]
+                    {
+                        editor.reset(instance->createEditor());
+                        editor->addToDesktop(0);
+                        editor->setVisible(true);
+                    });
+                for (int step = 0; step < 30; ++step)
+                {
+                    for (auto* parameter : parameters)
+                        parameter->setValue(random.nextFloat());
+                    juce::Thread::sleep(10);
+                }
+                onMessageThread([&] { editor.reset(); });
+            }
+            finished = true;
+        });
+    while (!finished)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    automation.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
+
 // A host may send a block longer than the maximum it prepared the plug-in for: it is processed as
 // the same stream sent in blocks of the prepared size would be.
 TEST_P(ProductHostingTest, ABlockLongerThanPreparedIsProcessedAsPreparedSizePieces)

@@ -34,6 +34,7 @@ PluginEditorComponent::PluginEditorComponent(PluginCore& core)
 
 PluginEditorComponent::~PluginEditorComponent()
 {
+    stopTimer();
     if (content != nullptr)
         content->removeComponentListener(this);
     dismissModalComponents();
@@ -69,6 +70,20 @@ void PluginEditorComponent::resized()
 
 void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool)
 {
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool quiet = lastContentChangeMs == 0 || now - lastContentChangeMs >= (juce::uint32)kSettleMs;
+    lastContentChangeMs = now;
+    if (quiet && !isTimerRunning())
+    {
+        fitToContent();
+        return;
+    }
+    startTimer(kSettleMs);
+}
+
+void PluginEditorComponent::timerCallback()
+{
+    stopTimer();
     fitToContent();
 }
 
