@@ -263,6 +263,45 @@ TEST_F(SetupTest, GainAttackAndReleaseAreTheSameAtEveryHostRate)
     }
 }
 
+// A host that prepares the plug-in at another rate while it lives gets clean states: the silence after
+// a loud sine at 48 kHz stays as quiet at 96 kHz as it would have at 48 kHz.
+TEST_F(SetupTest, ANewRateStartsFromCleanStates)
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    const auto silencePeakDb = [&](float secondRate)
+    {
+        RecordingSetup fresh{catalog, &preferences};
+        fresh.setBusesLayout(stereo);
+        fresh.setSampleRate(48000.0f);
+        std::vector<float> left(512), right(512);
+        for (int start = 0; start < 48000; start += 512)
+        {
+            for (int i = 0; i < 512; ++i)
+                left[(size_t)i] = right[(size_t)i] =
+                    (float)std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * (start + i) / 48000.0);
+            float* channels[] = {left.data(), right.data()};
+            fresh.process(channels, channels, 512);
+        }
+        fresh.setSampleRate(secondRate);
+        // From 1 ms on: the first samples hold the end of the sine, delayed by the latency.
+        float peak = 0.0f;
+        for (int start = 0; start < (int)secondRate / 20; start += 512)
+        {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            float* channels[] = {left.data(), right.data()};
+            fresh.process(channels, channels, 512);
+            for (int i = std::max(0, (int)secondRate / 1000 - start); i < 512; ++i)
+                peak = std::max(peak, std::abs(left[(size_t)i]));
+        }
+        return juce::Decibels::gainToDecibels(peak, -200.0f);
+    };
+    // Without the switch the filters' tails peak about -57 dBFS.
+    EXPECT_LT(silencePeakDb(96000.0f), -55.0f);
+}
+
 TEST_F(SetupTest, ScribbleSettersReportOnlyRealChanges)
 {
     const int id = setup.addScribble("note", {5, 6}, 2.0f);
