@@ -133,8 +133,9 @@ private:
     std::unique_ptr<float[]> inputFifos[kFifoCount];
     std::unique_ptr<SampleBlockSet> blocks;
     std::atomic<int> alignedPath{1};
-    /** Trailing silent input samples seen on the direct path, up to kRealignAfterSilence. */
-    std::atomic<int> silentSamples{0};
+    /** Trailing silent input samples seen on the direct path, up to kRealignAfterSilence. The time
+        since construction or resetModel counts as silence: nothing has sounded in it. */
+    std::atomic<int> silentSamples{kRealignAfterSilence};
 
     int parameterCount = 0;
     std::unique_ptr<PendingValue[]> pendingValues;

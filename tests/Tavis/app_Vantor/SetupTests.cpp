@@ -302,6 +302,27 @@ TEST_F(SetupTest, ANewRateStartsFromCleanStates)
     EXPECT_LT(silencePeakDb(96000.0f), -55.0f);
 }
 
+// Nothing has sounded since the model was made: silent blocks that are not multiples of 32 keep the
+// aligned path and its latency from the first on, as after any long silence.
+TEST_F(SetupTest, SilentOddBlocksFromTheStartKeepTheAlignedPath)
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    setup.setBusesLayout(stereo);
+    setup.setSampleRate(48000.0f);
+    const int aligned = setup.getLatency(512);
+    std::vector<float> left(100, 0.0f), right(left);
+    float* channels[] = {left.data(), right.data()};
+    for (int block = 0; block < 3; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        setup.process(channels, channels, 100);
+        EXPECT_EQ(setup.getLatency(100), aligned) << "after block " << block;
+    }
+}
+
 TEST_F(SetupTest, ScribbleSettersReportOnlyRealChanges)
 {
     const int id = setup.addScribble("note", {5, 6}, 2.0f);
