@@ -214,8 +214,10 @@ TEST_P(ProductHostingTest, LatencyFollowsOversamplingAndTheHostBlockSize)
             *instance, [](int) { return 0.0f; }, 128, 64);
         EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == c.latency; }))
             << instance->getLatencySamples();
+        // With sound: after silence (the time since the plug-in was made included) such blocks
+        // realign instead.
         render(
-            *instance, [](int) { return 0.0f; }, 66, 33);
+            *instance, [](int) { return 0.5f; }, 66, 33);
         EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == c.latency + 32; }))
             << instance->getLatencySamples() << ": blocks that are not multiples of 32";
     }
