@@ -7,7 +7,9 @@
 
 TavisCore::TavisCore(const Settings& settings) : vj::PluginCore(settings)
 {
-    if (!vj::PluginResources::isReady())
+    // A core built without ready resources has no setup (the resources may become ready meanwhile,
+    // made by a core on another thread): it stays the fallback processor's inner part.
+    if (getSetup() == nullptr)
         return;
 
     enableInPlaceStateLoading();

@@ -10,7 +10,8 @@
 # written with gdb into the work folder, then it is killed. Work files go to ARDOUR_WORK (a new
 # temporary folder by default), which also serves as HOME so that Ardour's settings stay there.
 # FRESH_FOLDER, when set, is deleted before each render: the plug-in's user data folder, so that
-# every render is the plug-in's first start on a new machine.
+# every render is the plug-in's first start on a new machine. INPUT, when set, is the WAV file to render
+# instead of a 3 s sine; SETTINGS the plug-in settings as for render.sh ("idx=val,...").
 set -uo pipefail
 plugin=$1 type=$2 name=$3 renders=$4 load=${5:-0} limit=${6:-60}
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,7 +19,11 @@ work=${ARDOUR_WORK:-$(mktemp -d)}
 mkdir -p "$work/home"
 export HOME="$work/home"
 
-sox -n -r 48000 -c 2 -b 32 -e float "$work/in.wav" synth 3 sine 440 vol 0.9
+if [ -n "${INPUT:-}" ]; then
+    cp "$INPUT" "$work/in.wav"
+else
+    sox -n -r 48000 -c 2 -b 32 -e float "$work/in.wav" synth 3 sine 440 vol 0.9
+fi
 
 busy=()
 for ((i = 0; i < load; ++i)); do
@@ -31,7 +36,7 @@ hung=0 failed=0
 for ((n = 1; n <= renders; ++n)); do
     rm -f "$work/out.wav"
     [ -n "${FRESH_FOLDER:-}" ] && rm -rf "$FRESH_FOLDER"
-    ARDOUR_WORK="$work/render" setsid bash "$here/tests/host/ardour/render.sh" "$plugin" "$type" "$name" "" \
+    ARDOUR_WORK="$work/render" setsid bash "$here/tests/host/ardour/render.sh" "$plugin" "$type" "$name" "${SETTINGS:-}" \
         "$work/in.wav" "$work/out.wav" > "$work/render-$n.log" 2>&1 &
     pid=$!
     waited=0

@@ -36,7 +36,7 @@ juce::int32 Core::AAXExtensions::getPluginIDForMainBusConfig(const juce::AudioCh
 
 Core::Core() : TavisCore(productSettings())
 {
-    if (!vj::PluginResources::isReady())
+    if (getSetup() == nullptr)
         return;
 
     for (const auto& name : Catalog::getHostParameterNames())

@@ -67,7 +67,7 @@ void TPublicEffect::resetModel()
     applyPendingChanges();
     model->reset();
     alignedPath.store(1, std::memory_order_relaxed);
-    silentSamples.store(0, std::memory_order_relaxed);
+    silentSamples.store(kRealignAfterSilence, std::memory_order_relaxed);
 }
 
 int TPublicEffect::getLatency(int blockSize)

@@ -74,7 +74,8 @@ public:
     void setNonRealtime(bool nonRealtime);
     float getMeter(int index);
     int getDisplayData(int kind, float* buffer, int count);
-    /** Resets the model and re-enables the direct path. */
+    /** Resets the model and returns to the direct path. Nothing has sounded since: the next host
+        block that is not a multiple of 32 realigns instead of moving onto the FIFO path. */
     void resetModel();
     /** Hands every pending value to the model at once; only while process does not run. */
     void applyPendingChanges() noexcept;
@@ -135,7 +136,8 @@ private:
     std::unique_ptr<float[]> inputFifos[kFifoCount];
     std::unique_ptr<SampleBlockSet> blocks;
     std::atomic<int> alignedPath{1};
-    /** Trailing silent input samples seen on the direct path, up to kRealignAfterSilence. */
+    /** Trailing silent input samples seen on the direct path, up to kRealignAfterSilence. The time
+        since resetModel counts as silence: nothing has sounded in it. */
     std::atomic<int> silentSamples{0};
 
     int parameterCount = 0;

@@ -258,8 +258,10 @@ TEST_P(ProductHostingTest, LatencyFollowsOversamplingAndTheHostBlockSize)
             *instance, [](int) { return 0.0f; }, 128, 64);
         EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == c.latency; }))
             << instance->getLatencySamples();
+        // With sound: after silence (the time since the plug-in was made included) such blocks
+        // realign instead.
         render(
-            *instance, [](int) { return 0.0f; }, 66, 33);
+            *instance, [](int) { return 0.5f; }, 66, 33);
         EXPECT_TRUE(eventually([&] { return instance->getLatencySamples() == c.latency + 32; }))
             << instance->getLatencySamples() << ": blocks that are not multiples of 32";
     }
@@ -759,6 +761,141 @@ TEST_P(ProductHostingTest, Vst3ControllersOnEveryChannelReachTheProductsControll
         EXPECT_NEAR(volume->getValue(), (20 + channel) / 127.0f, 1e-4);
         EXPECT_NEAR(pressure->getValue(), (30 + channel) / 127.0f, 1e-4);
         EXPECT_NEAR(bend->getValue(), 1000.0f * channel / 16383.0f, 1e-4);
+    }
+}
+
+// What an acceptance tool does: from a thread of its own it asks the message thread to open the
+// editor, sets every parameter to random values every 10 ms while it is open, and asks the message
+// thread to close it as soon as it stops, without letting the window settle first; again and again.
+// JUCE's X11 embedding queues a callback holding its raw this for every configure event of the
+// plug-in's window: one that arrives at the close runs after the embedding is gone.
+TEST_P(ProductHostingTest, TheEditorClosesSafelyRightAfterAutomation)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    const auto onMessageThread = [](std::function<void()> work)
+    {
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync(
+            [&]
+            {
+                work();
+                done.signal();
+            });
+        done.wait();
+    };
+
+    std::atomic<bool> finished{false};
+    std::thread automation(
+        [&]
+        {
+            juce::Random random(3);
+            auto& parameters = instance->getParameters();
+            for (int round = 0; round < 12; ++round)
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> editor;
+                onMessageThread(
+                    [&]
+                    {
+                        editor.reset(instance->createEditor());
+                        editor->addToDesktop(0);
+                        editor->setVisible(true);
+                    });
+                for (int step = 0; step < 30; ++step)
+                {
+                    for (auto* parameter : parameters)
+                        parameter->setValue(random.nextFloat());
+                    juce::Thread::sleep(10);
+                }
+                onMessageThread([&] { editor.reset(); });
+            }
+            finished = true;
+        });
+    while (!finished)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    automation.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
+
+// A host may send a block longer than the maximum it prepared the plug-in for: it is processed as
+// the same stream sent in blocks of the prepared size would be.
+TEST_P(ProductHostingTest, ABlockLongerThanPreparedIsProcessedAsPreparedSizePieces)
+{
+    constexpr int prepared = 512, longBlock = 765, total = longBlock * 12;
+    const auto noise = [](int n) { return 0.8f * (float)std::sin(0.013 * n) * (float)std::sin(0.37 * n); };
+    auto splitting = createInstance(prepared);
+    auto reference = createInstance(prepared);
+    ASSERT_NE(splitting, nullptr);
+    ASSERT_NE(reference, nullptr);
+
+    const auto out = render(*splitting, noise, total, longBlock);
+    std::vector<float> expected;
+    for (int start = 0; start < total; start += longBlock)
+    {
+        const auto piece = [&](int n) { return noise(start + n); };
+        for (const auto& part : {render(*reference, piece, prepared, prepared),
+                                 render(
+                                     *reference, [&](int n) { return piece(prepared + n); },
+                                     longBlock - prepared, longBlock - prepared)})
+            expected.insert(expected.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t n = 0; n < out.size(); ++n)
+        ASSERT_EQ(out[n], expected[n]) << "at sample " << n;
+    splitting.reset();
+    reference.reset();
+}
+
+/** A format's own creation call, which JUCE's hosting otherwise runs only on its message thread. */
+struct DirectCreation : juce::AudioPluginFormat
+{
+    static auto call() { return &DirectCreation::createPluginInstance; }
+};
+
+// Hosts create plug-ins on threads of their own, several at once: with no instance alive before, two
+// created at the same moment must both come up as the product, neither as the silent fallback.
+TEST_P(ProductHostingTest, TwoInstancesCreatedAtOnceOnTwoThreadsAreBothTheProduct)
+{
+    if (!isVst3(GetParam()))
+        GTEST_SKIP() << "JUCE's VST2 hosting loads a module unsafely from two threads: see "
+                        "Vst2ConcurrentCreation";
+    const auto create = DirectCreation::call();
+    const auto sine = [](int n) { return 0.5f * (float)std::sin(0.06 * n); };
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE("round " + juce::String(round));
+        std::unique_ptr<juce::AudioPluginInstance> instances[2];
+        juce::String errors[2];
+        std::atomic<int> started{0};
+        std::vector<std::thread> creators;
+        for (int t = 0; t < 2; ++t)
+            creators.emplace_back(
+                [&, t]
+                {
+                    ++started;
+                    while (started.load() < 2)
+                        std::this_thread::yield();
+                    (format->*create)(
+                        description, sampleRate, 512,
+                        [&, t](std::unique_ptr<juce::AudioPluginInstance> made, const juce::String& error)
+                        {
+                            instances[t] = std::move(made);
+                            errors[t] = error;
+                        });
+                });
+        for (auto& creator : creators)
+            creator.join();
+
+        for (int t = 0; t < 2; ++t)
+        {
+            ASSERT_NE(instances[t], nullptr) << errors[t];
+            instances[t]->prepareToPlay(sampleRate, 512);
+            const auto out = render(*instances[t], sine, 8192, 512);
+            double energy = 0.0;
+            for (size_t n = 4096; n < out.size(); ++n)
+                energy += (double)out[n] * out[n];
+            EXPECT_GT(energy, 1.0) << "instance " << t << " is silent";
+        }
     }
 }
 

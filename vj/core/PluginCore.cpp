@@ -16,8 +16,9 @@ namespace vj
 
 namespace
 {
-/** The live cores of the process, guarded by one lock held only while the set
-    is read or changed. */
+/** The live cores of the process. Its lock is held while the set is read or changed and while the
+    process-wide resources are created or deleted, so cores built at once on several threads see one
+    creation, the first, and the others wait for it. */
 struct LiveCores
 {
     juce::CriticalSection lock;
@@ -28,13 +29,6 @@ LiveCores& liveCores()
 {
     static LiveCores instance;
     return instance;
-}
-
-size_t countLiveCores()
-{
-    auto& live = liveCores();
-    const juce::ScopedLock sl(live.lock);
-    return live.cores.size();
 }
 
 } // namespace
@@ -114,19 +108,18 @@ PluginCore::PluginCore(const Settings& settings)
     tapDetector.setRequiredTaps(3);
     tapDetector.setTimeout(3000);
 
-    if (countLiveCores() == 0 && settings.resourcesFactory)
-    {
-        settings.resourcesFactory();
-        if (PluginResources::isReady() && wrapperType == wrapperType_VST)
-            recordPluginPath("Vireon", "Tavi Vantor");
-    }
-
-    if (!PluginResources::isReady() || !setupFactory)
-        return;
-
     {
         auto& live = liveCores();
         const juce::ScopedLock sl(live.lock);
+        if (live.cores.empty() && settings.resourcesFactory)
+        {
+            settings.resourcesFactory();
+            if (PluginResources::isReady() && wrapperType == wrapperType_VST)
+                recordPluginPath("Vireon", "Tavi Vantor");
+        }
+
+        if (!PluginResources::isReady() || !setupFactory)
+            return;
         live.cores.insert(this);
         joinedLiveCores = true;
     }
@@ -168,14 +161,10 @@ PluginCore::~PluginCore()
 
     slotMixer.reset();
 
-    bool last = false;
-    {
-        auto& live = liveCores();
-        const juce::ScopedLock sl(live.lock);
-        live.cores.erase(this);
-        last = live.cores.empty();
-    }
-    if (last)
+    auto& live = liveCores();
+    const juce::ScopedLock sl(live.lock);
+    live.cores.erase(this);
+    if (live.cores.empty())
         delete PluginResources::getInstance();
 }
 

@@ -34,6 +34,7 @@ PluginEditorComponent::PluginEditorComponent(PluginCore& core)
 
 PluginEditorComponent::~PluginEditorComponent()
 {
+    stopTimer();
     if (content != nullptr)
         content->removeComponentListener(this);
     dismissModalComponents();
@@ -63,12 +64,32 @@ void PluginEditorComponent::paint(juce::Graphics& g)
 
 void PluginEditorComponent::resized()
 {
-    if (resizeDepth == 0 && content != nullptr)
-        content->setBounds(content->getLocalArea(this, getLocalBounds()));
+    if (resizeDepth != 0 || content == nullptr)
+        return;
+    ++resizeDepth;
+    content->setBounds(content->getLocalArea(this, getLocalBounds()));
+    --resizeDepth;
 }
 
 void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool)
 {
+    // The window's own resize of the content needs no answer.
+    if (resizeDepth != 0)
+        return;
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool quiet = lastContentChangeMs == 0 || now - lastContentChangeMs >= (juce::uint32)kSettleMs;
+    lastContentChangeMs = now;
+    if (quiet && !isTimerRunning())
+    {
+        fitToContent();
+        return;
+    }
+    startTimer(kSettleMs);
+}
+
+void PluginEditorComponent::timerCallback()
+{
+    stopTimer();
     fitToContent();
 }
 

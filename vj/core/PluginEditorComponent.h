@@ -12,8 +12,16 @@ class PluginCore;
 /** The editor window a core hands to the host. It shows the core's editor content and keeps its
     own size equal to the content's bounds seen from the window, so a zoom (a scale transform on the
     content) resizes the window; when the host or the user resizes the window, the content gets the
-    window's area in its own coordinates and fills it exactly. */
-class PluginEditorComponent : public juce::AudioProcessorEditor, private juce::ComponentListener
+    window's area in its own coordinates and fills it exactly.
+
+    A change of the content's size after a quiet spell resizes the window at once; changes that
+    follow each other closer than kSettleMs (host automation of the layout) resize it once, kSettleMs
+    after the last. Hosts close the editor right after such automation, and JUCE's X11 embedding
+    keeps a raw pointer to itself in a callback queued for every resize of the plug-in's window: a
+    resize at the close would run that callback on the deleted embedding. */
+class PluginEditorComponent : public juce::AudioProcessorEditor,
+                              private juce::ComponentListener,
+                              private juce::Timer
 {
 public:
     explicit PluginEditorComponent(PluginCore& core);
@@ -28,12 +36,16 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    static constexpr int kSettleMs = 200;
+
 private:
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    void timerCallback() override;
 
     std::unique_ptr<juce::Component> content;
     juce::Colour backgroundColour{juce::Colours::black};
     int resizeDepth = 0;
+    juce::uint32 lastContentChangeMs = 0;
 };
 
 /** Exits the modal state of every modal component, innermost first, with result 0. */

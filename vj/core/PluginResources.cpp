@@ -9,12 +9,14 @@
 #include "vj/presets/PresetManager.h"
 #include "vj/presets/UserDatabaseRestore.h"
 
+#include <atomic>
+
 namespace vj
 {
 
 namespace
 {
-PluginResources* instance = nullptr;
+std::atomic<PluginResources*> instance{nullptr};
 
 juce::String& initialisationError()
 {
@@ -63,15 +65,15 @@ PluginResources::Settings::Settings() : baseFolder(getUserApplicationDataRoot())
 
 PluginResources::PluginResources(const Settings& s) : settings(s)
 {
-    if (instance == nullptr)
-        instance = this;
+    PluginResources* none = nullptr;
+    instance.compare_exchange_strong(none, this);
 }
 
 PluginResources::~PluginResources()
 {
     userPresetsRetry.reset();
-    if (instance == this)
-        instance = nullptr;
+    PluginResources* self = this;
+    instance.compare_exchange_strong(self, nullptr);
 }
 
 PluginResources* PluginResources::install(std::unique_ptr<PluginResources> resources)
@@ -86,12 +88,13 @@ PluginResources* PluginResources::install(std::unique_ptr<PluginResources> resou
 
 PluginResources* PluginResources::getInstance()
 {
-    return instance;
+    return instance.load();
 }
 
 bool PluginResources::isReady()
 {
-    return instance != nullptr && instance->ready;
+    const auto* resources = instance.load();
+    return resources != nullptr && resources->ready;
 }
 
 juce::String PluginResources::getInitialisationError()

@@ -189,7 +189,7 @@ void PluginSetup::setBusesLayout(const juce::AudioProcessor::BusesLayout& layout
 
 void PluginSetup::prepareEngine()
 {
-    const float rate = sampleRate == 0.0f ? 44100.0f : juce::jlimit(11025.0f, 192000.0f, sampleRate);
+    const float rate = sampleRate == 0.0f ? 44100.0f : juce::jmax(11025.0f, sampleRate);
     getEngine().prepare(rate, busesLayout.getNumChannels(true, 0), busesLayout.getNumChannels(false, 0));
     updateSidechainChannels();
 }

@@ -84,6 +84,8 @@ void VantorDSP::reset()
 
 void VantorDSP::prepare(float newSampleRate, int numInputs, int numOutputs)
 {
+    // The states of the old rate would ring through the filters designed for the new one.
+    const bool newRate = newSampleRate != sampleRate;
     numChannels = std::clamp(numOutputs, 1, kMaxChannels);
     sampleRate = newSampleRate;
     const float rate = sampleRate * static_cast<float>(oversamplingFactor.load(std::memory_order_relaxed));
@@ -96,6 +98,8 @@ void VantorDSP::prepare(float newSampleRate, int numInputs, int numOutputs)
     revisionEq.setSampleRate(rate);
     applyRevision_();
     harmonics.prepare(rate, numChannels);
+    if (newRate)
+        reset();
 }
 
 const ParameterDescriptor* VantorDSP::getInfo(TEffectInfo& info)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -202,6 +203,123 @@ TEST_F(SetupTest, OversamplingFollowsThePreference)
         preferences.setValue(2, c.preference, false, true);
         setup.prepare(48000.0f, 2, 2);
         EXPECT_EQ(setup.getLatency(64), c.latency) << "oversampling preference " << c.preference;
+    }
+}
+
+/** Levels in dB (RMS of 2 ms) of a 1 kHz sine that steps from quiet to full scale and back through a
+    fresh setup at the given rate, at fixed times after each step. */
+std::vector<double> stepResponseLevels(const vj::PluginCatalog& catalog, vj::PreferencesSet& preferences,
+                                       float rate)
+{
+    RecordingSetup fresh{catalog, &preferences};
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    fresh.setBusesLayout(stereo);
+    fresh.setSampleRate(rate);
+
+    const auto at = [rate](double seconds) { return (int)std::lround(seconds * rate); };
+    const int loudFrom = at(0.3), quietFrom = at(1.3), total = at(2.0);
+    std::vector<float> left((size_t)total), right((size_t)total);
+    for (int n = 0; n < total; ++n)
+        left[(size_t)n] = right[(size_t)n] =
+            (n >= loudFrom && n < quietFrom ? 1.0f : 0.05f) *
+            (float)std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * n / rate);
+    for (int start = 0; start < total; start += 512)
+    {
+        float* channels[] = {left.data() + start, right.data() + start};
+        fresh.process(channels, channels, std::min(512, total - start));
+    }
+
+    std::vector<double> levels;
+    const auto level = [&](int from)
+    {
+        double sum = 0.0;
+        const int n = at(0.002);
+        for (int i = from; i < from + n; ++i)
+            sum += (double)left[(size_t)i] * left[(size_t)i];
+        return 10.0 * std::log10(sum / n);
+    };
+    for (const double t : {0.002, 0.006, 0.012, 0.025, 0.1, 0.99})
+        levels.push_back(level(loudFrom + at(t)));
+    for (const double t : {0.02, 0.08, 0.16, 0.3, 0.65})
+        levels.push_back(level(quietFrom + at(t)));
+    return levels;
+}
+
+// The model runs at the host's rate: static gain, attack and release are those of 48 kHz at every rate.
+TEST_F(SetupTest, GainAttackAndReleaseAreTheSameAtEveryHostRate)
+{
+    const auto reference = stepResponseLevels(catalog, preferences, 48000.0f);
+    for (const float rate : {44100.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f, 384000.0f})
+    {
+        const auto levels = stepResponseLevels(catalog, preferences, rate);
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const bool settled = i == 5; // the static gain, after a second at full scale
+            EXPECT_NEAR(levels[i], reference[i], settled ? 0.05 : 0.5)
+                << "at " << rate << " Hz, window " << i << (settled ? " (static gain)" : "");
+        }
+    }
+}
+
+// A host that prepares the plug-in at another rate while it lives gets clean states: the silence after
+// a loud sine at 48 kHz stays as quiet at 96 kHz as it would have at 48 kHz.
+TEST_F(SetupTest, ANewRateStartsFromCleanStates)
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    const auto silencePeakDb = [&](float secondRate)
+    {
+        RecordingSetup fresh{catalog, &preferences};
+        fresh.setBusesLayout(stereo);
+        fresh.setSampleRate(48000.0f);
+        std::vector<float> left(512), right(512);
+        for (int start = 0; start < 48000; start += 512)
+        {
+            for (int i = 0; i < 512; ++i)
+                left[(size_t)i] = right[(size_t)i] =
+                    (float)std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * (start + i) / 48000.0);
+            float* channels[] = {left.data(), right.data()};
+            fresh.process(channels, channels, 512);
+        }
+        fresh.setSampleRate(secondRate);
+        // From 1 ms on: the first samples hold the end of the sine, delayed by the latency.
+        float peak = 0.0f;
+        for (int start = 0; start < (int)secondRate / 20; start += 512)
+        {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            float* channels[] = {left.data(), right.data()};
+            fresh.process(channels, channels, 512);
+            for (int i = std::max(0, (int)secondRate / 1000 - start); i < 512; ++i)
+                peak = std::max(peak, std::abs(left[(size_t)i]));
+        }
+        return juce::Decibels::gainToDecibels(peak, -200.0f);
+    };
+    // Without the switch the filters' tails peak about -57 dBFS.
+    EXPECT_LT(silencePeakDb(96000.0f), -55.0f);
+}
+
+// Nothing has sounded since the model was made: silent blocks that are not multiples of 32 keep the
+// aligned path and its latency from the first on, as after any long silence.
+TEST_F(SetupTest, SilentOddBlocksFromTheStartKeepTheAlignedPath)
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add(juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    setup.setBusesLayout(stereo);
+    setup.setSampleRate(48000.0f);
+    const int aligned = setup.getLatency(512);
+    std::vector<float> left(100, 0.0f), right(left);
+    float* channels[] = {left.data(), right.data()};
+    for (int block = 0; block < 3; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        setup.process(channels, channels, 100);
+        EXPECT_EQ(setup.getLatency(100), aligned) << "after block " << block;
     }
 }
 

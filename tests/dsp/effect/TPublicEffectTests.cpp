@@ -88,8 +88,8 @@ Wrapped makeWrapped(int inputs = 1, int outputs = 1)
     auto model = std::make_unique<ProbeModel>();
     ProbeModel* raw = model.get();
     auto effect = std::make_unique<TPublicEffect>(std::move(model));
+    // Not reset: a reset counts as silence, and these tests start with sound.
     effect->prepare(44100.0f, inputs, outputs);
-    effect->resetModel();
     return {raw, std::move(effect)};
 }
 

@@ -64,10 +64,11 @@ TEST_F(PluginSetupTest, ASetupThatNeverSawASampleRatePreparesAt44100)
     EXPECT_EQ(setup.engine.prepareCount, 1);
 }
 
+// Only rates below 11025 Hz are raised; the host's rate runs the engine at 384 kHz as well.
 TEST_F(PluginSetupTest, SampleRatesAreLimitedWhenPreparingAndKeptAsGiven)
 {
     const std::pair<float, float> cases[] = {
-        {5000.0f, 11025.0f}, {384000.0f, 192000.0f}, {48000.0f, 48000.0f}};
+        {5000.0f, 11025.0f}, {384000.0f, 384000.0f}, {768000.0f, 768000.0f}, {48000.0f, 48000.0f}};
     for (const auto& [given, prepared] : cases)
     {
         SCOPED_TRACE(given);

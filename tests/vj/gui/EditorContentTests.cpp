@@ -153,10 +153,10 @@ TEST_F(EditorTest, TheWindowShowsTheContentAtItsZoomAndTheContentFollowsTheCore)
     EXPECT_EQ(content.getHeight(), 200);
     EXPECT_EQ(editor->getWidth(), 450) << "the window keeps the size it was given";
 
+    // Changes in quick succession resize the window once, after they settle (below).
     content.setTransform({});
     content.setSize(640, 480);
-    EXPECT_EQ(editor->getWidth(), 640);
-    EXPECT_EQ(editor->getHeight(), 480);
+    EXPECT_EQ(editor->getWidth(), 450);
 
     // A state load moves every bound widget.
     const auto saved = c.createStateXml(PluginCore::kHostState);
@@ -175,6 +175,10 @@ TEST_F(EditorTest, TheWindowShowsTheContentAtItsZoomAndTheContentFollowsTheCore)
     EXPECT_EQ(content.startUps, 0);
     flushMessages();
     EXPECT_EQ(content.startUps, 1);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(PluginEditorComponent::kSettleMs + 100);
+    EXPECT_EQ(editor->getWidth(), 640);
+    EXPECT_EQ(editor->getHeight(), 480);
 
     const auto snapshot = editor->createComponentSnapshot(editor->getLocalBounds());
     juce::PNGImageFormat png;

@@ -84,12 +84,14 @@ DispatcherThread& DispatcherThread::getInstance()
 
 void DispatcherThread::addNotifier(RealtimeSafeNotifier* notifier)
 {
+    const juce::ScopedLock sl(notifiersLock);
     notifiers.insert(notifier);
     startThread(juce::Thread::Priority::normal);
 }
 
 void DispatcherThread::removeNotifier(RealtimeSafeNotifier* notifier)
 {
+    const juce::ScopedLock sl(notifiersLock);
     notifiers.erase(notifier);
 
     if (notifiers.empty())
@@ -126,20 +128,19 @@ void DispatcherThread::run()
 void DispatcherThread::fireAll_()
 {
     // A handler may create or destroy notifiers, so the walk resumes after the fired notifier's
-    // address instead of keeping an iterator across the call.
-    for (auto it = notifiers.begin(); it != notifiers.end();)
+    // address instead of keeping an iterator across the call; the lock is not held while it runs.
+    for (RealtimeSafeNotifier* fired = nullptr;;)
     {
-        auto* notifier = *it;
-
-        if (notifier->clearPending())
         {
-            notifier->fire();
-            it = notifiers.upper_bound(notifier);
+            const juce::ScopedLock sl(notifiersLock);
+            auto it = fired == nullptr ? notifiers.begin() : notifiers.upper_bound(fired);
+            while (it != notifiers.end() && !(*it)->clearPending())
+                ++it;
+            if (it == notifiers.end())
+                return;
+            fired = *it;
         }
-        else
-        {
-            ++it;
-        }
+        fired->fire();
     }
 }
 

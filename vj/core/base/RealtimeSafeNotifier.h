@@ -19,8 +19,8 @@ namespace vj
     handleNotification. Raised on the message thread (or with no message manager) it fires at
     once.
 
-    Construct and destroy notifiers on the message thread: the dispatcher's set of notifiers is
-    only read and changed there.
+    Notifiers may be constructed and destroyed on any thread but a real-time one (hosts build
+    plug-ins on threads of their own); a notifier must not be destroyed while it fires.
 */
 class RealtimeSafeNotifier
 {
@@ -69,10 +69,10 @@ public:
 
     ~DispatcherThread() override;
 
-    /** Message thread only. Starts the thread when it is not running. */
+    /** Any thread but a real-time one (it locks). Starts the thread when it is not running. */
     void addNotifier(RealtimeSafeNotifier* notifier);
 
-    /** Message thread only. Stops the thread when no notifier remains. */
+    /** Any thread but a real-time one (it locks). Stops the thread when no notifier remains. */
     void removeNotifier(RealtimeSafeNotifier* notifier);
 
     /** Any thread; lock-free. */
@@ -88,6 +88,7 @@ private:
     void fireAll_();
 
     std::atomic<bool> anyPending{false};
+    juce::CriticalSection notifiersLock; ///< guards notifiers: cores are built on any host thread
     std::set<RealtimeSafeNotifier*> notifiers;
 
     JUCE_DECLARE_NON_COPYABLE(DispatcherThread)

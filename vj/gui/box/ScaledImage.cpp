@@ -17,23 +17,43 @@ namespace
 {
 std::atomic<double> displayScaleOverride{0.0};
 
+constexpr int kDisplayAnswerWaitMs = 250;
+
+double askDisplay()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->scale > 0.0 ? display->scale : 1.0;
+    return 1.0;
+}
+
+/** The primary display's scale, once known. */
+std::atomic<double> knownDisplayScale{0.0};
+
+/** The display's scale, or 0 when the message thread did not answer in time. Off the message
+    thread the question goes to the message thread without its lock: a host may build the plug-in
+    on a thread of its own while the message thread waits for that very creation. */
 double queryDisplayScale()
 {
-    auto query = []
-    {
-        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            return display->scale > 0.0 ? display->scale : 1.0;
-        return 1.0;
-    };
-
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
         return 1.0;
     if (mm->isThisTheMessageThread())
-        return query();
+        return askDisplay();
 
-    const juce::MessageManagerLock lock;
-    return lock.lockWasGained() ? query() : 1.0;
+    struct Answer
+    {
+        juce::WaitableEvent given;
+        std::atomic<double> scale{0.0};
+    };
+    const auto answer = std::make_shared<Answer>();
+    juce::MessageManager::callAsync(
+        [answer]
+        {
+            answer->scale.store(askDisplay());
+            knownDisplayScale.store(answer->scale.load());
+            answer->given.signal();
+        });
+    return answer->given.wait(kDisplayAnswerWaitMs) ? answer->scale.load() : 0.0;
 }
 
 int roundedDisplayScale()
@@ -47,7 +67,12 @@ double getDisplayScale()
     if (const auto forced = displayScaleOverride.load(); forced > 0.0)
         return forced;
 
-    static const double scale = queryDisplayScale();
+    if (const auto known = knownDisplayScale.load(); known > 0.0)
+        return known;
+    const auto scale = queryDisplayScale();
+    if (scale <= 0.0)
+        return 1.0;
+    knownDisplayScale.store(scale);
     return scale;
 }
 

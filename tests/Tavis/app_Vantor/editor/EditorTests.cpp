@@ -49,6 +49,10 @@ TEST_F(EditorWindowTest, WindowSizeFollowsRevisionModeAndZoom)
                                   (midSide ? " mid/side" : " left/right");
                 EXPECT_EQ(editor->getHeight(), logicalHeight) << what;
                 EXPECT_EQ(editor->getWidth(), width) << what;
+                // Changes in quick succession resize the window once, after they settle.
+                runUntil([&]
+                         { return window->getHeight() == juce::roundToInt(logicalHeight * zoom / 100.0); },
+                         1000);
                 EXPECT_EQ(window->getWidth(), juce::roundToInt(width * zoom / 100.0)) << what;
                 EXPECT_EQ(window->getHeight(), juce::roundToInt(logicalHeight * zoom / 100.0)) << what;
                 EXPECT_TRUE(editor->isShowing()) << what;
@@ -74,8 +78,9 @@ TEST_F(EditorWindowTest, ZoomIsClampedAndFollowedByEveryOpenEditor)
         preferences().setValue(TavisResources::kUserScalePercent, c.stored, false, true);
         for (auto* content : {static_cast<juce::Component*>(editor), secondEditor})
             EXPECT_EQ(content->getTransform(), juce::AffineTransform::scale(c.scale)) << c.stored.toString();
-        EXPECT_EQ(window->getWidth(), juce::roundToInt((float)editor->getWidth() * c.scale))
-            << c.stored.toString();
+        const int zoomedWidth = juce::roundToInt((float)editor->getWidth() * c.scale);
+        runUntil([&] { return window->getWidth() == zoomedWidth; }, 1000);
+        EXPECT_EQ(window->getWidth(), zoomedWidth) << c.stored.toString();
     }
     secondWindow.reset();
     second.reset();

@@ -82,6 +82,10 @@ TEST_P(ReportedLatency, EqualsTheMeasuredDelayOfAnImpulse)
         effect->setEnabled(power ? 1 : 0);
         constexpr size_t kImpulseAt = 5000;
         std::vector<std::vector<float>> in(2, std::vector<float>(12000, 0.0f));
+        // A quiet start: once it has sounded, host blocks that are not multiples of 32 go through
+        // the FIFOs.
+        for (size_t n = 0; n < 64; ++n)
+            in[0][n] = in[1][n] = 0.01f;
         in[0][kImpulseAt] = 0.5f;
         in[1][kImpulseAt] = -0.5f;
         const auto out = render(*effect, in, c.blockSize);
