@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vj::VersionCheckRecord::isDue(*vj::VersionCheckRecord::open(file), reply,
                                   juce::Time::currentTimeMillis());
 
+    // Each refusal keeps a numbered copy of its own; the next input starts with none.
     file.deleteFile();
-    aside.deleteFile();
+    for (const auto& copy :
+         file.getParentDirectory().findChildFiles(juce::File::findFiles, false, "settings.xml*.refused"))
+        copy.deleteFile();
     return 0;
 }
