@@ -373,6 +373,8 @@ void PluginCore::readHostTimeline_() noexcept
 void PluginCore::takeHostValuesFromAudioThread_() noexcept
 {
     auto* setup = getSetup();
+    if (setup == nullptr)
+        return;
     const auto floor = hostValueFloor.load();
     for (size_t i = 0; i < automations.size(); ++i)
         if (const auto value = automations[i]->takeForAudioThread(floor))
