@@ -859,8 +859,6 @@ TEST_P(ProductHostingTest, TwoInstancesCreatedAtOnceOnTwoThreadsAreBothTheProduc
     if (!isVst3(GetParam()))
         GTEST_SKIP() << "JUCE's VST2 hosting loads a module unsafely from two threads: see "
                         "Vst2ConcurrentCreation";
-    GTEST_SKIP() << "In 4 of 10 runs of 30 rounds the plug-in's JUCE message thread stalls in "
-                    "XInternAtom as it opens its display, before a core is made";
     const auto create = DirectCreation::call();
     const auto sine = [](int n) { return 0.5f * (float)std::sin(0.06 * n); };
     for (int round = 0; round < 30; ++round)

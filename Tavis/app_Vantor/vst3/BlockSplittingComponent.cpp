@@ -1,10 +1,12 @@
 // The VST3 entry point: JUCE's factory (built as juceGetPluginFactory), with every component it
-// makes wrapped in a BlockSplittingComponent.
+// makes wrapped in a BlockSplittingComponent, and every instance made under a FormatEntryGuard.
 //
 // JUCE's wrapper copies each host block into buffers sized for the maximum block the host gave in
 // setupProcessing, before the processor sees the block: a host that sends a longer block anyway
 // would make it write past them. The wrapping component hands such a block to the wrapper in
 // pieces of at most that maximum.
+#include "Tavis/app_Vantor/FormatEntryGuard.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -297,6 +299,7 @@ public:
 
     tresult PLUGIN_API createInstance(FIDString cid, FIDString iid, void** obj) override
     {
+        const FormatEntryGuard guard;
         const auto result = factory->createInstance(cid, iid, obj);
         if (result != kResultOk || obj == nullptr || *obj == nullptr)
             return result;
