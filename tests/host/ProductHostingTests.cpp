@@ -60,6 +60,7 @@ const HostParameter hostParameters[] = {
 enum HostIndex
 {
     kPower = 0,
+    kMidSide = 9,
     kRevision = 13,
     kHarmonics = 16,
 };
@@ -762,6 +763,35 @@ TEST_P(ProductHostingTest, Vst3ControllersOnEveryChannelReachTheProductsControll
         EXPECT_NEAR(pressure->getValue(), (30 + channel) / 127.0f, 1e-4);
         EXPECT_NEAR(bend->getValue(), 1000.0f * channel / 16383.0f, 1e-4);
     }
+}
+
+// Until a VST3 host attaches the editor, JUCE runs the plug-in's messages on a thread of its own. A
+// layout change delivered then must not resize the host's window from that thread: the window takes
+// it when the host shows the editor.
+TEST_P(ProductHostingTest, ALayoutChangeBeforeTheEditorIsShownResizesTheWindowOnceShown)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    const auto hidden = editor->getBounds();
+
+    std::thread([&] { instance->getParameters()[kMidSide]->setValue(1.0f); }).join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    EXPECT_EQ(editor->getBounds(), hidden);
+
+    const auto shown = [](juce::AudioProcessorEditor& window)
+    {
+        window.addToDesktop(0);
+        window.setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        return window.getBounds().withZeroOrigin();
+    };
+    const auto changed = shown(*editor);
+    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> midSide(instance->createEditorIfNeeded());
+    EXPECT_EQ(changed, shown(*midSide)) << "the window opened in mid/side";
+    EXPECT_NE(changed, hidden.withZeroOrigin());
 }
 
 // What an acceptance tool does: from a thread of its own it asks the message thread to open the

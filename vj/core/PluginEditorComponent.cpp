@@ -71,6 +71,22 @@ void PluginEditorComponent::resized()
     --resizeDepth;
 }
 
+void PluginEditorComponent::parentHierarchyChanged()
+{
+    if (fitWhenShown && getPeer() != nullptr)
+    {
+        fitWhenShown = false;
+        fitToContent();
+    }
+}
+
+void PluginEditorComponent::fitToContentWhenShown()
+{
+    fitWhenShown = getPeer() == nullptr;
+    if (!fitWhenShown)
+        fitToContent();
+}
+
 void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool)
 {
     // The window's own resize of the content needs no answer.
@@ -81,7 +97,7 @@ void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool
     lastContentChangeMs = now;
     if (quiet && !isTimerRunning())
     {
-        fitToContent();
+        fitToContentWhenShown();
         return;
     }
     startTimer(kSettleMs);
@@ -90,7 +106,7 @@ void PluginEditorComponent::componentMovedOrResized(juce::Component&, bool, bool
 void PluginEditorComponent::timerCallback()
 {
     stopTimer();
-    fitToContent();
+    fitToContentWhenShown();
 }
 
 } // namespace vj
