@@ -1,3 +1,4 @@
+#include "tests/host/TwoThreadsAtOnce.h"
 #include "tests/host/vst2-host-shim/pluginterfaces/vst2.x/aeffect.h"
 
 #include <gtest/gtest.h>
@@ -896,25 +897,16 @@ TEST_P(ProductHostingTest, TwoInstancesCreatedAtOnceOnTwoThreadsAreBothTheProduc
         SCOPED_TRACE("round " + juce::String(round));
         std::unique_ptr<juce::AudioPluginInstance> instances[2];
         juce::String errors[2];
-        std::atomic<int> started{0};
-        std::vector<std::thread> creators;
-        for (int t = 0; t < 2; ++t)
-            creators.emplace_back(
-                [&, t]
-                {
-                    ++started;
-                    while (started.load() < 2)
-                        std::this_thread::yield();
-                    (format->*create)(
-                        description, sampleRate, 512,
-                        [&, t](std::unique_ptr<juce::AudioPluginInstance> made, const juce::String& error)
-                        {
-                            instances[t] = std::move(made);
-                            errors[t] = error;
-                        });
-                });
-        for (auto& creator : creators)
-            creator.join();
+        runOnTwoThreadsAtOnce(
+            [&](int t)
+            {
+                (format->*create)(description, sampleRate, 512,
+                                  [&, t](std::unique_ptr<juce::AudioPluginInstance> made, const juce::String& error)
+                                  {
+                                      instances[t] = std::move(made);
+                                      errors[t] = error;
+                                  });
+            });
 
         for (int t = 0; t < 2; ++t)
         {

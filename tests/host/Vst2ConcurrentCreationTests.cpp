@@ -3,13 +3,13 @@
 #define FST2VST 1
 #include <pluginterfaces/fst/fst.h>
 
+#include "tests/host/TwoThreadsAtOnce.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace
@@ -64,26 +64,18 @@ TEST(Vst2ConcurrentCreation, TwoInstancesCreatedAtOnceOnTwoThreadsAreBothTheProd
     {
         SCOPED_TRACE("round " + std::to_string(round));
         AEffect* effects[2] = {};
-        std::atomic<int> started{0};
-        std::vector<std::thread> creators;
-        for (int t = 0; t < 2; ++t)
-            creators.emplace_back(
-                [&, t]
+        runOnTwoThreadsAtOnce(
+            [&](int t)
+            {
+                if (auto* effect = entry(hostCallback))
                 {
-                    ++started;
-                    while (started.load() < 2)
-                        std::this_thread::yield();
-                    if (auto* effect = entry(hostCallback))
-                    {
-                        dispatch(effect, effOpen);
-                        dispatch(effect, effSetSampleRate, 0, 0, 48000.0f);
-                        dispatch(effect, effSetBlockSize, 0, 512);
-                        dispatch(effect, effMainsChanged, 0, 1);
-                        effects[t] = effect;
-                    }
-                });
-        for (auto& creator : creators)
-            creator.join();
+                    dispatch(effect, effOpen);
+                    dispatch(effect, effSetSampleRate, 0, 0, 48000.0f);
+                    dispatch(effect, effSetBlockSize, 0, 512);
+                    dispatch(effect, effMainsChanged, 0, 1);
+                    effects[t] = effect;
+                }
+            });
 
         for (int t = 0; t < 2; ++t)
         {
