@@ -1,9 +1,11 @@
+#include "Tavis/app_Vantor/FormatEntryGuard.h"
+
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
-#include "Tavis/app_Vantor/FormatEntryGuard.h"
+#include <memory>
 
 namespace
 {
@@ -22,12 +24,12 @@ class LibrarySetupOwner
 public:
     ~LibrarySetupOwner()
     {
-        if (setup->messageThread.getReferenceCount() == 1)
-            delete setup;
+        if (setup->messageThread.getReferenceCount() > 1)
+            (void)setup.release();
     }
 
 private:
-    LibrarySetup* const setup = new LibrarySetup();
+    std::unique_ptr<LibrarySetup> setup = std::make_unique<LibrarySetup>();
 };
 
 std::mutex& creationLock()
