@@ -45,8 +45,10 @@ run_fuzz_targets() {
     local pids=() failed=0
     mkdir -p "$build/fuzz-artifacts"
     for target in "${targets[@]}"; do
-        mkdir -p "$build/fuzz-corpus/$target"
-        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$build/tests/fuzz/$target" \
+        # Each target's data folders go below a temporary folder of its own in the tree, made anew.
+        rm -rf "$build/fuzz-tmp/$target"
+        mkdir -p "$build/fuzz-corpus/$target" "$build/fuzz-tmp/$target"
+        TMPDIR="$build/fuzz-tmp/$target" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" "$build/tests/fuzz/$target" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$build/fuzz-artifacts/$target-" "$build/fuzz-corpus/$target" \
             "$root/tests/fuzz/seeds/$target" > "$build/fuzz-artifacts/$target.log" 2>&1 &
