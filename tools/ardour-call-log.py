@@ -1,12 +1,14 @@
 # gdb script: runs an ardour7-export under gdb and logs what a VST3 plug-in asks of Ardour's host
 # objects (component handler, host application, messages), with the calling thread, the time since
 # the start and the call's first frames, beside the export's milestones (session and butler steps,
-# activation, latency queries, the first process calls) to place them in time.
+# activation, latency, the block sizes of the process calls) to place them in time.
 #
-#   CALL_LOG_FILE=calls.log gdb -q -batch -x tools/ardour-call-log.py --args /bin/sh "$(command -v ardour7-export)" ...
+#   CALL_LOG_FILE=calls.log gdb -q -batch -x tools/ardour-call-log.py \
+#       --args /bin/sh "$(command -v ardour7-export)" EXPORT_ARGUMENTS...
 #
 # Every breakpoint logs its first hits and counts the others; the counts close the log. gdb exits
-# with the export's status, or 134 with every thread's stack in the log when the export crashes.
+# with the export's status, or 134 with every thread's stack in the log when the export crashes or
+# is interrupted (SIGINT).
 import os
 import time
 
@@ -41,13 +43,30 @@ def argument(name, kind):
     return "%d" % int(value.cast(gdb.lookup_type("int")))
 
 
+# Frames that start every thread of their library rather than name one.
+thread_entries = ("_", "start_thread", "clone", "operator()", "juce::juce_threadEntryPoint",
+                  "juce::Thread::threadEntryPoint")
+
+
+def describe(frame):
+    library = os.path.basename(gdb.solib_name(frame.pc()) or "exe")
+    return "%s:%s" % (library, (frame.name() or hex(frame.pc()))[:90])
+
+
 def caller_frames(count):
+    """The first `count` callers, then the function the thread started in, which names the thread."""
     frames = []
     frame = gdb.newest_frame().older()
     while frame is not None and len(frames) < count:
-        library = os.path.basename(gdb.solib_name(frame.pc()) or "exe")
-        frames.append("%s:%s" % (library, (frame.name() or hex(frame.pc()))[:90]))
+        frames.append(describe(frame))
         frame = frame.older()
+    root = None
+    while frame is not None:
+        if not (frame.name() or "_").startswith(thread_entries):
+            root = frame
+        frame = frame.older()
+    if root is not None:
+        frames.append("... thread runs in %s" % describe(root))
     return frames
 
 
@@ -114,7 +133,8 @@ handler = "Steinberg::VST3PI::"
 # What the plug-in asks of the host.
 Point(handler + "restartComponent(int)", [("flags", "rsi", "int")], frames=12, limit=50)
 Point(handler + "beginEdit(unsigned int)", [("id", "rsi", "int")], frames=6)
-Point(handler + "performEdit(unsigned int, double)", [("id", "rsi", "int"), ("value", "xmm0", "double")], frames=6)
+Point(handler + "performEdit(unsigned int, double)", [("id", "rsi", "int"), ("value", "xmm0", "double")],
+      frames=6)
 Point(handler + "endEdit(unsigned int)", [("id", "rsi", "int")], frames=6)
 Point(handler + "setDirty(unsigned char)", [("dirty", "rsi", "int")], frames=6)
 Point(handler + "requestOpenEditor(char const*)", frames=6)
@@ -124,8 +144,10 @@ Point(handler + "notifyUnitSelection(int)", [("unit", "rsi", "int")], frames=6)
 Point(handler + "resizeView(Steinberg::IPlugView*, Steinberg::ViewRect*)", frames=6)
 Point(handler + "queryInterface(char const*, void**)", [("iid", "rsi", "tuid")], frames=3)
 Point("Steinberg::HostApplication::getName(char16_t*)", frames=3)
-Point("Steinberg::HostApplication::createInstance(char*, char*, void**)", [("cid", "rsi", "tuid"), ("iid", "rdx", "tuid")], frames=3)
-Point("Steinberg::PlugInterfaceSupport::isPlugInterfaceSupported(char const*)", [("iid", "rsi", "tuid")], frames=3)
+Point("Steinberg::HostApplication::createInstance(char*, char*, void**)",
+      [("cid", "rsi", "tuid"), ("iid", "rdx", "tuid")], frames=3)
+Point("Steinberg::PlugInterfaceSupport::isPlugInterfaceSupported(char const*)", [("iid", "rsi", "tuid")],
+      frames=3)
 Point("Steinberg::ConnectionProxy::notify(Steinberg::Vst::IMessage*)", frames=6)
 Point("Steinberg::HostMessage::setMessageID(char const*)", [("id", "rsi", "string")], frames=3)
 # The export's milestones and what Ardour asks of the plug-in.
@@ -134,12 +156,16 @@ Point(handler + "deactivate()")
 Point(handler + "set_block_size(int)", [("size", "rsi", "int")])
 Point(handler + "update_processor()")
 Point(handler + "load_state(Steinberg::RAMStream&)")
-Point(handler + "set_parameter(unsigned int, float, int, bool)", [("index", "rsi", "int"), ("value", "xmm0", "float")])
+Point(handler + "set_parameter(unsigned int, float, int, bool)",
+      [("index", "rsi", "int"), ("value", "xmm0", "float")])
 Point(handler + "plugin_latency()", limit=10)
 # The plug-in's own latency: set by the plug-in, read by the host.
 Point("juce::AudioProcessor::setLatencySamples(int)", [("samples", "rsi", "int")], frames=8, limit=50)
-Point("non-virtual thunk to (anonymous namespace)::BlockSplittingComponent::getLatencySamples()", frames=3, limit=50, result=True)
-Point(handler + "process(float**, float**, unsigned int)", [("samples", "rcx", "int")], limit=50, changes=True)
+# Ardour asks the IAudioProcessor that the plug-in's component wrapper hands out.
+Point("non-virtual thunk to (anonymous namespace)::BlockSplittingComponent::getLatencySamples()",
+      frames=3, limit=50, result=True)
+Point(handler + "process(float**, float**, unsigned int)", [("samples", "rcx", "int")], limit=50,
+      changes=True)
 Point("ARDOUR::Session::pre_export()")
 Point("ARDOUR::Session::start_audio_export(long, bool, bool)", [("position", "rsi", "int")], frames=4)
 Point("ARDOUR::Session::butler_transport_work(bool)")

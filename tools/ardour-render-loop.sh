@@ -50,8 +50,8 @@ hung=0 failed=0
 for ((n = 1; n <= renders; ++n)); do
     rm -f "$work/out.wav"
     [ -n "${FRESH_FOLDER:-}" ] && rm -rf "$FRESH_FOLDER"
-    CALL_LOG_FILE="$work/calls-$n.log" ARDOUR_WORK="$work/render" setsid bash "$here/tests/host/ardour/render.sh" "$plugin" "$type" "$name" "${SETTINGS:-}" \
-        "$work/in.wav" "$work/out.wav" > "$work/render-$n.log" 2>&1 &
+    CALL_LOG_FILE="$work/calls-$n.log" ARDOUR_WORK="$work/render" setsid bash "$here/tests/host/ardour/render.sh" \
+        "$plugin" "$type" "$name" "${SETTINGS:-}" "$work/in.wav" "$work/out.wav" > "$work/render-$n.log" 2>&1 &
     pid=$!
     waited=0
     while kill -0 "$pid" 2>/dev/null && ((waited < limit * 10)); do
