@@ -159,6 +159,9 @@ Point(handler + "load_state(Steinberg::RAMStream&)")
 Point(handler + "set_parameter(unsigned int, float, int, bool)",
       [("index", "rsi", "int"), ("value", "xmm0", "float")])
 Point(handler + "plugin_latency()", limit=10)
+# What the host's activation reaches in a JUCE plug-in, and from which thread.
+Point("juce::JuceVST3Component::setActive(unsigned char)", [("state", "rsi", "int")], frames=6)
+Point("juce::JuceVST3Component::setProcessing(unsigned char)", [("state", "rsi", "int")], frames=6)
 # The plug-in's own latency: set by the plug-in, read by the host.
 Point("juce::AudioProcessor::setLatencySamples(int)", [("samples", "rsi", "int")], frames=8, limit=50)
 # Ardour asks the IAudioProcessor that the plug-in's component wrapper hands out.
@@ -167,7 +170,7 @@ Point("non-virtual thunk to (anonymous namespace)::BlockSplittingComponent::getL
 Point(handler + "process(float**, float**, unsigned int)", [("samples", "rcx", "int")], limit=50,
       changes=True)
 Point("ARDOUR::Session::pre_export()")
-Point("ARDOUR::Session::start_audio_export(long, bool, bool)", [("position", "rsi", "int")], frames=4)
+Point("ARDOUR::Session::start_audio_export(long, bool, bool)", [("position", "rsi", "int")], frames=4, result=True)
 Point("ARDOUR::Session::butler_transport_work(bool)")
 Point("ARDOUR::Session::non_realtime_stop(bool, int, bool&, bool)")
 Point("ARDOUR::Session::non_realtime_locate()")
