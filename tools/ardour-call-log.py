@@ -161,7 +161,8 @@ Point(handler + "set_parameter(unsigned int, float, int, bool)",
 Point(handler + "plugin_latency()", limit=10)
 # What the host's activation reaches in a JUCE plug-in, and from which thread.
 Point("juce::JuceVST3Component::setActive(unsigned char)", [("state", "rsi", "int")], frames=6)
-Point("juce::JuceVST3Component::setProcessing(unsigned char)", [("state", "rsi", "int")], frames=6)
+Point("non-virtual thunk to juce::JuceVST3Component::setProcessing(unsigned char)", [("state", "rsi", "int")],
+      frames=6)
 # The plug-in's own latency: set by the plug-in, read by the host.
 Point("juce::AudioProcessor::setLatencySamples(int)", [("samples", "rsi", "int")], frames=8, limit=50)
 # Ardour asks the IAudioProcessor that the plug-in's component wrapper hands out.
