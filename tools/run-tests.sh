@@ -21,9 +21,7 @@ configure() {
 # Every test, the host tests included, which load the plug-ins built in the same tree, and one short
 # smoke run of each benchmark.
 run_all_tests() {
-    # A failed test runs once more: closing an editor right after automation can crash JUCE's own
-    # X11 embedding in the test host now and then; a failure that repeats fails the stage.
-    xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)" --repeat until-pass:2
+    xvfb-run -a ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
     xvfb-run -a "$root/build-tests/tools/editorsnapshot/vantor_editor_snapshot" "$root/build-tests/snapshots/editor"
 }
 
