@@ -9,8 +9,8 @@
 #include "NamedPipe.h"
 #include "WithoutDisplay.h"
 
+#include "vj/presets/PresetTestSupport.h"
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
 
 namespace
@@ -320,10 +320,8 @@ TEST_F(PluginResourcesTest, AUserDatabaseLockedByAnotherProcessIsOpenedOnceTheLo
     const auto user = userFolder().getChildFile("presets.db");
     ASSERT_TRUE(vj::PresetManager::createDatabase(user));
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(user.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    vj::test::TransactionInAnotherProgram other(user, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.isOpen());
 
     // Neither the opening nor its retries wait for the lock on the message thread.
     const auto started = juce::Time::getMillisecondCounter();
@@ -347,8 +345,7 @@ TEST_F(PluginResourcesTest, AUserDatabaseLockedByAnotherProcessIsOpenedOnceTheLo
     EXPECT_LT(longestStall, (juce::uint32)vj::PresetManager::kLockWaitMs / 2);
     EXPECT_FALSE(presets->isOpen());
 
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    ASSERT_TRUE(other.release("COMMIT"));
     for (int waited = 0; waited < 10000 && !presets->isOpen(); waited += 100)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_TRUE(presets->isOpen()) << presets->getLastError();

@@ -197,17 +197,13 @@ TEST_F(DatabaseProblems, AUserDatabaseLockedByAnotherProgramIsToldAsBusyAndNeith
 {
     auto factory = openFactory();
     ASSERT_TRUE(PresetManager::createDatabase(userFile));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(userFile.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    TransactionInAnotherProgram other(userFile, "BEGIN EXCLUSIVE; UPDATE banks SET name = name");
+    ASSERT_TRUE(other.isOpen());
     PresetManager user(kProduct, 0, userFile);
     ASSERT_FALSE(user.open(true, 0));
 
     EXPECT_EQ(report(factory.get(), &user), juce::File());
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release("ROLLBACK");
 
     ASSERT_EQ(reporter.problems.size(), 1u);
     EXPECT_EQ(reporter.problems[0].second,

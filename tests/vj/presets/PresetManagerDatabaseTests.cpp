@@ -342,11 +342,8 @@ TEST_F(PresetDatabase, AnotherProcessInTheMiddleOfATransactionNeitherFailsTheOpe
     addBanks(*makeManager(0), {"A"});
     const auto versionBefore = queryInt(file, "PRAGMA user_version");
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    TransactionInAnotherProgram other(file, "BEGIN IMMEDIATE; UPDATE banks SET name = name");
+    ASSERT_TRUE(other.isOpen());
 
     // Opening writes nothing, so it does not wait for the other process's write lock.
     PresetManager manager(kProduct, 0, file);
@@ -359,8 +356,7 @@ TEST_F(PresetDatabase, AnotherProcessInTheMiddleOfATransactionNeitherFailsTheOpe
     EXPECT_FALSE(manager.renameBank(0, "B"));
     EXPECT_TRUE(manager.getLastError().contains("database is locked")) << manager.getLastError();
 
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    ASSERT_TRUE(other.release("COMMIT"));
     EXPECT_TRUE(manager.renameBank(0, "B")) << manager.getLastError();
     EXPECT_EQ(queryInt(file, "PRAGMA user_version"), versionBefore);
 }
@@ -425,11 +421,8 @@ TEST_F(PresetDatabase, AFileAnotherProgramKeepsLockedFailsTheOpeningAsLockedNotD
     createDatabase();
     addBanks(*makeManager(0), {"A"});
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE banks SET name = name", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    TransactionInAnotherProgram other(file, "BEGIN EXCLUSIVE; UPDATE banks SET name = name");
+    ASSERT_TRUE(other.isOpen());
 
     PresetManager manager(kProduct, 0, file);
     for (const bool writable : {true, false})
@@ -442,8 +435,7 @@ TEST_F(PresetDatabase, AFileAnotherProgramKeepsLockedFailsTheOpeningAsLockedNotD
         EXPECT_FALSE(manager.isDatabaseDamaged());
     }
 
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    ASSERT_TRUE(other.release("COMMIT"));
     ASSERT_TRUE(manager.open(true, 0)) << manager.getLastError();
     EXPECT_FALSE(manager.isDatabaseLocked());
     EXPECT_FALSE(manager.isDatabaseReadOnly());

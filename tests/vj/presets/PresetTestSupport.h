@@ -94,6 +94,39 @@ inline void runSql(const juce::File& file, const std::string& sql)
     sqlite3_close(db);
 }
 
+/** Another program's connection to a database file, in the middle of a transaction from its
+    construction until release() or its end, so that a failed assertion never leaves the lock held. */
+class TransactionInAnotherProgram
+{
+public:
+    /** begin opens the transaction: "BEGIN IMMEDIATE" or "BEGIN EXCLUSIVE", with any statements. */
+    TransactionInAnotherProgram(const juce::File& file, const char* begin)
+    {
+        if (sqlite3_open_v2(file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+            SQLITE_OK)
+            open = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~TransactionInAnotherProgram() { release("ROLLBACK"); }
+
+    /** True when the connection opened and the transaction began. */
+    bool isOpen() const { return open; }
+
+    /** Ends the transaction with end ("COMMIT" or "ROLLBACK") and closes the connection; true when
+        the transaction ended as asked. */
+    bool release(const char* end)
+    {
+        const bool ended = open && sqlite3_exec(db, end, nullptr, nullptr, nullptr) == SQLITE_OK;
+        open = false;
+        sqlite3_close(db);
+        db = nullptr;
+        return ended;
+    }
+
+private:
+    sqlite3* db = nullptr;
+    bool open = false;
+};
+
 /** The integers of the first column of a query, read directly from the file. */
 inline std::vector<juce::int64> queryInts(const juce::File& file, const std::string& sql)
 {

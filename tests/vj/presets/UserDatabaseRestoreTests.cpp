@@ -91,13 +91,10 @@ TEST_F(UserDatabaseRestoreTest, AFallbackLockedByAnotherProgramIsKeptUntilALater
     ASSERT_EQ(UserDatabaseRestore::restore(factoryFile, user), Result::fallback);
     makeFactory(2);
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(user.getFullPathName().toRawUTF8(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TransactionInAnotherProgram other(user, "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.isOpen());
     EXPECT_EQ(UserDatabaseRestore::restore(factoryFile, user), Result::kept);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release("ROLLBACK");
 
     EXPECT_EQ(UserDatabaseRestore::restore(factoryFile, user), Result::restored);
     EXPECT_EQ(banksOf(user), std::vector<std::string>{"Factory"});
